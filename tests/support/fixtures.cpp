@@ -1,0 +1,16 @@
+#include "support/fixtures.h"
+
+#include "engine/core/reflect.h"
+#include "engine/core/register.h"
+
+namespace farm::test {
+
+void registerAllTypes() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  Registry& r = Registry::instance();
+  registerCoreTypes(r);
+}
+
+}  // namespace farm::test
