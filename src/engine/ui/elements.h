@@ -134,6 +134,11 @@ class Scrollbar final : public Selectable, public PointerHandler {
   void onPointerDown(const PointerEventData&) override;
   void onDrag(const PointerEventData&) override;
 
+ protected:
+  void onLiveChanged(bool live) override {
+    if (live) placeHandle();
+  }
+
  private:
   friend void registerUiTypes(Registry& r);
   float valueFromPointer(Vec2 screenPos) const;

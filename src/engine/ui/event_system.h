@@ -67,6 +67,7 @@ class EventSystem final : public Subsystem {
     Ref<GameObject> pressed;
     bool dragging = false;
     bool seen = false;
+    bool ignore = false;  // held across a scene load: inert until lifted
   };
   void dispatch(World& world);
   void press(World& world, Pointer& p, Vec2 pos);

@@ -49,13 +49,14 @@ class ScriptPlayer final : public Subsystem {
   // EventSystem calls it before dispatching, so the order of Subsystems does not matter).
   void step(World& world);
   void beginFrame(World& world) override { step(world); }
+  void sceneLoaded(World& world) override;
 
  private:
   bool apply(World& world, const ScriptAction& a, size_t index);
   InputScript script_;
   size_t next_ = 0;
   int scene_ = 0;
-  long long lastSceneFrame_ = -1;
+  bool loadSeen_ = false;
   long long lastStepFrame_ = -1;
   bool failed_ = false;
   std::string failure_;
