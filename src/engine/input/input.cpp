@@ -82,8 +82,8 @@ int Input::nextFreeFingerId() const {
 }
 
 bool Input::mouseButton(int b) const { return b >= 0 && b < 3 && mouseButtons_[b].held; }
-bool Input::mouseButtonDown(int b) const { return b >= 0 && b < 3 && mouseButtons_[b].downStamp == epoch_; }
-bool Input::mouseButtonUp(int b) const { return b >= 0 && b < 3 && mouseButtons_[b].upStamp == epoch_; }
+bool Input::mouseButtonDown(int b) const { return b >= 0 && b < 3 && mouseButtons_[b].downStamp >= readEpoch_; }
+bool Input::mouseButtonUp(int b) const { return b >= 0 && b < 3 && mouseButtons_[b].upStamp >= readEpoch_; }
 
 bool Input::isKeyName(std::string_view name) {
   for (const char* k : kNamedKeys)
@@ -111,15 +111,15 @@ bool Input::key(std::string_view name) const {
 }
 bool Input::keyDown(std::string_view name) const {
   const ButtonState* s = keyState(name);
-  return s && s->downStamp == epoch_;
+  return s && s->downStamp >= readEpoch_;
 }
 bool Input::keyUp(std::string_view name) const {
   const ButtonState* s = keyState(name);
-  return s && s->upStamp == epoch_;
+  return s && s->upStamp >= readEpoch_;
 }
 bool Input::anyKeyDown() const {
   for (auto& [name, s] : keys_)
-    if (s.downStamp == epoch_) return true;
+    if (s.downStamp >= readEpoch_) return true;
   return false;
 }
 
@@ -247,7 +247,10 @@ void Input::rebuildTouchList() {
   for (const TouchState& s : touchStates_) touches_.push_back(s.touch);
 }
 
-void Input::beginFrame(World&) { age(); }
+void Input::beginFrame(World&) {
+  readEpoch_ = epoch_;
+  age();
+}
 
 void Input::endFrame(World&) {
   for (TouchState& s : touchStates_) s.lastFramePosition = s.touch.position;

@@ -123,7 +123,8 @@ class Input final : public Subsystem {
   void rebuildTouchList();
   const ButtonState* keyState(std::string_view name) const;
 
-  long long epoch_ = 0;  // grows at each endFrame; state stamped with it belongs to this frame
+  long long epoch_ = 0;      // grows at each endFrame; what is injected now is stamped with it
+  long long readEpoch_ = 0;  // epoch_ at the last beginFrame: flags stamped since then read as this frame's
   std::vector<TouchState> touchStates_;
   std::vector<Touch> touches_;
   Vec2 mouse_{0.0f};
