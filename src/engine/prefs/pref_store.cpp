@@ -23,7 +23,7 @@ constexpr int kSchemaVersion = 1;
 // The value column has no declared type, so SQLite keeps ints as INTEGER and strings as
 // TEXT and the type survives the round trip.
 constexpr const char* kCreateSql =
-    "CREATE TABLE prefs (\"key\" TEXT PRIMARY KEY NOT NULL, value NOT NULL);"
+    "CREATE TABLE IF NOT EXISTS prefs (\"key\" TEXT PRIMARY KEY NOT NULL, value NOT NULL);"
     "PRAGMA user_version = 1;";
 constexpr const char* kUpsertSql =
     "INSERT INTO prefs (\"key\", value) VALUES (?1, ?2) "
@@ -93,7 +93,7 @@ std::string timestamp() {
   return buf;
 }
 
-bool exists(const fs::path& p) {
+bool pathTaken(const fs::path& p) {
   std::error_code ec;
   return fs::exists(fs::symlink_status(p, ec));
 }
@@ -103,7 +103,7 @@ bool exists(const fs::path& p) {
 fs::path setAside(const fs::path& file, std::string& why) {
   const std::string base = file.string() + ".damaged-" + timestamp();
   fs::path target = base;
-  for (int n = 2; exists(target); ++n) target = base + "-" + std::to_string(n);
+  for (int n = 2; pathTaken(target); ++n) target = base + "-" + std::to_string(n);
   std::error_code ec;
   fs::rename(file, target, ec);
   if (ec) {
@@ -111,7 +111,7 @@ fs::path setAside(const fs::path& file, std::string& why) {
     return {};
   }
   const fs::path wal = file.string() + "-wal";
-  if (exists(wal)) fs::rename(wal, target.string() + "-wal", ec);
+  if (pathTaken(wal)) fs::rename(wal, target.string() + "-wal", ec);
   fs::remove(file.string() + "-shm", ec);  // an index rebuilt from the WAL, no data
   return target;
 }
@@ -182,6 +182,11 @@ void PrefStore::closeDb() {
   file_.clear();
 }
 
+PrefStore::OpenResult PrefStore::fail(int rc, std::string& why) const {
+  why = sqlError(db_, rc);
+  return isDamage(rc) ? OpenResult::Damaged : OpenResult::Unusable;
+}
+
 PrefStore::OpenResult PrefStore::openFile(const fs::path& file, std::string& why) {
   int rc = sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   if (rc != SQLITE_OK) {
@@ -195,85 +200,85 @@ PrefStore::OpenResult PrefStore::openFile(const fs::path& file, std::string& why
     why = "the file is read-only";
     return OpenResult::Unusable;
   }
-  auto fail = [&](int code) {
-    why = sqlError(db_, code);
-    return isDamage(code) ? OpenResult::Damaged : OpenResult::Unusable;
-  };
+
+  // Judge the file before anything writes to it, so a damaged one is set aside as it was.
+  bool fresh = false;
+  rc = sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) return fail(rc, why);
+  OpenResult r = checkFile(fresh, why);
+  sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+  if (r != OpenResult::Ok) return r;
 
   // WAL plus synchronous=NORMAL: a commit is one append, safe against a killed process, and
   // a power cut can drop the last commits but never tears the file.
   {
     Stmt wal(db_, "PRAGMA journal_mode = WAL");
-    if (!wal.ok()) return fail(wal.prepareCode());
+    if (!wal.ok()) return fail(wal.prepareCode(), why);
     rc = sqlite3_step(wal.get());
-    if (rc != SQLITE_ROW) return fail(rc);
+    if (rc != SQLITE_ROW) return fail(rc, why);
     if (wal.text(0) != "wal") Log::warning("progress store " + file.string() + ": no WAL journal (" + wal.text(0) + ")");
   }
   rc = sqlite3_exec(db_, "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr);
-  if (rc != SQLITE_OK) return fail(rc);
+  if (rc != SQLITE_OK) return fail(rc, why);
 
-  // One write transaction around the checks: it proves the file is writable and keeps a
-  // second instance from changing it under the load.
+  // Creating the table or rewriting the version proves the file takes writes now, not at
+  // the first flush, when it would be too late to set it aside.
   rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-  if (rc != SQLITE_OK) return fail(rc);
-  OpenResult r = loadRows(why);
+  if (rc != SQLITE_OK) return fail(rc, why);
+  rc = sqlite3_exec(db_, fresh ? kCreateSql : "PRAGMA user_version = 1", nullptr, nullptr, nullptr);
+  r = rc == SQLITE_OK ? loadRows(why) : fail(rc, why);
   if (r == OpenResult::Ok) {
     rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) r = fail(rc);
+    if (rc != SQLITE_OK) r = fail(rc, why);
   }
   if (r != OpenResult::Ok) {
     sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    values_.clear();
     return r;
   }
   rc = sqlite3_prepare_v2(db_, kUpsertSql, -1, &upsert_, nullptr);
-  if (rc != SQLITE_OK) return fail(rc);
-  return OpenResult::Ok;
+  return rc == SQLITE_OK ? OpenResult::Ok : fail(rc, why);
 }
 
-PrefStore::OpenResult PrefStore::loadRows(std::string& why) {
-  auto fail = [&](int code) {
-    why = sqlError(db_, code);
-    return isDamage(code) ? OpenResult::Damaged : OpenResult::Unusable;
-  };
+PrefStore::OpenResult PrefStore::checkFile(bool& fresh, std::string& why) {
   auto damaged = [&](std::string msg) {
     why = std::move(msg);
     return OpenResult::Damaged;
   };
   {
     Stmt check(db_, "PRAGMA integrity_check(1)");
-    if (!check.ok()) return fail(check.prepareCode());
-    int rc = sqlite3_step(check.get());
-    if (rc != SQLITE_ROW) return fail(rc);
+    if (!check.ok()) return fail(check.prepareCode(), why);
+    const int rc = sqlite3_step(check.get());
+    if (rc != SQLITE_ROW) return fail(rc, why);
     if (check.text(0) != "ok") return damaged("integrity check: " + check.text(0));
   }
   int version = -1;
   int objects = -1;
   {
     Stmt v(db_, "SELECT (SELECT user_version FROM pragma_user_version), (SELECT count(*) FROM sqlite_schema)");
-    if (!v.ok()) return fail(v.prepareCode());
-    int rc = sqlite3_step(v.get());
-    if (rc != SQLITE_ROW) return fail(rc);
+    if (!v.ok()) return fail(v.prepareCode(), why);
+    const int rc = sqlite3_step(v.get());
+    if (rc != SQLITE_ROW) return fail(rc, why);
     version = sqlite3_column_int(v.get(), 0);
     objects = sqlite3_column_int(v.get(), 1);
   }
-  if (version == 0 && objects == 0) {
-    int rc = sqlite3_exec(db_, kCreateSql, nullptr, nullptr, nullptr);
-    return rc == SQLITE_OK ? OpenResult::Ok : fail(rc);
-  }
+  fresh = version == 0 && objects == 0;
+  if (fresh) return OpenResult::Ok;
   if (version != kSchemaVersion) return damaged("unknown schema version " + std::to_string(version));
-  {
-    Stmt cols(db_, "SELECT name, pk FROM pragma_table_info('prefs') ORDER BY cid");
-    if (!cols.ok()) return fail(cols.prepareCode());
-    std::vector<std::pair<std::string, int>> found;
-    int rc;
-    while ((rc = sqlite3_step(cols.get())) == SQLITE_ROW) found.emplace_back(cols.text(0), sqlite3_column_int(cols.get(), 1));
-    if (rc != SQLITE_DONE) return fail(rc);
-    const std::vector<std::pair<std::string, int>> expected{{"key", 1}, {"value", 0}};
-    if (found != expected) return damaged("wrong schema: no table prefs (key, value)");
-  }
+  Stmt cols(db_, "SELECT name, pk FROM pragma_table_info('prefs') ORDER BY cid");
+  if (!cols.ok()) return fail(cols.prepareCode(), why);
+  std::vector<std::pair<std::string, int>> found;
+  int rc;
+  while ((rc = sqlite3_step(cols.get())) == SQLITE_ROW) found.emplace_back(cols.text(0), sqlite3_column_int(cols.get(), 1));
+  if (rc != SQLITE_DONE) return fail(rc, why);
+  const std::vector<std::pair<std::string, int>> expected{{"key", 1}, {"value", 0}};
+  if (found != expected) return damaged("wrong schema: no table prefs (key, value)");
+  return OpenResult::Ok;
+}
 
+PrefStore::OpenResult PrefStore::loadRows(std::string& why) {
   Stmt rows(db_, "SELECT \"key\", value FROM prefs");
-  if (!rows.ok()) return fail(rows.prepareCode());
+  if (!rows.ok()) return fail(rows.prepareCode(), why);
   int rc;
   while ((rc = sqlite3_step(rows.get())) == SQLITE_ROW) {
     if (sqlite3_column_type(rows.get(), 0) != SQLITE_TEXT) {
@@ -302,7 +307,7 @@ PrefStore::OpenResult PrefStore::loadRows(std::string& why) {
     }
     values_.insert_or_assign(rows.text(0), std::move(v));
   }
-  return rc == SQLITE_DONE ? OpenResult::Ok : fail(rc);
+  return rc == SQLITE_DONE ? OpenResult::Ok : fail(rc, why);
 }
 
 void PrefStore::setClock(Clock clock) { clock_ = std::move(clock); }

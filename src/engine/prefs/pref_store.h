@@ -99,10 +99,12 @@ class PrefStore {
   using Map = std::map<std::string, Value, std::less<>>;
 
   PrefStore() = default;
-  // Each returns false with `why` set when the file is unusable.
+  // Damaged files are set aside, unusable ones give a memory-only store; `why` says which.
   enum class OpenResult { Ok, Damaged, Unusable };
   OpenResult openFile(const std::filesystem::path& file, std::string& why);
+  OpenResult checkFile(bool& fresh, std::string& why);
   OpenResult loadRows(std::string& why);
+  OpenResult fail(int sqliteCode, std::string& why) const;
   void closeDb();
   Value& slot(std::string_view key);
   void markDirty(Value& v);
