@@ -184,6 +184,37 @@ TEST_F(PrefStoreTest, TickFlushesOnceTheOldestWriteIsOneSecondOld) {
   EXPECT_EQ(onDisk("level"), 5);
 }
 
+TEST_F(PrefStoreTest, FailedFlushKeepsTheWritesAndRetriesASecondLater) {
+  PrefStore::TimePoint now{};
+  auto store = PrefStore::open(file());
+  store->setClock([&] { return now; });
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(file().c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);  // another instance
+
+  store->setInt("Score", 1000);
+  now += 1s;
+  store->tick();
+  EXPECT_EQ(store->dirtyCount(), 1u);
+  ASSERT_EQ(log.messages().size(), 1u);
+  EXPECT_EQ(log.messages()[0].rfind("error: progress store " + file().string() + ": cannot write", 0), 0u)
+      << log.messages()[0];
+  now += 500ms;
+  store->tick();  // not yet: a retry waits a second
+  store->setInt("Score", 2000);
+  now += 500ms;
+  store->tick();  // still locked: no second error
+  EXPECT_EQ(log.messages().size(), 1u);
+
+  ASSERT_EQ(sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(other);
+  now += 1s;
+  store->tick();
+  EXPECT_EQ(store->dirtyCount(), 0u);
+  EXPECT_TRUE(log.hasMessage("info: progress store " + file().string() + ": writing again"));
+  EXPECT_EQ(PrefStore::open(file())->getInt("Score"), 2000);
+}
+
 TEST_F(PrefStoreTest, KilledProcessKeepsEveryWriteOlderThanOneSecond) {
   const auto start = std::chrono::steady_clock::now();
   auto msSinceStart = [&] {
@@ -214,7 +245,7 @@ TEST_F(PrefStoreTest, KilledProcessKeepsEveryWriteOlderThanOneSecond) {
   EXPECT_TRUE(log.messages().empty()) << log.messages().front();
   EXPECT_EQ(store->getString("GunName"), "Tractor");
   // Allow one frame and a little scheduling between a write and the tick that flushes it.
-  EXPECT_GE(store->getInt("Seconds", -1), killedAt - 1000 - 100);
+  EXPECT_GE(store->getInt("Seconds", -1), killedAt - 1000 - 200);
 }
 
 TEST_F(PrefStoreTest, DamagedFileIsSetAsideAndAFreshStoreStarts) {

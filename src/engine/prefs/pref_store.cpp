@@ -111,7 +111,13 @@ fs::path setAside(const fs::path& file, std::string& why) {
     return {};
   }
   const fs::path wal = file.string() + "-wal";
-  if (pathTaken(wal)) fs::rename(wal, target.string() + "-wal", ec);
+  if (pathTaken(wal)) {
+    fs::rename(wal, target.string() + "-wal", ec);
+    if (ec) {
+      why = "its WAL: " + ec.message();
+      return {};
+    }
+  }
   fs::remove(file.string() + "-shm", ec);  // an index rebuilt from the WAL, no data
   return target;
 }
@@ -237,7 +243,11 @@ PrefStore::OpenResult PrefStore::openFile(const fs::path& file, std::string& why
     return r;
   }
   rc = sqlite3_prepare_v2(db_, kUpsertSql, -1, &upsert_, nullptr);
-  return rc == SQLITE_OK ? OpenResult::Ok : fail(rc, why);
+  if (rc != SQLITE_OK) return fail(rc, why);
+  // Flushes run inside a frame: another holder of the lock costs a short stall and a retry
+  // a second later, never a frozen second.
+  sqlite3_busy_timeout(db_, 100);
+  return OpenResult::Ok;
 }
 
 PrefStore::OpenResult PrefStore::checkFile(bool& fresh, std::string& why) {

@@ -106,7 +106,6 @@ class PrefStore {
   OpenResult loadRows(std::string& why);
   OpenResult fail(int sqliteCode, std::string& why) const;
   void closeDb();
-  Value& slot(std::string_view key);
   void markDirty(Value& v);
   bool writeDirty(std::string& why);
 
