@@ -24,6 +24,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/world.h"
+
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -34,8 +36,13 @@ std::filesystem::path defaultDataDir();
 // The store file inside a data folder.
 std::filesystem::path prefsFile(const std::filesystem::path& dataDir);
 
-class PrefStore {
+// As a World subsystem it flushes on the frame loop's clock: tick() at the end of every
+// frame and flush() before a scene is replaced.
+class PrefStore : public Subsystem {
  public:
+  void endFrame(World&) override { tick(); }
+  void sceneUnloading(World&) override { flush(); }
+
   using TimePoint = std::chrono::steady_clock::time_point;
   using Clock = std::function<TimePoint()>;
 
@@ -47,7 +54,7 @@ class PrefStore {
   static std::unique_ptr<PrefStore> open(const std::filesystem::path& file);
   static std::unique_ptr<PrefStore> openInMemory();
 
-  ~PrefStore();
+  ~PrefStore() override;
   PrefStore(const PrefStore&) = delete;
   PrefStore& operator=(const PrefStore&) = delete;
 
