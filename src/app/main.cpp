@@ -1,1 +1,17 @@
-int main() { return 0; }
+// The farm command. Everything but argument collection lives in app/cli (tested there).
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "app/cli/options.h"
+#include "app/cli/runner.h"
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  const farm::app::ParseResult parsed = farm::app::parseOptions(args);
+  if (!parsed.error.empty()) {
+    std::cerr << "farm: " << parsed.error << "\n";
+    return 2;
+  }
+  return farm::app::run(parsed.options, std::cout, std::cerr);
+}

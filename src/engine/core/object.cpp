@@ -196,7 +196,12 @@ void GameObject::refreshActive(bool parentActive) {
   const bool now = parentActive && activeSelf_;
   if (now != activeInHierarchy_) {
     activeInHierarchy_ = now;
-    for (auto& c : components_) c->updateLive();
+    for (auto& c : components_) {
+      c->updateLive();
+      // Routines end with their object's deactivation even if the behaviour was disabled.
+      if (!now)
+        if (auto* b = dynamic_cast<Behaviour*>(c.get())) world_->stopRoutines(*b);
+    }
   }
   for (Transform* child : transform_->children_) child->gameObject().refreshActive(activeInHierarchy_);
 }

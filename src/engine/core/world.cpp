@@ -260,6 +260,9 @@ void World::reportError(Component& c, const std::string& what) {
   Log::error(std::string(c.className()) + " on \"" + c.gameObject().path() + "\": " + what);
 }
 
+// A live, started behaviour whose object is not on its way out.
+bool World::runnable(const Behaviour& b) { return b.live_ && b.started_ && !b.destroyed_ && !b.gameObject().destroyed_; }
+
 // ---- calls
 
 bool World::callMethod(Component& target, std::string_view method, std::optional<int> arg) {
@@ -345,7 +348,7 @@ bool World::resumeAndCheck(RoutineEntry& r) {
   if (p.wait == Routine::promise_type::Wait::Seconds)
     r.wakeAt = time_.scaled_ + std::max(0.0, static_cast<double>(p.seconds));
   else
-    r.wakeFrame = time_.frames_ + 1;
+    r.wakeFrame = inFrame_ ? time_.frames_ + 1 : time_.frames_;
   return true;
 }
 
@@ -580,7 +583,7 @@ void World::runPhysics() {
     startPending();
     for (size_t i = 0, n = behaviours_.size(); i < n && i < behaviours_.size(); ++i) {
       Behaviour* b = behaviours_[i];
-      if (b->live_ && b->started_ && !b->destroyed_) guarded(*b, [&] { b->physicsStep(); });
+      if (runnable(*b)) guarded(*b, [&] { b->physicsStep(); });
     }
     for (auto& [k, s] : services_) s->physicsStep(*this, Time::kFixedDeltaTime);
     time_.inStep_ = false;
@@ -592,6 +595,7 @@ void World::runPhysics() {
 }
 
 void World::runFrame(double dt) {
+  inFrame_ = true;
   if (firstFrameOfScene_) {
     firstFrameOfScene_ = false;
     advanceClocks(0);
@@ -607,7 +611,7 @@ void World::runFrame(double dt) {
   startPending();
   for (size_t i = 0, n = behaviours_.size(); i < n && i < behaviours_.size(); ++i) {
     Behaviour* b = behaviours_[i];
-    if (b->live_ && b->started_ && !b->destroyed_) guarded(*b, [&] { b->update(); });
+    if (runnable(*b)) guarded(*b, [&] { b->update(); });
   }
 
   runDueCalls();
@@ -616,7 +620,7 @@ void World::runFrame(double dt) {
   startPending();
   for (size_t i = 0, n = behaviours_.size(); i < n && i < behaviours_.size(); ++i) {
     Behaviour* b = behaviours_[i];
-    if (b->live_ && b->started_ && !b->destroyed_) guarded(*b, [&] { b->lateUpdate(); });
+    if (runnable(*b)) guarded(*b, [&] { b->lateUpdate(); });
   }
   for (auto& [k, s] : services_) s->lateUpdate(*this);
 
@@ -626,11 +630,12 @@ void World::runFrame(double dt) {
   for (auto& [k, s] : services_) s->guiBegin(*this);
   for (size_t i = 0, n = behaviours_.size(); i < n && i < behaviours_.size(); ++i) {
     Behaviour* b = behaviours_[i];
-    if (b->live_ && b->started_ && !b->destroyed_) guarded(*b, [&] { b->gui(); });
+    if (runnable(*b)) guarded(*b, [&] { b->gui(); });
   }
   for (auto& [k, s] : services_) s->guiEnd(*this);
 
   const bool loaded = endFrame();
+  inFrame_ = false;
   ++time_.frames_;
   if (!loaded) ++time_.sceneFrames_;
 }

@@ -251,6 +251,7 @@ class World {
   void unindex(GameObject& o);
   void behaviourLive(Behaviour& b, bool live);
   void registerComponent(Component& c);
+  static bool runnable(const Behaviour& b);
   void startPending();
   void runPhysics();
   void runDueCalls();
@@ -269,6 +270,7 @@ class World {
   int buildIndex_ = -1;
   std::optional<int> pendingLoad_;
   bool firstFrameOfScene_ = true;
+  bool inFrame_ = false;
   int batchDepth_ = 0;
 
   std::vector<std::unique_ptr<GameObject>> objects_;

@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds once with AddressSanitizer and UBSan, and runs every test
+# (unit tests, headless play-throughs, fuzz loops, screenshot tests under a virtual display).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup.sh
+scripts/build.sh test
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
+runner=(ctest --test-dir build/test --output-on-failure -j "$(nproc 2>/dev/null || echo 2)" --timeout 900)
+if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null 2>&1; then
+  exec xvfb-run -a -s "-screen 0 1280x720x24" "${runner[@]}"
+fi
+exec "${runner[@]}"
