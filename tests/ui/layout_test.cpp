@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/core/reflect.h"
 #include "ui/ui_builders.h"
 
 namespace farm {
@@ -84,6 +85,41 @@ TEST(UiImage, FillAmountStaysWithinZeroAndOne) {
     img.setFillAmount(in);
     EXPECT_EQ(img.fillAmount(), out) << in;
   }
+}
+
+}  // namespace
+}  // namespace farm
+
+namespace farm {
+namespace {
+
+// Scenes name these classes, fields and enum values; the loader reads them from the table.
+TEST(UiRegistry, EveryElementClassIsCreatableWithItsSceneFields) {
+  test::registerAllTypes();
+  const Registry& r = Registry::instance();
+  const std::pair<const char*, std::vector<const char*>> expected[] = {
+      {"Canvas", {"sortingOrder"}},
+      {"RectTransform", {"anchorMin", "anchorMax", "pivot", "anchoredPosition", "sizeDelta"}},
+      {"Image", {"sprite", "color", "raycastTarget", "type", "fillMethod", "fillAmount"}},
+      {"Text", {"text", "fontSize", "alignment", "color", "outline"}},
+      {"Button", {"interactable", "normalColor", "pressedColor", "disabledColor", "onClick"}},
+      {"Scrollbar", {"interactable", "direction", "value", "size", "handleRect"}},
+      {"EventTrigger", {"triggers"}},
+  };
+  for (const auto& [name, fields] : expected) {
+    const ClassInfo* c = r.find(name);
+    ASSERT_TRUE(c) << name;
+    EXPECT_TRUE(c->create) << name;
+    for (const char* f : fields) EXPECT_TRUE(c->field(f)) << name << "." << f;
+  }
+  const FieldInfo* triggers = r.find("EventTrigger")->field("triggers");
+  ASSERT_EQ(triggers->type, FieldType::Array);
+  const auto& entry = triggers->element->recordFields;
+  ASSERT_EQ(entry.size(), 2u);
+  EXPECT_EQ(entry[0].name, "kind");
+  EXPECT_EQ(entry[0].enumValues.size(), 6u);
+  EXPECT_EQ(entry[1].element->recordFields[0].type, FieldType::ObjectRef);
+  EXPECT_EQ(r.find("Image")->field("sprite")->assetKind, "sprite");
 }
 
 }  // namespace

@@ -33,9 +33,13 @@ bool elementCentre(World& world, std::string_view path, Vec2& out) {
 
 static bool centreOrError(World& world, std::string_view path, Vec2& c, std::string* error) {
   if (elementCentre(world, path, c)) return true;
-  if (error)
-    *error = world.findByPath(path) ? "'" + std::string(path) + "' has no RectTransform"
-                                    : "no object at path '" + std::string(path) + "'";
+  if (error) {
+    // Appended piecewise: GCC 12 misreads the chained operator+ form (-Wrestrict).
+    std::string e = world.findByPath(path) ? "'" : "no object at path '";
+    e.append(path);
+    e.append(world.findByPath(path) ? "' has no RectTransform" : "'");
+    *error = std::move(e);
+  }
   return false;
 }
 
@@ -60,7 +64,12 @@ bool release(World& world, std::string_view path, std::string* error) {
   if (!services(world, n, error)) return false;
   const std::optional<int> id = n.events->driverPointerFor(path);
   if (!id) {
-    if (error) *error = "'" + std::string(path) + "' is not pressed";
+    if (error) {
+      std::string e = "'";
+      e.append(path);
+      e.append("' is not pressed");
+      *error = std::move(e);
+    }
     return false;
   }
   n.events->forgetDriverPress(path);
