@@ -3,7 +3,8 @@
 // after Input so its beginFrame sees the frame's input (installUi does it in order).
 //
 // Path: touch when the application's platform is Android, else the left mouse button,
-// which stands in for one finger.
+// which stands in for one finger. A desktop run taking the phone's paths (--platform
+// android) must feed the mouse in as touch 0, or nothing presses.
 //
 // Rules: a pointer going down hits the topmost element under it (canvases by sorting
 // order, then depth first in child order: later siblings and children are on top); the
