@@ -2,6 +2,8 @@
 
 #include "engine/core/reflect.h"
 #include "engine/core/register.h"
+#include "engine/audio/audio.h"
+#include "engine/render/render.h"
 
 namespace farm::test {
 
@@ -11,6 +13,8 @@ void registerAllTypes() {
   done = true;
   Registry& r = Registry::instance();
   registerCoreTypes(r);
+  registerRenderTypes(r);
+  registerAudioTypes(r);
 }
 
 }  // namespace farm::test
