@@ -3,6 +3,8 @@
 #include "engine/core/reflect.h"
 #include "engine/core/register.h"
 #include "engine/ui/ui.h"
+#include "engine/audio/audio.h"
+#include "engine/render/render.h"
 
 namespace farm::test {
 
@@ -13,6 +15,8 @@ void registerAllTypes() {
   Registry& r = Registry::instance();
   registerCoreTypes(r);
   ui::registerUiTypes(r);
+  registerRenderTypes(r);
+  registerAudioTypes(r);
 }
 
 }  // namespace farm::test
