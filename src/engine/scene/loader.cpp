@@ -397,6 +397,10 @@ class Loader {
     }
     long long total = 1;
     for (long long c : counts) total = std::min<long long>(total * c, static_cast<long long>(kMaxObjects) + 1);
+    if (total > static_cast<long long>(kMaxObjects)) {
+      error(src, where + ".repeat", "more than " + std::to_string(kMaxObjects) + " copies");
+      return;
+    }
     for (long long i = 0; i < total; ++i) {
       Vec3 offset(0.0f);
       long long rest = i;
