@@ -2,6 +2,7 @@
 
 #include "engine/core/reflect.h"
 #include "engine/core/register.h"
+#include "engine/ui/ui.h"
 #include "engine/audio/audio.h"
 #include "engine/render/render.h"
 
@@ -13,6 +14,7 @@ void registerAllTypes() {
   done = true;
   Registry& r = Registry::instance();
   registerCoreTypes(r);
+  ui::registerUiTypes(r);
   registerRenderTypes(r);
   registerAudioTypes(r);
 }
