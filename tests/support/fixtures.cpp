@@ -2,6 +2,7 @@
 
 #include "engine/core/reflect.h"
 #include "engine/core/register.h"
+#include "engine/physics/physics.h"
 
 namespace farm::test {
 
@@ -11,6 +12,7 @@ void registerAllTypes() {
   done = true;
   Registry& r = Registry::instance();
   registerCoreTypes(r);
+  registerPhysicsTypes(r);
 }
 
 }  // namespace farm::test
