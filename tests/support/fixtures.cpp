@@ -2,7 +2,9 @@
 
 #include "engine/core/reflect.h"
 #include "engine/core/register.h"
+#include "engine/cameras/cameras.h"
 #include "engine/physics/physics.h"
+#include "engine/vehicles/vehicles.h"
 
 namespace farm::test {
 
@@ -13,6 +15,8 @@ void registerAllTypes() {
   Registry& r = Registry::instance();
   registerCoreTypes(r);
   registerPhysicsTypes(r);
+  registerVehicleTypes(r);
+  registerCameraTypes(r);
 }
 
 }  // namespace farm::test
