@@ -5,13 +5,16 @@
 
 #include "engine/assets/assets.h"
 #include "engine/audio/audio.h"
+#include "engine/cameras/cameras.h"
 #include "engine/core/log.h"
 #include "engine/core/reflect.h"
 #include "engine/core/register.h"
+#include "engine/physics/physics.h"
 #include "engine/prefs/pref_store.h"
 #include "engine/render/render.h"
 #include "engine/scene/scenes.h"
 #include "engine/ui/ui.h"
+#include "engine/vehicles/vehicles.h"
 
 namespace farm::app {
 namespace {
@@ -45,6 +48,9 @@ void registerAllTypes() {
   ui::registerUiTypes(r);
   registerRenderTypes(r);
   registerAudioTypes(r);
+  registerPhysicsTypes(r);
+  registerVehicleTypes(r);
+  registerCameraTypes(r);
 }
 
 std::filesystem::path dataDirFor(const Options& o) { return o.dataDir ? *o.dataDir : defaultDataDir(); }
