@@ -11,6 +11,7 @@
 #include "engine/core/register.h"
 #include "engine/physics/physics.h"
 #include "engine/prefs/pref_store.h"
+#include "engine/render/gui.h"
 #include "engine/render/render.h"
 #include "engine/scene/scenes.h"
 #include "engine/ui/ui.h"
@@ -76,8 +77,13 @@ bool GameSetup::open(const Options& o, std::ostream& err) {
   w.application().setPlatform(o.platform == "android" ? PlatformCode::Android : PlatformCode::DesktopEditor);
   w.application().setLaunchesOpener(!o.headless);
   installResources(w);
-  // Frame order of the services: input and pointer events first, then the store.
+  // Frame order of the services: input and pointer events first, then physics, sound,
+  // what is drawn, and the store (which flushes at the end of the frame).
   ui::installUi(w);
+  Physics::of(w);
+  Audio::of(w);
+  RenderWorld::of(w);
+  Gui::of(w);
   w.add(PrefStore::open(prefsFile(dataDirFor(o))));
   w.setSceneSource(scenes_.get());
   return true;
