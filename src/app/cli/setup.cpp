@@ -16,6 +16,8 @@
 #include "engine/scene/scenes.h"
 #include "engine/ui/ui.h"
 #include "engine/vehicles/vehicles.h"
+#include "missions/way_point_change.h"
+#include "vehicle/register.h"
 
 namespace farm::app {
 namespace {
@@ -52,6 +54,8 @@ void registerAllTypes() {
   registerPhysicsTypes(r);
   registerVehicleTypes(r);
   registerCameraTypes(r);
+  game::registerVehicleGameTypes(r);
+  game::registerRouteTypes(r);
 }
 
 std::filesystem::path dataDirFor(const Options& o) { return o.dataDir ? *o.dataDir : defaultDataDir(); }
