@@ -144,6 +144,7 @@ void SteeringWheel::gui() {
   Gui& g = Gui::of(world());
   g.color = Color{1, 1, 1, 1};
   g.depth = 2;
+  g.matrix = Mat4(1.0f);  // the state carries over from other callbacks
   g.rotateAroundPivot(total, {stx + steeringRect.width * 0.5f, sty + steeringRect.height * 0.5f});
   if (!drawAllowed()) return;
   g.drawTexture(steeringRect, texture_steering);
