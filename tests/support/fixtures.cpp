@@ -5,6 +5,8 @@
 #include "engine/ui/ui.h"
 #include "engine/audio/audio.h"
 #include "engine/render/render.h"
+#include "ads/adstest.h"
+#include "level/register.h"
 
 namespace farm::test {
 
@@ -17,6 +19,8 @@ void registerAllTypes() {
   ui::registerUiTypes(r);
   registerRenderTypes(r);
   registerAudioTypes(r);
+  game::registerAdsTypes(r);
+  game::registerLevelTypes(r);
 }
 
 }  // namespace farm::test
