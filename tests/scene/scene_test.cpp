@@ -147,6 +147,10 @@ TEST_F(SceneFileTest, TemplatesPlacedTwiceKeepTheirReferencesInsideEachCopy) {
   EXPECT_EQ(comp<Body>("Tractor 1").cab.get(), &at("Tractor 1/Cab"));
   EXPECT_EQ(comp<Body>("Tractor 2").cab.get(), &at("Tractor 2/Cab/Light"));  // replaced by its override
   EXPECT_EQ(comp<Body>("Row (1)").cab.get(), &at("Row (1)/Cab"));
+  // A placement may add components and children; their paths resolve in the copy too.
+  EXPECT_EQ(comp<Witness>("Tractor 1").target.get(), &at("Tractor 1/Cab"));
+  EXPECT_EQ(comp<Witness>("Tractor 1/Flag").target.get(), &at("Tractor 1"));
+  EXPECT_EQ(at("Tractor 2").getComponent<Witness>(), nullptr);
   EXPECT_FALSE(at("Tractor 1/Cab/Light").activeSelf());
   EXPECT_TRUE(at("Tractor 2/Cab/Light").activeSelf());
   EXPECT_EQ(comp<Lamp>("Tractor 1/Cab/Light").range, 5.0f);

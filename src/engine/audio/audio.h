@@ -52,7 +52,7 @@ class AudioSource final : public Component {
   bool playOnAwake = true;  // plays `clip` whenever the source goes live
   bool mute = false;
   float volume = 1;         // 0..1
-  float pitch = 1;          // playback rate; <= 0 plays nothing
+  float pitch = 1;          // playback rate; at <= 0 the voice stands still
   float spatialBlend = 0;   // 0 = flat 2D, 1 = fully attenuated by distance
   Rolloff rolloffMode = Rolloff::Logarithmic;
   float minDistance = 1;    // full volume up to here
@@ -130,7 +130,6 @@ class Audio final : public Subsystem {
   float gainOf(const Voice& voice) const;
 
   void beginFrame(World& world) override;
-  void sceneUnloading(World& world) override;
 
  private:
   friend class AudioSource;
@@ -139,6 +138,7 @@ class Audio final : public Subsystem {
   void stopSource(const AudioSource& source, bool mainOnly);
   const Voice* mainVoice(const AudioSource& source) const;
   void advance(double seconds);
+  void record(const AudioSource& source, const AudioClip& clip, float volume, bool oneShot);
 
   std::unique_ptr<AudioBackend> backend_;
   float master_ = 1;

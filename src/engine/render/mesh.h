@@ -2,13 +2,15 @@
 // primitives. The GL side uploads them; physics builds convex shapes from `vertices`.
 //
 // Units: metres, in the object's local space (y up, +z forward). Every triangle (a, b, c)
-// faces outwards: cross(b - a, c - a) points the way its vertex normals point. Normals
-// are unit length. Meshes are immutable once made and shared by every renderer that
+// faces outwards: cross(b - a, c - a) points the way its vertex normals point. Seen from
+// outside on screen (x right, y up, looking along +z) front faces therefore run
+// clockwise; Camera::viewMatrix keeps screen x and y, so a GL renderer culls with
+// glFrontFace(GL_CW). Normals are unit length. Meshes are immutable once made and shared by every renderer that
 // loads the same path.
 //
 // Paths: "Primitives/<Shape>" with Shape one of Box, Cylinder, Sphere, Wedge, Capsule,
 // Plane, optionally followed by "/Flat" or "/Smooth" to force the shading
-// ("Primitives/Sphere/Flat"). Sizes of the unit primitives:
+// ("Primitives/Sphere/Flat"; a wedge has no smooth form). Sizes of the unit primitives:
 //   Box      1 x 1 x 1, centred                      (flat)
 //   Cylinder diameter 1, height 2 along y, centred    (smooth sides, flat caps)
 //   Sphere   diameter 1, centred                      (smooth)

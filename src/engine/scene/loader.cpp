@@ -177,17 +177,21 @@ class Loader {
       if (key == "components") {
         components(*n, *it, src);
       } else if (key == "children") {
-        if (!it->is_array()) {
-          error(src, pathOf(n.get()) + ".children", "expected an array, got " + describe(*it));
-          continue;
-        }
-        for (size_t i = 0; i < it->size(); ++i)
-          entry((*it)[i], n.get(), src, "", depth + 1, false, "children[" + std::to_string(i) + "]", n->children);
+        children(*n, *it, src, depth);
       } else if (!objectKey(*n, key, *it, src)) {
         error(src, pathOf(n.get()), "unknown key " + quote(key));
       }
     }
     return n;
+  }
+
+  void children(Node& n, const Json& list, const Source& src, int depth) {
+    if (!list.is_array()) {
+      error(src, pathOf(&n) + ".children", "expected an array, got " + describe(list));
+      return;
+    }
+    for (size_t i = 0; i < list.size(); ++i)
+      entry(list[i], &n, src, "", depth + 1, false, "children[" + std::to_string(i) + "]", n.children);
   }
 
   // The keys every object, placement and override share. False when `key` is none of them.
@@ -302,6 +306,10 @@ class Loader {
       if (key == "template" || key == "name") continue;
       if (key == "overrides")
         overrides(*n, *it, src, tname);
+      else if (key == "components")
+        components(*n, *it, src);  // added to the copy's root
+      else if (key == "children")
+        children(*n, *it, src, depth);
       else if (!objectKey(*n, key, *it, src))
         error(src, pathOf(n.get()), "unknown key " + quote(key) + " in a template placement");
     }
