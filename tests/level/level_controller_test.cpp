@@ -68,6 +68,8 @@ TEST(LevelStart, TypesTheObjectiveALetterEvery100msThenHidesIt7sAfterTheLast) {
   EXPECT_TRUE(GameController::isstarted);
   EXPECT_TRUE(GameController::showSteering);
   EXPECT_EQ(m.count("call", "hideObjective"), 1);
+  EXPECT_EQ(m.sounds(), std::vector<std::string>(std::string(kObjective).size(), "Sounds/type"))
+      << "one tick per letter";
 }
 
 TEST(LevelStart, AnEmptyObjectiveHidesAt7sWithNoTypingSound) {
@@ -108,7 +110,9 @@ TEST(LevelPause, FreezesTheTimerAndSecondsUntilResumeThenCountingGoesOn) {
   MissionWorld m(4);
   m.runUntilStarted();
   m.runTo(20.0);
+  m.log.clear();
   m.tap("Canvas/PauseButton");
+  EXPECT_EQ(m.sounds(), std::vector<std::string>{"Sounds/ButtonClick"});
   EXPECT_TRUE(m.active("Canvas/PauseDialog"));
   EXPECT_FALSE(m.active("Canvas/Controls"));
   EXPECT_TRUE(GameController::IsGamePaused);
@@ -176,34 +180,31 @@ TEST(LevelPause, WithoutAnAdFacadeTheCallIsSkippedAndReportedOnce) {
   EXPECT_TRUE(m.events("fault").empty());
 }
 
+Light* lightAt(MissionWorld& m, const std::string& path) { return m.at(path).getComponent<Light>(); }
+
 TEST(LevelLights, FirstPressTurnsCarLightsOnAndTheEnvironmentOffSecondReverses) {
   MissionWorld m(4);
-  std::vector<Light*> tractorLights;
-  for (const char* p : {"Cars/Tractor/Headlight L", "Cars/Tractor/Headlight R", "Cars/Truck/Headlight"}) {
-    Light& l = m.at(p).addComponent<Light>();
-    l.setEnabled(false);
-    if (std::string(p).find("Tractor") != std::string::npos) tractorLights.push_back(&l);
-  }
   m.store->setString("Carname", "Tractor");
   m.frames(1);
   m.controller().ActiveSelectedCar();
   EXPECT_TRUE(m.active("Cars/Tractor"));
   EXPECT_FALSE(m.active("Cars/Truck"));
+  const std::vector<Light*> tractor = {lightAt(m, "Cars/Tractor/Headlight L"), lightAt(m, "Cars/Tractor/Headlight R")};
   ASSERT_EQ(m.controller().lights.size(), 2u);
-  EXPECT_EQ(m.controller().lights[0].get(), tractorLights[0]);
+  EXPECT_EQ(m.controller().lights[0].get(), tractor[0]);
+  EXPECT_EQ(m.controller().lights[1].get(), tractor[1]);
 
   m.tap("Canvas/LightsButton");
-  for (Light* l : tractorLights) EXPECT_TRUE(l->enabled());
+  for (Light* l : tractor) EXPECT_TRUE(l->enabled());
   EXPECT_FALSE(m.active("Lights"));
+  EXPECT_FALSE(lightAt(m, "Cars/Truck/Headlight")->enabled());
   m.tap("Canvas/LightsButton");
-  for (Light* l : tractorLights) EXPECT_FALSE(l->enabled());
+  for (Light* l : tractor) EXPECT_FALSE(l->enabled());
   EXPECT_TRUE(m.active("Lights"));
 }
 
 TEST(LevelLights, WithNoCarChosenOnlyTheEnvironmentSwitches) {
   MissionWorld m(4);
-  Light& l = m.at("Cars/Truck/Headlight").addComponent<Light>();
-  l.setEnabled(false);
   m.frames(1);
   m.controller().ActiveSelectedCar();  // "Carname" never written: no car matches
   EXPECT_FALSE(m.active("Cars/Tractor"));
@@ -211,7 +212,8 @@ TEST(LevelLights, WithNoCarChosenOnlyTheEnvironmentSwitches) {
   EXPECT_TRUE(m.controller().lights.empty());
   m.tap("Canvas/LightsButton");
   EXPECT_FALSE(m.active("Lights"));
-  EXPECT_FALSE(l.enabled());
+  for (const char* p : {"Cars/Tractor/Headlight L", "Cars/Tractor/Headlight R", "Cars/Truck/Headlight"})
+    EXPECT_FALSE(lightAt(m, p)->enabled()) << p;
   m.tap("Canvas/LightsButton");
   EXPECT_TRUE(m.active("Lights"));
 }
@@ -242,6 +244,7 @@ TEST(LevelLeave, RestartKeepsTheStoreNextLoadsSelectionMainMenuLoadsZero) {
     const int score = m.store->getInt("Score");
     m.log.clear();
     m.tap(c.button);
+    EXPECT_EQ(m.sounds(), std::vector<std::string>{"Sounds/ButtonClick"});
     EXPECT_EQ(m.world.buildIndex(), c.loads);
     EXPECT_EQ(m.world.time().timeScale(), 1.0f);
     EXPECT_EQ(m.store->getInt("Score"), score);

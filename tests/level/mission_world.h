@@ -7,7 +7,10 @@
 #include <string>
 
 #include "ads/adstest.h"
+#include "engine/assets/assets.h"
+#include "engine/audio/audio.h"
 #include "engine/core/log.h"
+#include "engine/render/render.h"
 #include "engine/core/world.h"
 #include "engine/prefs/pref_store.h"
 #include "engine/scene/scenes.h"
@@ -34,7 +37,13 @@ struct MissionWorld {
     registerAllTypes();
     Log::setQuiet(true);
     world.application().setPlatform(platform);
+    // The game's services, as the app installs them (physics and the GUI pass aside).
+    ui::registerUiResources(world.resources());
+    registerRenderResources(world.resources());
+    registerAssetResources(world.resources());
     ui::installUi(world);
+    Audio::of(world);
+    RenderWorld::of(world);
     store = &world.add(prefs ? std::move(prefs) : PrefStore::openInMemory());
     std::string error;
     auto build = BuildOrder::load(levelBuildFile(), error);
@@ -78,6 +87,12 @@ struct MissionWorld {
   }
   void result(int id) { world.sendMessage(at("Main Camera"), "GameOverMessage", id); }
 
+  // Clip paths played since the last clear of the log, in order.
+  std::vector<std::string> sounds() const {
+    std::vector<std::string> out;
+    for (const auto& e : log.eventsOf("sound")) out.push_back(e.substr(6));
+    return out;
+  }
   std::vector<std::string> events(std::string_view kind) const { return log.eventsOf(kind); }
   int count(std::string_view kind, std::string_view details) const {
     int n = 0;

@@ -25,26 +25,27 @@ struct ResultCase {
   bool next;        // next button shown
   float timeScale;
   std::vector<std::string> results;
+  std::vector<std::string> sounds;
 };
 
 std::vector<ResultCase> resultCases() {
   return {
-      {"success at 3", 3, {1}, true, Picture::Untouched, 6000, 2, true, 0.0f, {"result 1"}},
-      {"success at 4", 4, {1}, true, Picture::Untouched, 6000, 3, true, 0.0f, {"result 1"}},
-      {"success at 9", 9, {1}, true, Picture::Untouched, 6000, 8, true, 0.0f, {"result 1"}},
-      {"success at 10", 10, {1}, true, Picture::Untouched, 6000, 9, false, 0.0f, {"result 1"}},
-      {"game over", 4, {2}, true, Picture::GameOver, 5000, 1, false, 1.0f, {"result 2"}},
-      {"crashed", 4, {3}, true, Picture::Crashed, 5000, 1, false, 1.0f, {"result 3"}},
-      {"unknown 0", 4, {0}, false, Picture::Untouched, 5000, 1, false, 1.0f, {"result 0 ignored"}},
-      {"unknown 4", 4, {4}, false, Picture::Untouched, 5000, 1, false, 1.0f, {"result 4 ignored"}},
+      {"success at 3", 3, {1}, true, Picture::Untouched, 6000, 2, true, 0.0f, {"result 1"}, {"Sounds/win"}},
+      {"success at 4", 4, {1}, true, Picture::Untouched, 6000, 3, true, 0.0f, {"result 1"}, {"Sounds/win"}},
+      {"success at 9", 9, {1}, true, Picture::Untouched, 6000, 8, true, 0.0f, {"result 1"}, {"Sounds/win"}},
+      {"success at 10", 10, {1}, true, Picture::Untouched, 6000, 9, false, 0.0f, {"result 1"}, {"Sounds/win"}},
+      {"game over", 4, {2}, true, Picture::GameOver, 5000, 1, false, 1.0f, {"result 2"}, {}},
+      {"crashed", 4, {3}, true, Picture::Crashed, 5000, 1, false, 1.0f, {"result 3"}, {}},
+      {"unknown 0", 4, {0}, false, Picture::Untouched, 5000, 1, false, 1.0f, {"result 0 ignored"}, {}},
+      {"unknown 4", 4, {4}, false, Picture::Untouched, 5000, 1, false, 1.0f, {"result 4 ignored"}, {}},
       {"success after game over", 4, {2, 1}, true, Picture::GameOver, 5000, 1, false, 1.0f,
-       {"result 2", "result 1 ignored"}},
+       {"result 2", "result 1 ignored"}, {}},
       {"success after crash", 4, {3, 1}, true, Picture::Crashed, 5000, 1, false, 1.0f,
-       {"result 3", "result 1 ignored"}},
-      {"two successes", 4, {1, 1}, true, Picture::Untouched, 7000, 3, true, 0.0f, {"result 1", "result 1"}},
-      {"two crashes", 4, {3, 3}, true, Picture::Crashed, 5000, 1, false, 1.0f, {"result 3", "result 3"}},
+       {"result 3", "result 1 ignored"}, {}},
+      {"two successes", 4, {1, 1}, true, Picture::Untouched, 7000, 3, true, 0.0f, {"result 1", "result 1"}, {"Sounds/win", "Sounds/win"}},
+      {"two crashes", 4, {3, 3}, true, Picture::Crashed, 5000, 1, false, 1.0f, {"result 3", "result 3"}, {}},
       {"game over after success", 4, {1, 2}, true, Picture::GameOver, 6000, 3, false, 0.0f,
-       {"result 1", "result 2"}},
+       {"result 1", "result 2"}, {"Sounds/win"}},
   };
 }
 
@@ -58,11 +59,13 @@ TEST(LevelResults, DialogScoreUnlockingTimeScaleAndControlsByResult) {
       m.store->setInt("levels", 1);
       m.runTo(12.4);
       ASSERT_TRUE(GameController::isstarted);
+      m.log.clear();
       for (int id : c.ids) {
         m.result(id);
         m.frames(1);
       }
       EXPECT_EQ(m.events("result"), c.results);
+      EXPECT_EQ(m.sounds(), c.sounds);
       EXPECT_EQ(m.active("Canvas/ResultDialog"), c.dialog);
       EXPECT_EQ(GameController::IsGameOver, c.dialog);
       EXPECT_EQ(m.active("Canvas/Controls"), !c.dialog);
@@ -113,6 +116,7 @@ TEST(LevelResults, ReplayingAnEarlierLevelNeverLowersLevels) {
 TEST(LevelStars, TheSuccessDialogShowsEachStarOnceHalfASecondApartOnUnscaledTime) {
   MissionWorld m(4);
   m.runTo(12.0);
+  m.log.clear();
   m.result(1);
   ASSERT_EQ(m.world.time().timeScale(), 0.0f);
   const std::vector<std::string> stars = {"Canvas/ResultDialog/Star0", "Canvas/ResultDialog/Star1",
@@ -134,6 +138,9 @@ TEST(LevelStars, TheSuccessDialogShowsEachStarOnceHalfASecondApartOnUnscaledTime
   GameController& c = m.controller();
   EXPECT_TRUE(c.activated0 && c.activated1 && c.activated2);
   EXPECT_EQ(m.world.time().timeScale(), 0.0f);
+  EXPECT_EQ(m.sounds(), (std::vector<std::string>{"Sounds/win", "Sounds/starSound", "Sounds/starSound",
+                                                  "Sounds/starSound", "Sounds/win"}))
+      << "the success, each star, and the win after the third";
 
   // Running the chain again shows nothing new.
   m.log.clear();
@@ -143,6 +150,17 @@ TEST(LevelStars, TheSuccessDialogShowsEachStarOnceHalfASecondApartOnUnscaledTime
   m.frames(120);
   EXPECT_TRUE(m.events("sound").empty());
   EXPECT_EQ(shown(), 3);
+}
+
+TEST(LevelResults, CrashSoundPlayPlaysTheCrashOnTheControllersSource) {
+  MissionWorld m(4);
+  m.frames(1);
+  m.log.clear();
+  m.controller().CrashSoundPlay();
+  EXPECT_EQ(m.sounds(), std::vector<std::string>{"Sounds/crash"});
+  ASSERT_FALSE(Audio::of(m.world).plays().empty());
+  EXPECT_EQ(Audio::of(m.world).plays().back().source, "Main Camera");
+  EXPECT_TRUE(Audio::of(m.world).plays().back().oneShot);
 }
 
 TEST(LevelStars, AFailureDialogShowsNoStars) {
