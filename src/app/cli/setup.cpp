@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <ostream>
 
+#include "ads/adstest.h"
 #include "engine/assets/assets.h"
 #include "engine/audio/audio.h"
 #include "engine/cameras/cameras.h"
@@ -16,6 +17,7 @@
 #include "engine/scene/scenes.h"
 #include "engine/ui/ui.h"
 #include "engine/vehicles/vehicles.h"
+#include "level/register.h"
 #include "missions/way_point_change.h"
 #include "vehicle/register.h"
 
@@ -54,6 +56,8 @@ void registerAllTypes() {
   registerPhysicsTypes(r);
   registerVehicleTypes(r);
   registerCameraTypes(r);
+  game::registerAdsTypes(r);
+  game::registerLevelTypes(r);
   game::registerVehicleGameTypes(r);
   game::registerRouteTypes(r);
 }
