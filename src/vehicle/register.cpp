@@ -4,6 +4,7 @@
 #include "vehicle/camera_views.h"
 #include "vehicle/chassis.h"
 #include "vehicle/drive.h"
+#include "vehicle/engine_sound.h"
 #include "vehicle/hitch.h"
 #include "vehicle/rotation.h"
 
@@ -16,6 +17,7 @@ void registerVehicleGameTypes(Registry& r) {
   registerCameraViewTypes(r);
   registerChassisTypes(r);
   registerHitchTypes(r);
+  registerEngineSoundTypes(r);
 }
 
 }  // namespace farm::game

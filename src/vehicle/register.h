@@ -1,6 +1,6 @@
 // Registers the vehicle control and camera classes (Drive, Rotation, RotationCarController,
 // ActiveCarSeleced, CameraScript, CameraControl, CenterOfmass, Suspension, TrailerScript,
-// AddJoint, ArrowLook) with the reflection table, for scene files and calls by name.
+// AddJoint, ArrowLook, EngineSound) with the reflection table, for scene files and calls by name.
 #pragma once
 
 namespace farm {
