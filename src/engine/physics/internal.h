@@ -65,6 +65,7 @@ struct BodyRec {
   bool placeholder = false;
   bool kinematicInWorld = false;
   int groundedWheels = 0;
+  bool kinematicMoved = false;  // its transform moved since the last step
 };
 
 // Pose of a transform as a Bullet transform (scale dropped).

@@ -69,7 +69,11 @@ static void step(Physics::Impl& im, std::vector<BodyRec*>& bodies, float dt) {
     return shares.back().second;
   };
   for (WheelCollider* w : list) {
-    Rigidbody* rb = w->gameObject().getComponentInParent<Rigidbody>();
+    auto* rb = static_cast<Rigidbody*>(Entity::resolve(w->body_));
+    if (!rb || !bodyRecOf(*rb)) {
+      rb = w->gameObject().getComponentInParent<Rigidbody>();
+      w->body_ = rb ? rb->id() : EntityId{};
+    }
     BodyRec* b = rb ? bodyRecOf(*rb) : nullptr;
     w->radius = std::max(0.01f, w->radius);
     w->suspensionDistance = std::max(0.0f, w->suspensionDistance);

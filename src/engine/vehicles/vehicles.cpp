@@ -29,7 +29,14 @@ void VehicleWheel::reflect(RecordBuilder<VehicleWheel>& r) {
 
 // ------------------------------------------------------------------------ controller
 
-Rigidbody* VehicleController::body() const { return gameObject().getComponent<Rigidbody>(); }
+Rigidbody* VehicleController::body() const {
+  Rigidbody* rb = body_.get();
+  if (!rb || &rb->gameObject() != &gameObject()) {
+    rb = gameObject().getComponent<Rigidbody>();
+    body_ = Ref<Rigidbody>(rb);
+  }
+  return rb;
+}
 
 float VehicleController::speed() const {
   Rigidbody* rb = body();

@@ -85,6 +85,7 @@ class VehicleController : public Behaviour {
   float engineRpm_ = 0;
   int gear_ = 1;
   std::vector<Ref<GameObject>> extras_;
+  mutable Ref<Rigidbody> body_;
 };
 
 class VehicleStandardInput : public Behaviour {
