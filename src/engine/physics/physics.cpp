@@ -64,6 +64,14 @@ struct Physics::Impl {
 
   std::vector<std::unique_ptr<BodyRec>> bodies;
   std::vector<std::unique_ptr<ColRec>> cols;
+  // Static colliders' transforms, polled each step for moves by game code (kept compact:
+  // with hundreds of trigger volumes this loop is most of the engine's own cost).
+  struct StaticWatch {
+    const Transform* tf;
+    uint64_t stamp;
+    ColRec* rec;
+  };
+  std::vector<StaticWatch> statics;
   std::vector<WheelCollider*> wheels;
   std::vector<CharacterJoint*> joints;
   uint64_t nextSerial = 1;
@@ -126,6 +134,13 @@ struct Physics::Impl {
   }
 
   void unplace(ColRec& r) {
+    if (!r.body && (r.ghost || r.solid))
+      for (size_t i = 0; i < statics.size(); ++i)
+        if (statics[i].rec == &r) {
+          statics[i] = statics.back();
+          statics.pop_back();
+          break;
+        }
     if (r.ghost) {
       trig.removeCollisionObject(r.ghost.get());
       r.ghost.reset();
@@ -282,6 +297,7 @@ struct Physics::Impl {
       return;
     }
     const btTransform pose = poseOf(c.transform()) * r.shapeOffset;
+    statics.push_back({&c.transform(), r.stamp, &r});
     if (c.isTrigger()) {
       r.ghost = makeGhost(r, kTrigStatic, pose, true);
       return;
@@ -511,11 +527,11 @@ struct Physics::Impl {
         updateGhosts(rec);
       }
     }
-    for (auto& c : cols) {
-      ColRec& r = *c;
-      if (r.body || !r.built) continue;
-      const uint64_t ws = r.collider->transform().worldStamp();
-      if (ws == r.stamp) continue;
+    for (StaticWatch& sw : statics) {
+      const uint64_t ws = sw.tf->worldStamp();
+      if (ws == sw.stamp) continue;
+      sw.stamp = ws;
+      ColRec& r = *sw.rec;
       r.stamp = ws;
       const btTransform pose = poseOf(r.collider->transform()) * r.shapeOffset;
       if (r.solid) {
