@@ -1,22 +1,10 @@
 #include "support/fixtures.h"
 
-#include "engine/core/reflect.h"
-#include "engine/core/register.h"
-#include "engine/cameras/cameras.h"
-#include "engine/physics/physics.h"
-#include "engine/vehicles/vehicles.h"
+#include "app/cli/setup.h"
 
 namespace farm::test {
 
-void registerAllTypes() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  Registry& r = Registry::instance();
-  registerCoreTypes(r);
-  registerPhysicsTypes(r);
-  registerVehicleTypes(r);
-  registerCameraTypes(r);
-}
+// One list of classes for the game and its tests: app/cli/setup.cpp.
+void registerAllTypes() { app::registerAllTypes(); }
 
 }  // namespace farm::test

@@ -3,8 +3,12 @@
 #include <cstdlib>
 #include <ostream>
 
+#include "app/cli/setup.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "engine/input/input_script.h"
+#include "engine/prefs/pref_store.h"
+#include "engine/ui/script_player.h"
 
 namespace farm::app {
 namespace {
@@ -15,10 +19,9 @@ constexpr double kHeadlessFrame = 1.0 / 60.0;
 int firstScene(const Options& o, const SceneSource& scenes, std::ostream& err) {
   if (o.level) return *o.level + 3;
   if (o.scene) {
-    long long n;
     char* end = nullptr;
-    n = std::strtoll(o.scene->c_str(), &end, 10);
-    if (end && *end == '\0' && !o.scene->empty()) return static_cast<int>(n);
+    const long long n = std::strtoll(o.scene->c_str(), &end, 10);
+    if (end && *end == '\0') return static_cast<int>(n);
     const int i = scenes.indexOf(*o.scene);
     if (i < 0) err << "farm: no scene named \"" << *o.scene << "\" in the build\n";
     return i;
@@ -41,10 +44,51 @@ int run(const Options& o, std::ostream& out, std::ostream& err) {
     err << "farm: " << missing.front() << " is not available in this build yet\n";
     return 2;
   }
-  (void)firstScene;
-  (void)kHeadlessFrame;
-  err << "farm: nothing to run yet\n";
-  return 1;
+  if (o.checkScenes) return checkScenes(o, out, err);
+
+  Log::setPrintEvents(o.logEvents);
+  std::optional<InputScript> script;
+  if (o.input) {
+    std::string error;
+    script = loadInputScript(o.input->string(), error);
+    if (!script) {
+      err << "farm: " << o.input->string() << ": " << error << "\n";
+      return 2;
+    }
+  }
+  if (!o.headless) {
+    err << "farm: this build has no window yet; run with --headless (and --frames N)\n";
+    return 2;
+  }
+
+  GameSetup game;
+  if (!game.open(o, err)) return 1;
+  World& world = game.world();
+  ui::ScriptPlayer* player = script ? &world.add(std::make_unique<ui::ScriptPlayer>(std::move(*script))) : nullptr;
+
+  int code = 0;
+  const long long frames = o.frames.value_or(-1);
+  if (frames != 0) {
+    const int first = firstScene(o, *world.sceneSource(), err);
+    if (first < 0 || !world.loadSceneNow(first)) {
+      err << "farm: scene " << (o.scene ? *o.scene : std::to_string(first)) << " did not load\n";
+      code = 1;
+    } else {
+      for (long long f = 0; frames < 0 || f < frames; ++f) {
+        world.runFrame(kHeadlessFrame);
+        if (world.application().quitRequested()) break;
+      }
+    }
+  }
+  if (player && player->failed()) {
+    err << "farm: " << player->failure() << "\n";
+    code = 1;
+  }
+  if (PrefStore* prefs = world.get<PrefStore>()) {
+    prefs->flush();
+    if (o.dumpPrefs) out << prefs->toJson() << "\n";
+  }
+  return code;
 }
 
 }  // namespace farm::app

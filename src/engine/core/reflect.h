@@ -123,6 +123,11 @@ template <class S> class RecordBuilder {
     out_.push_back(std::move(f));
     return *this;
   }
+  template <class E> RecordBuilder& enumField(const char* name, E S::*member, std::vector<std::pair<std::string, int>> names) {
+    field(name, member);
+    out_.back().enumValues = std::move(names);
+    return *this;
+  }
 
  private:
   std::vector<FieldInfo>& out_;

@@ -74,6 +74,8 @@ Subsystem* World::findService(const void* key) const {
   return nullptr;
 }
 
+// Services may be added from inside a service's hook (a sound played in a contact
+// callback adds the audio service on first use), so the hook loops index, not iterate.
 void World::addService(const void* key, std::unique_ptr<Subsystem> s) {
   for (auto& [k, old] : services_)
     if (k == key) {
@@ -474,7 +476,7 @@ bool World::loadSceneNow(int buildIndex) {
 }
 
 void World::doLoad(int buildIndex) {
-  for (auto& [k, s] : services_) s->sceneUnloading(*this);
+  for (size_t si = 0; si < services_.size(); ++si) services_[si].second->sceneUnloading(*this);
   for (GameObject* o : rootObjects())
     if (!o->keepOnLoad_) {
       markDestroyed(*o);
@@ -495,7 +497,7 @@ void World::doLoad(int buildIndex) {
   }
   if (!ok) Log::error("scene " + std::to_string(buildIndex) + " did not load completely (previous scene was " + std::to_string(previous) + ")");
   resources_.trim();
-  for (auto& [k, s] : services_) s->sceneLoaded(*this);
+  for (size_t si = 0; si < services_.size(); ++si) services_[si].second->sceneLoaded(*this);
 }
 
 void World::destroyNow(GameObject& o) {
@@ -559,7 +561,7 @@ bool World::endFrame() {
     doLoad(index);
     loaded = true;
   }
-  for (auto& [k, s] : services_) s->endFrame(*this);
+  for (size_t si = 0; si < services_.size(); ++si) services_[si].second->endFrame(*this);
   return loaded;
 }
 
@@ -585,7 +587,7 @@ void World::runPhysics() {
       Behaviour* b = behaviours_[i];
       if (runnable(*b)) guarded(*b, [&] { b->physicsStep(); });
     }
-    for (auto& [k, s] : services_) s->physicsStep(*this, Time::kFixedDeltaTime);
+    for (size_t si = 0; si < services_.size(); ++si) services_[si].second->physicsStep(*this, Time::kFixedDeltaTime);
     time_.inStep_ = false;
     time_.stepAccumulator_ -= step;
     ++steps;
@@ -604,7 +606,7 @@ void World::runFrame(double dt) {
     advanceClocks(dt);
   }
 
-  for (auto& [k, s] : services_) s->beginFrame(*this);
+  for (size_t si = 0; si < services_.size(); ++si) services_[si].second->beginFrame(*this);
 
   runPhysics();
 
@@ -622,17 +624,17 @@ void World::runFrame(double dt) {
     Behaviour* b = behaviours_[i];
     if (runnable(*b)) guarded(*b, [&] { b->lateUpdate(); });
   }
-  for (auto& [k, s] : services_) s->lateUpdate(*this);
+  for (size_t si = 0; si < services_.size(); ++si) services_[si].second->lateUpdate(*this);
 
-  for (auto& [k, s] : services_) s->render(*this);
+  for (size_t si = 0; si < services_.size(); ++si) services_[si].second->render(*this);
 
   startPending();
-  for (auto& [k, s] : services_) s->guiBegin(*this);
+  for (size_t si = 0; si < services_.size(); ++si) services_[si].second->guiBegin(*this);
   for (size_t i = 0, n = behaviours_.size(); i < n && i < behaviours_.size(); ++i) {
     Behaviour* b = behaviours_[i];
     if (runnable(*b)) guarded(*b, [&] { b->gui(); });
   }
-  for (auto& [k, s] : services_) s->guiEnd(*this);
+  for (size_t si = 0; si < services_.size(); ++si) services_[si].second->guiEnd(*this);
 
   const bool loaded = endFrame();
   inFrame_ = false;

@@ -1,0 +1,38 @@
+// What a run of the game is made of: the World with its services in frame order, the data
+// folder, the progress store and the build's scenes. One place, so the app, the drivers and
+// the play-through tests build the same game.
+#pragma once
+
+#include <filesystem>
+#include <iosfwd>
+#include <memory>
+
+#include "app/cli/options.h"
+#include "engine/core/world.h"
+
+namespace farm::app {
+
+// Where the game's files live: --data-dir, else the XDG data folder.
+std::filesystem::path dataDirFor(const Options& o);
+
+class GameSetup {
+ public:
+  GameSetup();
+  ~GameSetup();
+  // Registers every class, makes the World and its services, opens the store and the build.
+  // False (with the reason on err) when the build cannot be read.
+  bool open(const Options& o, std::ostream& err);
+  World& world() { return *world_; }
+
+ private:
+  std::unique_ptr<SceneSource> scenes_;
+  std::unique_ptr<World> world_;
+};
+
+// Registers the classes of every module with the reflection table (once per process).
+void registerAllTypes();
+
+// farm --check-scenes: prints each error and the count; 0 when every scene is fine.
+int checkScenes(const Options& o, std::ostream& out, std::ostream& err);
+
+}  // namespace farm::app

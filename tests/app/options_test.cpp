@@ -1,0 +1,106 @@
+// The farm command line: the flag table and what a run does with it.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app/cli/options.h"
+#include "app/cli/runner.h"
+#include "engine/core/log.h"
+
+namespace farm::app {
+namespace {
+
+TEST(Options, GoodCommandLines) {
+  auto r = parseOptions({"--headless", "--level", "0", "--frames", "600", "--size", "800x480", "--platform=android",
+                         "--log-events", "--dump-prefs", "--data-dir", "/tmp/x"});
+  ASSERT_EQ(r.error, "");
+  EXPECT_TRUE(r.options.headless);
+  EXPECT_EQ(r.options.level, 0);
+  EXPECT_EQ(r.options.frames, 600);
+  EXPECT_EQ(r.options.width, 800);
+  EXPECT_EQ(r.options.height, 480);
+  EXPECT_EQ(r.options.platform, "android");
+  EXPECT_EQ(r.options.dataDir, std::filesystem::path("/tmp/x"));
+  EXPECT_EQ(parseOptions({"--scene", "menu"}).options.scene, "menu");
+  EXPECT_EQ(parseOptions({"--bench", "frame"}).options.bench, "frame");
+}
+
+TEST(Options, BadCommandLinesSayWhatIsWrong) {
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+      {{"--levle", "3"}, "unknown flag \"--levle\""},
+      {{"--level"}, "--level needs a value: K"},
+      {{"--level", "x"}, "--level needs a whole number, not \"x\""},
+      {{"--level", "10"}, "--level takes 0 to 9"},
+      {{"--frames", "-1"}, "--frames takes 0 or more"},
+      {{"--size", "1280*720"}, "--size needs WIDTHxHEIGHT"},
+      {{"--size", "0x0"}, "--size takes 16 to 16384"},
+      {{"--platform", "ios"}, "--platform takes android or desktop"},
+      {{"--bench"}, "--bench needs a value"},
+      {{"--bench", "gpu"}, "--bench takes frame, physics or render"},
+      {{"--level", "1", "--scene", "3"}, "--level and --scene both choose"},
+      {{"--headless", "--screenshot", "a.png"}, "--screenshot renders"},
+      {{"--headless=yes"}, "--headless takes no value"},
+      {{"--autoplay"}, "--autoplay runs headless"},
+  };
+  for (const auto& [args, message] : cases) {
+    const std::string error = parseOptions(args).error;
+    EXPECT_NE(error.find(message), std::string::npos) << args[0] << " gave: " << error;
+  }
+}
+
+class RunTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() / ("farm-run-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir_);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+  int runWith(std::vector<std::string> args) {
+    args.push_back("--data-dir");
+    args.push_back(dir_.string());
+    auto parsed = parseOptions(args);
+    EXPECT_EQ(parsed.error, "");
+    out_.str("");
+    err_.str("");
+    Log::setQuiet(true);
+    const int code = run(parsed.options, out_, err_);
+    Log::setQuiet(false);
+    return code;
+  }
+  std::filesystem::path write(const std::string& name, const std::string& text) {
+    std::ofstream(dir_ / name) << text;
+    return dir_ / name;
+  }
+  std::filesystem::path dir_;
+  std::ostringstream out_, err_;
+};
+
+TEST_F(RunTest, HeadlessFramesAndPrefsDump) {
+  EXPECT_EQ(runWith({"--headless", "--frames", "0", "--dump-prefs"}), 0);
+  EXPECT_EQ(out_.str(), "{}\n");
+  EXPECT_EQ(runWith({"--headless", "--frames", "5", "--scene", "sample"}), 0) << err_.str();
+  EXPECT_EQ(runWith({"--headless", "--frames", "5", "--scene", "nosuch"}), 1);
+  EXPECT_NE(err_.str().find("no scene named \"nosuch\""), std::string::npos);
+  EXPECT_EQ(runWith({"--headless", "--frames", "5", "--scene", "42"}), 1);
+}
+
+TEST_F(RunTest, InputScripts) {
+  auto bad = write("bad.json", R"({"actions": [{"frame": 1, "tap": "A"}, {"frame": "x", "tap": "B"}]})");
+  EXPECT_EQ(runWith({"--headless", "--frames", "5", "--input", bad.string()}), 2);
+  EXPECT_NE(err_.str().find("action 1"), std::string::npos) << err_.str();
+  auto missing = write("missing.json", R"({"actions": [{"frame": 2, "tap": "Canvas/Nothing/Here"}]})");
+  EXPECT_EQ(runWith({"--headless", "--frames", "10", "--input", missing.string()}), 1);
+  EXPECT_NE(err_.str().find("Canvas/Nothing/Here"), std::string::npos) << err_.str();
+}
+
+TEST_F(RunTest, HelpAndVersion) {
+  EXPECT_EQ(runWith({"--help"}), 0);
+  EXPECT_NE(out_.str().find("--check-scenes"), std::string::npos);
+  EXPECT_EQ(runWith({"--version"}), 0);
+  EXPECT_EQ(out_.str().rfind("farm ", 0), 0u);
+}
+
+}  // namespace
+}  // namespace farm::app
