@@ -858,6 +858,7 @@ struct Physics::Impl {
 BodyRec* bodyRecOf(const Rigidbody& rb) { return static_cast<BodyRec*>(rb.rec_); }
 ColRec* colRecOf(const Collider& c) { return static_cast<ColRec*>(c.rec_); }
 btDiscreteDynamicsWorld& dynamicsWorld(Physics::Impl& im) { return im.dyn; }
+void syncWorld(Physics::Impl& im) { im.sync(); }
 std::vector<WheelCollider*>& wheelsOf(Physics::Impl& im) { return im.wheels; }
 std::vector<CharacterJoint*>& jointsOf(Physics::Impl& im) { return im.joints; }
 World& worldOf(Physics::Impl& im) { return *im.world; }
