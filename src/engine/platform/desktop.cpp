@@ -179,13 +179,13 @@ void chooseSwapInterval(SDL_Window* window) {
 int runWindow(World& world, const Options& o) {
   // The bridge reads fingers itself; SDL's mouse copies of them would press twice.
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) != 0) {
+  // Started once and kept for the process: shutting video down unloads the GL driver,
+  // and a later window would pay for loading it again.
+  static const bool started = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) == 0;
+  if (!started) {
     Log::error(std::string("cannot start SDL video: ") + SDL_GetError());
     return 1;
   }
-  struct SdlQuit {
-    ~SdlQuit() { SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS); }
-  } sdlQuit;
   if (std::string(SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "") == "offscreen")
     Log::warning("SDL opened its offscreen video driver: nothing will be visible");
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
