@@ -7,14 +7,12 @@ namespace farm::desktop {
 double FrameLimiter::waitAfterFrame(double now) {
   if (!started_) {
     started_ = true;
-    next_ = now + period_;
-    return period_;
+    next_ = now;
   }
+  next_ += period_;
   // Behind by more than a frame: start a fresh schedule from now instead of catching up.
   if (now > next_ + period_) next_ = now;
-  const double wait = std::max(0.0, next_ - now);
-  next_ += period_;
-  return wait;
+  return std::max(0.0, next_ - now);
 }
 
 double FrameClock::nextDt(double now) {
