@@ -10,6 +10,7 @@
 #pragma once
 
 #include <filesystem>
+#include <iosfwd>
 #include <optional>
 #include <string>
 
@@ -63,5 +64,13 @@ struct RunStats {
   long long drawCalls = 0;    // of the last frame
 };
 const RunStats& lastRunStats();
+
+// Fills `world` with the render benchmark's scene: 300 meshes on a ground, a shadowed sun,
+// fog, a follow-height camera and a canvas of 40 images.
+void buildRenderBenchScene(World& world);
+// `farm --bench render`: renders the bench scene for `frames` frames at `options`' size
+// and quality as fast as it can (in a window under a display, else offscreen) and prints
+// frames per second and milliseconds per frame. Returns the exit code.
+int runRenderBench(const Options& options, long long frames, std::ostream& out);
 
 }  // namespace farm::desktop
