@@ -4,7 +4,9 @@
 
 #include "desktop/desktop_scene.h"
 #include "desktop/gl_fixture.h"
+#include "engine/render/gl_collect.h"
 #include "engine/render/gl_scene.h"
+#include "engine/render/gui.h"
 #include "engine/ui/texture.h"
 
 namespace farm::test {
@@ -227,6 +229,36 @@ TEST_F(GlRenderTest, RotatedQuadFollowsItsMatrix) {
   grab();
   EXPECT_EQ(pixel(110, 120).g, 255);
   EXPECT_EQ(pixel(160, 70).g, 0);
+}
+
+TEST_F(GlRenderTest, GuiPassDrawsTurnedTexturesWithLowerDepthOnTop) {
+  auto solid = [](uint8_t r, uint8_t g, uint8_t b) {
+    auto t = std::make_shared<ui::Texture>(2, 2);
+    for (int i = 0; i < 4; ++i) t->pixels.insert(t->pixels.end(), {r, g, b, 255});
+    return t;
+  };
+  World world;
+  world.screen() = {kWidth, kHeight};
+  Gui& gui = Gui::of(world);
+  gui.depth = 0;
+  gui.drawTexture(Rect{20, 20, 60, 60}, solid(0, 0, 255));  // depth 0: on top
+  gui.depth = 1;
+  gui.color = {1, 1, 1, 0.5f};
+  gui.drawTexture(Rect{50, 50, 60, 60}, solid(255, 0, 0));
+  gui.color = {1, 1, 1, 1};
+  gui.depth = 0;
+  gui.rotateAroundPivot(90, {200, 120});  // a tall bar turned a quarter clockwise lies flat
+  gui.drawTexture(Rect{190, 60, 20, 120}, solid(0, 255, 0));
+  gui.drawTexture(Rect{0, 0, 10, 10}, nullptr);
+  gl::Layer2D layer;
+  gl::collectGuiPass(world, layer);
+  renderer_->clearTarget();
+  renderer_->drawLayer(layer);
+  grab();
+  EXPECT_EQ(pixel(60, 60).b, 255) << "the lower depth draws over the higher";
+  EXPECT_NEAR(pixel(100, 100).r, 128, 2) << "GUI colour tints (half alpha)";
+  EXPECT_EQ(pixel(150, 120).g, 255);
+  EXPECT_EQ(pixel(200, 70).g, 0);
 }
 
 }  // namespace

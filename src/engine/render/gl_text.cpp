@@ -150,7 +150,6 @@ void TextBaker::draw(Layer2D& layer, std::string_view s, Rect rect, const TextSt
   if (row == 1) top = rect.y + (rect.height - total) * 0.5f;
   if (row == 2) top = rect.y + rect.height - total;
   const float ascent = static_cast<float>(impl_->ascent) * impl_->scale(static_cast<float>(px));
-  const float inv = 1.0f / static_cast<float>(a->size);
 
   auto emit = [&](Vec2 offset, Color color) {
     float y = top + ascent;
@@ -171,7 +170,6 @@ void TextBaker::draw(Layer2D& layer, std::string_view s, Rect rect, const TextSt
           layer.glyphQuad(a->texture, Rect{q.x0, q.y0, q.x1 - q.x0, q.y1 - q.y0},
                           Rect{q.s0, q.t0, q.s1 - q.s0, q.t1 - q.t0}, color);
       }
-      (void)inv;
       y += lh;
     }
   };

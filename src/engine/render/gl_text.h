@@ -27,7 +27,7 @@ struct TextStyle {
   Vec2 outlineOffset{1, 1};  // window pixels, y down
 };
 
-// A laid-out line: its glyph quads' text and where it starts (window pixels, y down).
+// One wrapped line and its width in window pixels.
 struct TextLine {
   std::string text;
   float width = 0;
