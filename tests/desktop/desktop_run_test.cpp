@@ -2,6 +2,7 @@
 // and in a window when there is a display), UI scaling to the window, the no-display
 // answer, and the same state as a headless run at the fixed frame time.
 #include <gtest/gtest.h>
+#include <SDL2/SDL.h>
 #include <stb/stb_image.h>
 
 #include <cstdlib>
@@ -13,6 +14,8 @@
 #include "engine/core/object.h"
 #include "engine/input/input.h"
 #include "engine/platform/desktop.h"
+#include "engine/ui/elements.h"
+#include "engine/ui/layout.h"
 #include "support/fixtures.h"
 
 namespace farm::test {
@@ -189,6 +192,49 @@ TEST_F(DesktopRunTest, FixedFrameDesktopRunEndsInTheHeadlessState) {
   EXPECT_EQ(headless.first, desktop.first);
   EXPECT_EQ(headless.second, desktop.second);
   EXPECT_NEAR(headless.first.z, 299.0f / 60.0f, 1e-3f) << "frame 0 of a scene runs at time 0";
+}
+
+// Pushes one SDL event in its first frame: after the window is up, as a real key would come.
+class PushEvent final : public Behaviour {
+ public:
+  SDL_Event event{};
+  bool pushed = false;
+  void update() override {
+    if (!pushed) SDL_PushEvent(&event);
+    pushed = true;
+  }
+};
+
+TEST_F(DesktopRunTest, KeyShortcutHoldsAnOnScreenButtonThroughPointerEvents) {
+  if (!desktop::displayAvailable()) GTEST_SKIP() << "no display (run under xvfb-run for the window path)";
+  World world;
+  buildDemoScene(world);
+  GameObject& gas = world.createObject("Gas", &world.find("Canvas")->transform());
+  auto& rt = gas.addComponent<ui::RectTransform>();
+  rt.anchorMin = rt.anchorMax = rt.pivot = {1, 0};
+  rt.anchoredPosition = {-20, 20};
+  rt.sizeDelta = {80, 120};
+  gas.addComponent<ui::Image>();
+  ui::Button& button = gas.addComponent<ui::Button>();
+
+  desktop::Options o;
+  o.width = 640;
+  o.height = 360;
+  o.fixedDt = true;
+  o.unlimited = true;
+  o.maxFrames = 4;
+  o.shortcuts = {{"W", {"Up", "W"}, {"RightTrigger"}, {"Missing/Gas", "Canvas/Gas"}}};
+  PushEvent& push = world.createObject("Pusher").addComponent<PushEvent>();
+  push.event.type = SDL_KEYDOWN;
+  push.event.key.keysym.scancode = SDL_SCANCODE_W;
+  ASSERT_EQ(desktop::runDesktop(world, o), 0);
+  EXPECT_TRUE(button.pressed()) << "W holds the button down";
+  EXPECT_TRUE(world.get<Input>()->key("W")) << "and still reaches Input as a key";
+
+  push.event.type = SDL_KEYUP;
+  push.pushed = false;
+  ASSERT_EQ(desktop::runDesktop(world, o), 0);
+  EXPECT_FALSE(button.pressed()) << "letting go of W lets go of the button";
 }
 
 }  // namespace

@@ -51,11 +51,15 @@ gl::RenderSettings settingsFor(Quality q) {
 }
 
 // The renderer on the World, made on first use with the collectors of the live scene.
-gl::GlRenderer* rendererFor(World& world, Quality quality) {
+gl::GlRenderer* rendererFor(World& world, Quality quality, const std::vector<Shortcut>& shortcuts) {
   gl::GlRenderer* r = world.get<gl::GlRenderer>();
   if (!r) {
     r = &world.add(std::make_unique<gl::GlRenderer>());
-    gl::installCollectors(*r);
+    std::vector<gl::KeyHint> hints;
+    for (const Shortcut& s : shortcuts)
+      if (!s.hint.empty())
+        for (const std::string& p : s.paths) hints.push_back({p, s.hint});
+    gl::installCollectors(*r, std::move(hints));
   }
   std::string error;
   if (!r->init(error)) {
@@ -147,7 +151,7 @@ int runOffscreen(World& world, const Options& o) {
   }
   gl::Framebuffer target;
   if (!target.ensure(o.width, o.height)) return 1;
-  gl::GlRenderer* renderer = rendererFor(world, o.quality);
+  gl::GlRenderer* renderer = rendererFor(world, o.quality, o.shortcuts);
   if (!renderer) return 1;
   LoopHooks hooks;
   hooks.framebuffer = target.id();
@@ -209,8 +213,8 @@ int runWindow(World& world, const Options& o) {
   }
   chooseSwapInterval(window);
   int rc = 1;
-  if (gl::GlRenderer* renderer = rendererFor(world, o.quality)) {
-    EventBridge bridge(world, window);
+  if (gl::GlRenderer* renderer = rendererFor(world, o.quality, o.shortcuts)) {
+    EventBridge bridge(world, window, o.shortcuts);
     PauseRule pause;
     bool quit = false;
     LoopHooks hooks;

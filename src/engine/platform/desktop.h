@@ -13,6 +13,7 @@
 #include <iosfwd>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace farm {
 class World;
@@ -25,6 +26,16 @@ enum class Quality : int { Low = 0, Default = 1, High = 2 };
 // "low", "default", "high"; false for any other name.
 bool qualityFromName(const std::string& name, Quality& out);
 const char* qualityName(Quality q);
+
+// A key or gamepad control that presses an on-screen button through the same pointer
+// events a finger makes, held while the key is. The first of `paths` that is active in the
+// scene takes the press; with none, the shortcut does nothing (the key still reaches Input).
+struct Shortcut {
+  std::string hint;                     // drawn small on the button ("W", "Space")
+  std::vector<std::string> keys;        // Input key names
+  std::vector<std::string> padButtons;  // "RightTrigger", "LeftTrigger", "A", "B", "X", "Y", "Start"
+  std::vector<std::string> paths;       // object paths of buttons
+};
 
 struct Options {
   int width = 1280;
@@ -43,6 +54,7 @@ struct Options {
   // No frame limiter (benchmarks, screenshots run as fast as they can anyway).
   bool unlimited = false;
   std::string title = "Farm";
+  std::vector<Shortcut> shortcuts;
 };
 
 // A display SDL can open a window on (X11 or Wayland).

@@ -6,6 +6,8 @@
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/input/input.h"
+#include "engine/platform/desktop.h"
+#include "engine/ui/script_player.h"
 
 namespace farm::desktop {
 
@@ -56,8 +58,30 @@ const char* inputKeyName(int sc) {
   }
 }
 
-EventBridge::EventBridge(World& world, SDL_Window* window)
-    : world_(world), window_(window), padAxes_(std::make_unique<GamepadAxes>()) {
+namespace {
+
+const char* padButtonName(int b) {
+  switch (b) {
+    case SDL_CONTROLLER_BUTTON_A: return "A";
+    case SDL_CONTROLLER_BUTTON_B: return "B";
+    case SDL_CONTROLLER_BUTTON_X: return "X";
+    case SDL_CONTROLLER_BUTTON_Y: return "Y";
+    case SDL_CONTROLLER_BUTTON_START: return "Start";
+    case SDL_CONTROLLER_BUTTON_BACK: return "Back";
+    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: return "LeftShoulder";
+    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: return "RightShoulder";
+    default: return nullptr;
+  }
+}
+
+}  // namespace
+
+EventBridge::EventBridge(World& world, SDL_Window* window, const std::vector<Shortcut>& shortcuts)
+    : world_(world),
+      window_(window),
+      padAxes_(std::make_unique<GamepadAxes>()),
+      shortcuts_(shortcuts),
+      held_(shortcuts.size()) {
   if (Input* in = input()) in->addAxisSource(padAxes_.get());
 }
 
@@ -77,7 +101,34 @@ Vec2 EventBridge::toPixels(float x, float y) const {
   return {x * sx, static_cast<float>(dh) - y * sy};
 }
 
+void EventBridge::control(const std::string& name, bool down) {
+  const bool pad = name.rfind("pad:", 0) == 0;
+  const std::string bare = pad ? name.substr(4) : name;
+  for (size_t i = 0; i < shortcuts_.size(); ++i) {
+    const auto& list = pad ? shortcuts_[i].padButtons : shortcuts_[i].keys;
+    if (std::find(list.begin(), list.end(), bare) == list.end()) continue;
+    Held& h = held_[i];
+    if (down && h.count++ == 0) {
+      for (const std::string& p : shortcuts_[i].paths) {
+        GameObject* o = world_.findByPath(p);
+        if (o && o->activeInHierarchy() && ui::press(world_, p)) {
+          h.path = p;
+          break;
+        }
+      }
+    } else if (!down && h.count > 0 && --h.count == 0 && !h.path.empty()) {
+      ui::release(world_, h.path);
+      h.path.clear();
+    }
+  }
+}
+
 void EventBridge::releaseAll() {
+  for (Held& h : held_) {
+    if (!h.path.empty()) ui::release(world_, h.path);
+    h = {};
+  }
+  triggerDown_[0] = triggerDown_[1] = false;
   if (Input* in = input()) in->releaseAll();
   fingers_.clear();
   mouseTouch_ = false;
@@ -136,7 +187,10 @@ void EventBridge::handle(const SDL_Event& e) {
     case SDL_KEYDOWN:
     case SDL_KEYUP:
       if (e.key.repeat) break;
-      if (const char* name = inputKeyName(e.key.keysym.scancode)) in->injectKey(name, e.type == SDL_KEYDOWN);
+      if (const char* name = inputKeyName(e.key.keysym.scancode)) {
+        in->injectKey(name, e.type == SDL_KEYDOWN);
+        control(name, e.type == SDL_KEYDOWN);
+      }
       break;
     case SDL_CONTROLLERDEVICEADDED:
       if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which)) {
@@ -155,6 +209,16 @@ void EventBridge::handle(const SDL_Event& e) {
       if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) padAxes_->horizontal = GamepadAxes::shape(e.caxis.value);
       // Stick up reads negative in SDL; up is +1 on our axis.
       if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY) padAxes_->vertical = -GamepadAxes::shape(e.caxis.value);
+      if (e.caxis.axis == SDL_CONTROLLER_AXIS_TRIGGERLEFT || e.caxis.axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT) {
+        // Hysteresis: a trigger resting near the threshold does not flicker the press.
+        const int t = e.caxis.axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT ? 1 : 0;
+        const float v = static_cast<float>(e.caxis.value) / 32767.0f;
+        const bool now = triggerDown_[t] ? v > 0.3f : v > 0.5f;
+        if (now != triggerDown_[t]) {
+          triggerDown_[t] = now;
+          control(t ? "pad:RightTrigger" : "pad:LeftTrigger", now);
+        }
+      }
       break;
     case SDL_CONTROLLERBUTTONDOWN:
     case SDL_CONTROLLERBUTTONUP: {
@@ -162,6 +226,7 @@ void EventBridge::handle(const SDL_Event& e) {
       if (e.cbutton.button == SDL_CONTROLLER_BUTTON_BACK || e.cbutton.button == SDL_CONTROLLER_BUTTON_B)
         in->injectKey("Escape", down);
       if (e.cbutton.button == SDL_CONTROLLER_BUTTON_A) in->injectKey("Return", down);
+      if (const char* name = padButtonName(e.cbutton.button)) control(std::string("pad:") + name, down);
       break;
     }
     default: break;

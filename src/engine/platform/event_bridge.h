@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/math.h"
 
@@ -25,10 +26,11 @@ namespace farm::desktop {
 const char* inputKeyName(int scancode);
 
 class GamepadAxes;
+struct Shortcut;
 
 class EventBridge {
  public:
-  EventBridge(World& world, SDL_Window* window);
+  EventBridge(World& world, SDL_Window* window, const std::vector<Shortcut>& shortcuts);
   ~EventBridge();
   EventBridge(const EventBridge&) = delete;
   EventBridge& operator=(const EventBridge&) = delete;
@@ -39,6 +41,8 @@ class EventBridge {
 
  private:
   Input* input();
+  // A control of the shortcuts went down or up ("W", "pad:RightTrigger").
+  void control(const std::string& name, bool down);
   Vec2 toPixels(float windowX, float windowY) const;
   World& world_;
   SDL_Window* window_;
@@ -46,6 +50,13 @@ class EventBridge {
   std::map<SDL_JoystickID, SDL_GameController*> pads_;
   std::unique_ptr<GamepadAxes> padAxes_;
   bool mouseTouch_ = false;
+  struct Held {
+    int count = 0;      // controls of the shortcut now down
+    std::string path;   // the button it pressed
+  };
+  std::vector<Shortcut> shortcuts_;
+  std::vector<Held> held_;
+  bool triggerDown_[2] = {false, false};
 };
 
 }  // namespace farm::desktop

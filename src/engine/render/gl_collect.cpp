@@ -272,10 +272,34 @@ void collectGuiPass(World& world, Layer2D& out) {
   }
 }
 
-void installCollectors(GlRenderer& renderer) {
+void collectKeyHints(World& world, Layer2D& out, TextBaker& text, const std::vector<KeyHint>& hints) {
+  const float h = static_cast<float>(world.screen().height);
+  for (const KeyHint& k : hints) {
+    GameObject* o = world.findByPath(k.path);
+    if (!o || !o->activeInHierarchy()) continue;
+    const auto* rt = o->getComponent<ui::RectTransform>();
+    if (!rt) continue;
+    const ui::Canvas* c = rt->canvas();
+    const float scale = c ? c->scale() : 1.0f;
+    const Rect g = toGui(rt->screenRect(), h);
+    TextStyle st;
+    st.pixelSize = 11 * scale;
+    st.alignment = 2;  // upper right
+    st.color = {1, 1, 1, 0.9f};
+    st.outline = true;
+    st.outlineColor = {0, 0, 0, 0.7f};
+    st.outlineOffset = {std::max(1.0f, scale), std::max(1.0f, scale)};
+    text.draw(out, k.label, Rect{g.x, g.y + 2 * scale, g.width - 3 * scale, g.height}, st);
+  }
+}
+
+void installCollectors(GlRenderer& renderer, std::vector<KeyHint> hints) {
   auto text = std::make_shared<TextBaker>();
   renderer.setSceneCollector(collectScene);
   renderer.addLayerCollector([text](World& w, Layer2D& out) { collectCanvases(w, out, text.get()); });
+  if (!hints.empty())
+    renderer.addLayerCollector(
+        [text, hints = std::move(hints)](World& w, Layer2D& out) { collectKeyHints(w, out, *text, hints); });
   renderer.addLayerCollector(collectGuiPass);
   renderer.onShutdown([text] { text->release(); });
 }

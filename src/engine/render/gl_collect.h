@@ -7,6 +7,9 @@
 // text baker needs a context only to bake atlases).
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "engine/core/world.h"
 #include "engine/render/gl_renderer.h"
 #include "engine/render/gl_scene.h"
@@ -15,12 +18,19 @@ namespace farm::gl {
 
 class TextBaker;
 
-// Sets the scene collector and adds the UI and GUI layers, in that order.
-void installCollectors(GlRenderer& renderer);
+// A small label drawn at the top right of the element at `path` while it is active.
+struct KeyHint {
+  std::string path;
+  std::string label;
+};
+
+// Sets the scene collector and adds the UI, key hint and GUI layers, in that order.
+void installCollectors(GlRenderer& renderer, std::vector<KeyHint> hints = {});
 
 void collectScene(World& world, SceneFrame& out);
 // `text` may be null: texts are then left out.
 void collectCanvases(World& world, Layer2D& out, TextBaker* text);
 void collectGuiPass(World& world, Layer2D& out);
+void collectKeyHints(World& world, Layer2D& out, TextBaker& text, const std::vector<KeyHint>& hints);
 
 }  // namespace farm::gl
