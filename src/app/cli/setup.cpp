@@ -44,6 +44,20 @@ std::filesystem::path resolveBuild(const Options& o) {
 
 }  // namespace
 
+std::vector<desktop::Shortcut> controlShortcuts() {
+  // The first path active in the scene takes the press; scenes without a control panel
+  // simply get none.
+  return {
+      {"W", {"Up", "W"}, {"RightTrigger"}, {"Canvas/Controls/Race"}},
+      {"S", {"Down", "S"}, {"LeftTrigger"}, {"Canvas/Controls/Reverse"}},
+      {"Space", {"Space"}, {"A"}, {"Canvas/Controls/HandBrake"}},
+      {"C", {"C"}, {"Y"}, {"Canvas/Controls/Camera"}},
+      {"V", {"V"}, {"X"}, {"Canvas/Controls/View"}},
+      {"L", {"L"}, {"B"}, {"Canvas/Controls/Lights"}},
+      {"P", {"P", "Escape"}, {"Start"}, {"Canvas/Controls/Pause", "Canvas/PauseButton"}},
+  };
+}
+
 void registerAllTypes() {
   static bool done = false;
   if (done) return;

@@ -72,6 +72,7 @@ class WheelCollider final : public Component {
   bool listed_ = false;  // in the physics world's wheel list (only while live)
   WheelHit hit_;
   EntityId hitCollider_{};
+  EntityId body_{};  // the Rigidbody found last time
 };
 
 }  // namespace farm
