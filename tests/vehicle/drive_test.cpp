@@ -55,6 +55,29 @@ TEST(VehicleDrive, PedalTableThroughPointerDownAndUp) {
   }
 }
 
+TEST(VehicleDrive, HandbrakeOverTheAcceleratorLeavesTheVehicleCoastingUntilPressedAgain) {
+  PanelWorld p;
+  GameObject& v = p.vehicle("Tractor");
+  auto& vc = v.addComponent<VehicleController>();
+  v.getComponent<VehicleStandardInput>()->vehicle = &vc;
+  p.frame();
+  p.press("Race");
+  p.frame(2);
+  EXPECT_EQ(vc.throttleInput, 1);
+  p.press("handBrake");
+  p.frame(2);
+  EXPECT_EQ(vc.throttleInput, 0);
+  EXPECT_EQ(vc.handbrakeInput, 1);
+  p.release("handBrake");
+  p.frame(2);
+  EXPECT_EQ(vc.throttleInput, 0) << "the accelerator is still held, but its press was cancelled";
+  EXPECT_EQ(vc.handbrakeInput, 0);
+  p.release("Race");
+  p.press("Race");
+  p.frame(2);
+  EXPECT_EQ(vc.throttleInput, 1);
+}
+
 TEST(VehicleDrive, ReleasingAPedalNeverPressedClearsBothPedalValues) {
   PanelWorld p;
   auto& in = *p.vehicle("Tractor").getComponent<VehicleStandardInput>();

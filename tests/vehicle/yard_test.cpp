@@ -164,6 +164,12 @@ TEST(VehicleYard, EachChoiceActivatesItsVehicleWithNoSceneFaults) {
     EXPECT_LT(std::abs(v.transform().position().y), 0.3f) << names[car];
     EXPECT_TRUE(y.log.eventsOf("fault").empty()) << names[car];
     EXPECT_EQ(y.count("result", "2"), 0) << names[car];
+    if (car == 4) {
+      // The truck's second rear axle is "Extra": it turns as the last placed wheel does.
+      const Quat last = y.at("Vehicles/Truck/WheelRRModel").transform().rotation();
+      for (const char* e : {"Vehicles/Truck/ExtraL", "Vehicles/Truck/ExtraR"})
+        EXPECT_NEAR(std::abs(glm::dot(y.at(e).transform().rotation(), last)), 1, 1e-5f) << e;
+    }
   }
 }
 
