@@ -209,6 +209,8 @@ struct Physics::Impl {
       if (m->convex_) {
         auto hull = std::make_unique<btConvexHullShape>();
         for (Vec3 v : m->vertices_) hull->addPoint(bt(v * s), false);
+        // Hulls grow by their margin; keep it small so surfaces sit where the mesh says.
+        hull->setMargin(0.01f);
         hull->recalcLocalAabb();
         r.shape = std::move(hull);
       } else {
@@ -1128,8 +1130,8 @@ void Collider::setBounciness(float b) {
   }
 }
 Rigidbody* Collider::attachedRigidbody() const {
-  if (auto* r = static_cast<ColRec*>(rec_); r && r->body) return r->body->rb;
-  if (rec_) return nullptr;
+  // Placed colliders know their body; others (not yet picked up) look it up.
+  if (auto* r = static_cast<ColRec*>(rec_); r && (r->ghost || r->solid)) return r->body ? r->body->rb : nullptr;
   return gameObject().getComponentInParent<Rigidbody>();
 }
 
