@@ -518,13 +518,15 @@ struct Physics::Impl {
         rec.stamp = ws;
         const btTransform mass = massFrame(rec);
         if (rec.rb->kinematic_) {
+          // The solver takes the pose from the motion state (and the velocity from the
+          // move); bounds and mirrors follow after the step.
           rec.motion->setWorldTransform(mass);
           rec.kinematicMoved = true;
-        } else {
-          rec.body->setWorldTransform(mass);
-          rec.body->setInterpolationWorldTransform(mass);
-          rec.body->activate(true);
+          continue;
         }
+        rec.body->setWorldTransform(mass);
+        rec.body->setInterpolationWorldTransform(mass);
+        rec.body->activate(true);
         dyn.updateSingleAabb(rec.body.get());
         updateGhosts(rec);
       }
