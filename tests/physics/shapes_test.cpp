@@ -133,3 +133,31 @@ TEST(PhysicsShapes, PartsMovedOnTheirBodyCarryTriggersAndSurfacesAlong) {
 
 }  // namespace
 }  // namespace farm
+
+namespace farm {
+namespace {
+
+TEST(PhysicsShapes, ACollidersNewParentDecidesWhichBodyItBelongsTo) {
+  test::registerAllTypes();
+  World w;
+  GameObject& crate = w.createObject("Crate");
+  crate.transform().setPosition({0, 5, 0});
+  crate.addComponent<BoxCollider>();
+  GameObject& truck = test::makeBox(w, "Truck", {0, 2, 0}, {3, 1, 3}, 100, true);
+  test::runFrames(w, 3);
+  EXPECT_EQ(crate.getComponent<Collider>()->attachedRigidbody(), nullptr);
+  crate.transform().setParent(&truck.transform());
+  test::runFrames(w, 3);
+  EXPECT_EQ(crate.getComponent<Collider>()->attachedRigidbody(), truck.getComponent<Rigidbody>());
+  truck.transform().setPosition({10, 2, 0});
+  test::runFrames(w, 3);
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::of(w).raycast({10, 10, 0}, {0, -1, 0}, hit));
+  EXPECT_EQ(&hit.collider->gameObject(), &crate);
+  crate.transform().setParent(nullptr);
+  test::runFrames(w, 3);
+  EXPECT_EQ(crate.getComponent<Collider>()->attachedRigidbody(), nullptr);
+}
+
+}  // namespace
+}  // namespace farm

@@ -484,9 +484,17 @@ struct Physics::Impl {
   // ---------------------------------------------------------------- per step
 
   // Settles additions, removals and moves made by game code since the last step.
+  // Destroyed colliders stay in the world until their object goes at the end of the frame;
+  // their events are dropped at delivery. A collider moved under another body (or out from
+  // under one) is found by its stamp and placed again in a second pass.
   void sync() {
-    // Destroyed colliders stay in the world until their object goes at the end of the frame;
-    // their events are dropped at delivery.
+    for (int pass = 0; pass < 2; ++pass) {
+      syncPass();
+      if (!topologyDirty) break;
+    }
+  }
+
+  void syncPass() {
     if (topologyDirty) {
       topologyDirty = false;
       for (auto& c : cols) {
@@ -501,13 +509,18 @@ struct Physics::Impl {
     for (auto& b : bodies) {
       BodyRec& rec = *b;
       if (!rec.dirty) {
+        auto moved = [&](ColRec* c) {
+          if (pathStamp(*c) == c->stamp) return false;
+          if (owningBody(*c->collider) != &rec) topologyDirty = true;
+          return true;
+        };
         for (ColRec* c : rec.solids)
-          if (pathStamp(*c) != c->stamp) {
+          if (moved(c)) {
             rec.dirty = true;
             break;
           }
         for (ColRec* c : rec.triggers)
-          if (!rec.dirty && pathStamp(*c) != c->stamp) rec.dirty = true;
+          if (!rec.dirty && moved(c)) rec.dirty = true;
       }
       if (rec.dirty) {
         rebuild(rec);
@@ -534,8 +547,12 @@ struct Physics::Impl {
     for (StaticWatch& sw : statics) {
       const uint64_t ws = sw.tf->worldStamp();
       if (ws == sw.stamp) continue;
-      sw.stamp = ws;
       ColRec& r = *sw.rec;
+      if (owningBody(*r.collider)) {
+        topologyDirty = true;  // now part of a body
+        continue;
+      }
+      sw.stamp = ws;
       r.stamp = ws;
       const btTransform pose = poseOf(r.collider->transform()) * r.shapeOffset;
       if (r.solid) {

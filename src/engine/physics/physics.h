@@ -12,6 +12,8 @@
 // their forces, the solver steps, body poses are written back, trigger overlaps are found,
 // then trigger and contact callbacks run (collected first, so callbacks may destroy,
 // disable or move anything).
+// Shapes take their object's scale when they are made; a later scale change shows after
+// the next size, centre or trigger write.
 // Units: metres, kilograms, seconds, newtons; angles in degrees at this API.
 // Must not touch: game code, rendering, input.
 #pragma once
