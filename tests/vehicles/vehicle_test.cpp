@@ -219,6 +219,26 @@ TEST_F(VehicleTest, ExtraModelsTakeTheLastPlacedWheelsRotation) {
   EXPECT_EQ(sleeping.transform().rotation(), Quat(1, 0, 0, 0));
 }
 
+TEST_F(VehicleTest, TopSpeedsHoldForwardsAndInReverse) {
+  struct Case {
+    const char* name;
+    bool forwards;
+    float expected;
+  };
+  for (const Case& c : {Case{"forwards", true, 12.0f}, Case{"reverse", false, -4.0f}}) {
+    SCOPED_TRACE(c.name);
+    World world;
+    test::makeGround(world, 2000);
+    BuiltVehicle v = buildTractor(world, {0, 0.05f, 0}, 0, false);
+    auto& in = *v.root->getComponent<VehicleStandardInput>();
+    if (c.forwards) in.Racepressed();
+    else in.Reverseepressed();
+    test::runFrames(world, 1200, 0.02);
+    EXPECT_NEAR(v.controller->speed(), c.expected, std::fabs(c.expected) * 0.1f);
+    EXPECT_EQ(v.controller->gear() < 0, !c.forwards);
+  }
+}
+
 TEST_F(VehicleTest, EngineSoundFollowsRpmAndThrottle) {
   test::makeGround(w);
   BuiltVehicle v = buildTractor(w, {0, 0.05f, 0}, 0, false);

@@ -260,8 +260,9 @@ ProvingGroundMetrics measureProvingGround() {
   return m;
 }
 
-int runProvingGround(std::ostream& out) {
-  const ProvingGroundMetrics m = measureProvingGround();
+int runProvingGround(std::ostream& out) { return printProvingGround(out, measureProvingGround()); }
+
+int printProvingGround(std::ostream& out, const ProvingGroundMetrics& m) {
   out << "zero_to_10_mps_s " << m.zeroToTen << "\n";
   out << "braking_distance_from_10_mps_m " << m.brakingDistance << "\n";
   out << "ramp_creep_10s_handbrake_m " << m.rampCreep << "\n";
