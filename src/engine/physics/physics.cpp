@@ -95,6 +95,9 @@ struct Physics::Impl {
   };
   std::vector<TriggerPair> triggerPairs;
   std::vector<ContactPair> contactPairs;
+  std::vector<TriggerPair> scratchTriggers;  // reused each step
+  std::vector<ContactPair> scratchContacts;
+  std::vector<BodyRec*> scratchBodies;
 
   Impl() {
     dyn.setGravity(btVector3(0, -9.81f, 0));
@@ -706,10 +709,11 @@ struct Physics::Impl {
   }
 
   void deliverTo(GameObject& obj, const Event& e, const Side& self, const Side& other, bool selfIsA) {
-    std::vector<Behaviour*> targets;
-    for (auto& c : obj.components())
-      if (auto* b = dynamic_cast<Behaviour*>(c.get())) targets.push_back(b);
-    for (Behaviour* b : targets) {
+    // By index: a callback may add components (they hear from the next event on).
+    const size_t n = obj.components().size();
+    for (size_t i = 0; i < n && i < obj.components().size(); ++i) {
+      auto* b = dynamic_cast<Behaviour*>(obj.components()[i].get());
+      if (!b) continue;
       if (!stillIn(e.a) || !stillIn(e.b)) return;
       if (!b->isActiveAndEnabled() || b->isDestroyed()) continue;
       world->ensureStarted(*b);
@@ -761,20 +765,23 @@ struct Physics::Impl {
   void step(float dt) {
     sync();
     syncJoints(*this);
-    std::vector<BodyRec*> list;
-    list.reserve(bodies.size());
+    std::vector<BodyRec*>& list = scratchBodies;
+    list.clear();
     for (auto& b : bodies) list.push_back(b.get());
     stepWheels(*this, list, dt);
     dyn.stepSimulation(dt, 0, dt);
     ++steps;
     writeBack();
 
-    std::vector<TriggerPair> curT;
+    std::vector<TriggerPair>& curT = scratchTriggers;
+    curT.clear();
     collectTriggers(curT);
-    std::vector<ContactPair> curC;
+    std::vector<ContactPair>& curC = scratchContacts;
+    curC.clear();
     collectContacts(curC);
 
     std::vector<Event> events;
+    events.reserve(curT.size() + curC.size() + 4);
     diff(triggerPairs, curT, [&](const TriggerPair& p, int k) {
       events.push_back({k == 0 ? Kind::TriggerEnter : k == 1 ? Kind::TriggerStay : Kind::TriggerExit, sideOf(*p.a), sideOf(*p.b), {}});
     });
@@ -784,8 +791,8 @@ struct Physics::Impl {
       events.push_back({k == 0 ? Kind::ContactEnter : k == 1 ? Kind::ContactStay : Kind::ContactExit, sideOf(*p.a), sideOf(*p.b),
                         k == 2 ? std::vector<RawPoint>{} : p.points});
     });
-    triggerPairs = std::move(curT);
-    contactPairs = std::move(curC);
+    std::swap(triggerPairs, curT);
+    std::swap(contactPairs, curC);
     // Events name colliders by handle and serial, so callbacks may remove anything.
     dispatch(events);
   }
