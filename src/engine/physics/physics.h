@@ -11,7 +11,9 @@
 // bodies follow theirs, dynamic ones are teleported keeping their velocity), wheels apply
 // their forces, the solver steps, body poses are written back, trigger overlaps are found,
 // then trigger and contact callbacks run (collected first, so callbacks may destroy,
-// disable or move anything).
+// disable or move anything). Pairs are ordered by when their colliders joined the world.
+// Contact stays are not sent while neither body is awake (resting piles stay quiet);
+// enters and exits always are.
 // Shapes take their object's scale when they are made; a later scale change shows after
 // the next size, centre or trigger write.
 // Units: metres, kilograms, seconds, newtons; angles in degrees at this API.
