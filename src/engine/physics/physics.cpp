@@ -628,7 +628,7 @@ struct Physics::Impl {
         ColRec* a = recOf(m->getBody0(), pt.m_index0);
         ColRec* b = recOf(m->getBody1(), pt.m_index1);
         if (!a || !b) continue;
-        maxPenetration = std::max(maxPenetration, -pt.getDistance());
+        if (!a->body || !b->body) maxPenetration = std::max(maxPenetration, -pt.getDistance());
         RawPoint raw{pt.getPositionWorldOnB(), pt.m_normalWorldOnB, pt.getDistance()};
         if (a->serial > b->serial) {
           std::swap(a, b);

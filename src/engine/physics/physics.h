@@ -275,7 +275,7 @@ class Physics final : public Subsystem {
                                     uint32_t layerMask = kDefaultRaycastMask);
 
   long long stepCount() const;
-  // Deepest penetration between solid colliders seen in the last step (metres, >= 0).
+  // Deepest penetration of a body into static colliders (the ground) in the last step, m.
   float lastMaxPenetration() const;
 
   void physicsStep(World& w, float dt) override;
