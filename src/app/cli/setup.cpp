@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <ostream>
 
+#include "ads/adstest.h"
 #include "engine/assets/assets.h"
 #include "engine/audio/audio.h"
 #include "engine/cameras/cameras.h"
@@ -16,6 +17,7 @@
 #include "engine/scene/scenes.h"
 #include "engine/ui/ui.h"
 #include "engine/vehicles/vehicles.h"
+#include "level/register.h"
 
 namespace farm::app {
 namespace {
@@ -40,6 +42,20 @@ std::filesystem::path resolveBuild(const Options& o) {
 
 }  // namespace
 
+std::vector<desktop::Shortcut> controlShortcuts() {
+  // The first path active in the scene takes the press; scenes without a control panel
+  // simply get none.
+  return {
+      {"W", {"Up", "W"}, {"RightTrigger"}, {"Canvas/Controls/Race"}},
+      {"S", {"Down", "S"}, {"LeftTrigger"}, {"Canvas/Controls/Reverse"}},
+      {"Space", {"Space"}, {"A"}, {"Canvas/Controls/HandBrake"}},
+      {"C", {"C"}, {"Y"}, {"Canvas/Controls/Camera"}},
+      {"V", {"V"}, {"X"}, {"Canvas/Controls/View"}},
+      {"L", {"L"}, {"B"}, {"Canvas/Controls/Lights"}},
+      {"P", {"P", "Escape"}, {"Start"}, {"Canvas/Controls/Pause", "Canvas/PauseButton"}},
+  };
+}
+
 void registerAllTypes() {
   static bool done = false;
   if (done) return;
@@ -52,6 +68,8 @@ void registerAllTypes() {
   registerPhysicsTypes(r);
   registerVehicleTypes(r);
   registerCameraTypes(r);
+  game::registerAdsTypes(r);
+  game::registerLevelTypes(r);
 }
 
 std::filesystem::path dataDirFor(const Options& o) { return o.dataDir ? *o.dataDir : defaultDataDir(); }
