@@ -136,7 +136,7 @@ TEST_F(DesktopRunTest, WindowScreenshotUnderADisplayMatchesTheLayout) {
   auto img = readPng(file);
   ASSERT_TRUE(img);
   expectDemoPicture(*img, 1280, 720);
-  std::filesystem::remove(file);
+  if (!std::getenv("FARM_KEEP_SHOTS")) std::filesystem::remove(file);
 }
 
 TEST_F(DesktopRunTest, WithoutADisplayItRefusesAndNamesTheWaysOut) {

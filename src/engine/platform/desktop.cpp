@@ -39,12 +39,14 @@ gl::RenderSettings settingsFor(Quality q) {
       s.sceneScale = 0.6f;
       break;
     case Quality::Default:
+      // A tight shadow frustum near the camera: the shadow pass is the frame's big cost on a
+      // software renderer, and the map's texels stay small where the eye looks.
       s.shadowMapSize = 1024;
-      s.shadowDistance = 50;
+      s.shadowDistance = 30;
       break;
     case Quality::High:
       s.shadowMapSize = 2048;
-      s.shadowDistance = 80;
+      s.shadowDistance = 50;
       break;
   }
   return s;
