@@ -25,6 +25,7 @@ uniform mat4 uShadowMatrix;
 uniform vec2 uTiling;
 uniform vec3 uSunDirection;   // towards the sun
 uniform float uNormalOffset;  // world metres a receiver is pushed along its normal
+uniform bool uShadows;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
@@ -41,8 +42,11 @@ void main() {
   vColor = iColor;
   vEmission = iEmission;
   // Offset along the normal, more where the surface grazes the sun: no acne, little peter-panning.
-  float grazing = 1.0 - clamp(dot(n, uSunDirection), 0.0, 1.0);
-  vShadow = uShadowMatrix * vec4(world.xyz + n * uNormalOffset * (0.3 + grazing), 1.0);
+  vShadow = vec4(0.0);
+  if (uShadows) {
+    float grazing = 1.0 - clamp(dot(n, uSunDirection), 0.0, 1.0);
+    vShadow = uShadowMatrix * vec4(world.xyz + n * uNormalOffset * (0.3 + grazing), 1.0);
+  }
   gl_Position = uViewProj * world;
 }
 )";
