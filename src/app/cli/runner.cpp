@@ -4,6 +4,7 @@
 #include <ostream>
 
 #include "app/cli/setup.h"
+#include "ads/adstest.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/input/input_script.h"
@@ -74,6 +75,9 @@ int run(const Options& o, std::ostream& out, std::ostream& err) {
       err << "farm: scene " << (o.scene ? *o.scene : std::to_string(first)) << " did not load\n";
       code = 1;
     } else {
+      // A scene other than the main menu, started directly, gets the facade the menu would
+      // have left behind (before any of its behaviours starts).
+      if (!game::adstest::Instance()) game::createAdFacade(world);
       for (long long f = 0; frames < 0 || f < frames; ++f) {
         world.runFrame(kHeadlessFrame);
         if (world.application().quitRequested()) break;

@@ -3,15 +3,21 @@
 #include <cstdlib>
 #include <ostream>
 
+#include "ads/adstest.h"
 #include "engine/assets/assets.h"
 #include "engine/audio/audio.h"
+#include "engine/cameras/cameras.h"
 #include "engine/core/log.h"
 #include "engine/core/reflect.h"
 #include "engine/core/register.h"
+#include "engine/physics/physics.h"
 #include "engine/prefs/pref_store.h"
+#include "engine/render/gui.h"
 #include "engine/render/render.h"
 #include "engine/scene/scenes.h"
 #include "engine/ui/ui.h"
+#include "engine/vehicles/vehicles.h"
+#include "level/register.h"
 
 namespace farm::app {
 namespace {
@@ -45,6 +51,11 @@ void registerAllTypes() {
   ui::registerUiTypes(r);
   registerRenderTypes(r);
   registerAudioTypes(r);
+  registerPhysicsTypes(r);
+  registerVehicleTypes(r);
+  registerCameraTypes(r);
+  game::registerAdsTypes(r);
+  game::registerLevelTypes(r);
 }
 
 std::filesystem::path dataDirFor(const Options& o) { return o.dataDir ? *o.dataDir : defaultDataDir(); }
@@ -70,8 +81,13 @@ bool GameSetup::open(const Options& o, std::ostream& err) {
   w.application().setPlatform(o.platform == "android" ? PlatformCode::Android : PlatformCode::DesktopEditor);
   w.application().setLaunchesOpener(!o.headless);
   installResources(w);
-  // Frame order of the services: input and pointer events first, then the store.
+  // Frame order of the services: input and pointer events first, then physics, sound,
+  // what is drawn, and the store (which flushes at the end of the frame).
   ui::installUi(w);
+  Physics::of(w);
+  Audio::of(w);
+  RenderWorld::of(w);
+  Gui::of(w);
   w.add(PrefStore::open(prefsFile(dataDirFor(o))));
   w.setSceneSource(scenes_.get());
   return true;

@@ -1,0 +1,1182 @@
+#include "engine/physics/physics.h"
+
+#include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+
+#include "engine/core/log.h"
+#include "engine/physics/internal.h"
+#include "engine/physics/wheel.h"
+
+namespace farm {
+
+namespace {
+
+// Solid contacts closer than this count as touching (Bullet keeps points a little apart).
+constexpr float kTouchDistance = 0.01f;
+
+// Trigger-world pair filter: group masks, and never two parts of the same body.
+struct TriggerPairFilter : btOverlapFilterCallback {
+  bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+    if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) || !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask))
+      return false;
+    auto* a = static_cast<ColRec*>(static_cast<btCollisionObject*>(p0->m_clientObject)->getUserPointer());
+    auto* b = static_cast<ColRec*>(static_cast<btCollisionObject*>(p1->m_clientObject)->getUserPointer());
+    return !(a && b && a->body && a->body == b->body);
+  }
+};
+
+bool liveAndWhole(const Component& c) { return c.isActiveAndEnabled() && !c.isDestroyed() && !c.gameObject().isDestroyed(); }
+
+int maskOfTriggerGroup(int g) {
+  switch (g) {
+    case kTrigStatic: return kMirrorBody | kTrigBody;
+    case kTrigBody: return kMirrorBody | kTrigStatic | kTrigBody | kMirrorStatic;
+    case kMirrorBody: return kTrigStatic | kTrigBody;
+    default: return kTrigBody;
+  }
+}
+
+float maxAbs(float a, float b) { return std::max(std::fabs(a), std::fabs(b)); }
+
+}  // namespace
+
+btTransform poseOf(const Transform& t) { return btTransform(bt(t.rotation()), bt(t.position())); }
+
+// ------------------------------------------------------------------------ the world
+
+struct Physics::Impl {
+  World* world = nullptr;
+  btDefaultCollisionConfiguration config;
+  btCollisionDispatcher dispatcher{&config};
+  btDbvtBroadphase broadphase;
+  btSequentialImpulseConstraintSolver solver;
+  btDiscreteDynamicsWorld dyn{&dispatcher, &broadphase, &solver, &config};
+
+  btCollisionDispatcher trigDispatcher{&config};
+  btDbvtBroadphase trigBroadphase;
+  TriggerPairFilter trigFilter;
+  btCollisionWorld trig{&trigDispatcher, &trigBroadphase, &config};
+
+  btSphereShape placeholder{0.05f};
+
+  std::vector<std::unique_ptr<BodyRec>> bodies;
+  std::vector<std::unique_ptr<ColRec>> cols;
+  // Static colliders' transforms, polled each step for moves by game code (kept compact:
+  // with hundreds of trigger volumes this loop is most of the engine's own cost).
+  struct StaticWatch {
+    const Transform* tf;
+    uint64_t stamp;
+    ColRec* rec;
+  };
+  std::vector<StaticWatch> statics;
+  std::vector<WheelCollider*> wheels;
+  std::vector<CharacterJoint*> joints;
+  uint64_t nextSerial = 1;
+  bool topologyDirty = false;
+  long long steps = 0;
+  float maxPenetration = 0;
+
+  // Pairs seen touching in the last step, sorted by serials.
+  struct TriggerPair {
+    uint64_t sa, sb;
+    ColRec *a, *b;
+    bool operator<(const TriggerPair& o) const { return sa != o.sa ? sa < o.sa : sb < o.sb; }
+    bool operator==(const TriggerPair& o) const { return sa == o.sa && sb == o.sb; }
+  };
+  struct RawPoint {
+    btVector3 point, normalOnB;  // normal points from b towards a
+    float distance;
+  };
+  struct ContactPair : TriggerPair {
+    std::vector<RawPoint> points;
+  };
+  std::vector<TriggerPair> triggerPairs;
+  std::vector<ContactPair> contactPairs;
+
+  Impl() {
+    dyn.setGravity(btVector3(0, -9.81f, 0));
+    dyn.setForceUpdateAllAabbs(false);
+    trig.setForceUpdateAllAabbs(false);
+    trigBroadphase.getOverlappingPairCache()->setOverlapFilterCallback(&trigFilter);
+  }
+  // Components normally leave first (their destructors unregister); whatever is left only
+  // has its Bullet side taken down.
+  ~Impl() {
+    for (auto& c : cols) {
+      if (c->ghost) trig.removeCollisionObject(c->ghost.get());
+      if (c->solid) dyn.removeCollisionObject(c->solid.get());
+      c->collider->rec_ = nullptr;
+    }
+    for (auto& b : bodies) {
+      if (b->inWorld) dyn.removeRigidBody(b->body.get());
+      b->rb->rec_ = nullptr;
+    }
+  }
+
+  // ---------------------------------------------------------------- colliders
+
+  ColRec& addCollider(Collider& c) {
+    auto rec = std::make_unique<ColRec>();
+    rec->collider = &c;
+    rec->serial = nextSerial++;
+    ColRec& r = *rec;
+    cols.push_back(std::move(rec));
+    topologyDirty = true;
+    return r;
+  }
+
+  void purgePairs(ColRec* r) {
+    std::erase_if(triggerPairs, [&](const TriggerPair& p) { return p.a == r || p.b == r; });
+    std::erase_if(contactPairs, [&](const ContactPair& p) { return p.a == r || p.b == r; });
+  }
+
+  void unplace(ColRec& r) {
+    if (!r.body && (r.ghost || r.solid))
+      for (size_t i = 0; i < statics.size(); ++i)
+        if (statics[i].rec == &r) {
+          statics[i] = statics.back();
+          statics.pop_back();
+          break;
+        }
+    if (r.ghost) {
+      trig.removeCollisionObject(r.ghost.get());
+      r.ghost.reset();
+    }
+    if (r.solid) {
+      dyn.removeCollisionObject(r.solid.get());
+      r.solid.reset();
+    }
+    if (r.body) {
+      std::erase(r.body->solids, &r);
+      std::erase(r.body->triggers, &r);
+      r.body->dirty = true;
+      r.body = nullptr;
+    }
+    r.child = -1;
+  }
+
+  void removeCollider(ColRec& r) {
+    unplace(r);
+    purgePairs(&r);
+    r.collider->rec_ = nullptr;
+    r.collider->pending_ = false;
+    for (size_t i = 0; i < cols.size(); ++i)
+      if (cols[i].get() == &r) {
+        cols.erase(cols.begin() + static_cast<long>(i));
+        break;
+      }
+  }
+
+  // Shape in the collider's own frame (scale applied), or nullptr (logged) if unusable.
+  bool buildShape(ColRec& r, bool onBody) {
+    Collider& c = *r.collider;
+    const Vec3 s = glm::abs(c.transform().lossyScale());
+    r.shapeOffset = btTransform(btQuaternion::getIdentity(), bt(c.center() * c.transform().lossyScale()));
+    const std::string where = c.gameObject().path();
+    auto axisScale = [&](int axis, float& along, float& across) {
+      along = s[axis];
+      across = maxAbs(s[(axis + 1) % 3], s[(axis + 2) % 3]);
+    };
+    if (auto* b = dynamic_cast<BoxCollider*>(&c)) {
+      btVector3 half = bt(glm::abs(b->size_) * s * 0.5f);
+      half.setMax(btVector3(0.001f, 0.001f, 0.001f));
+      r.shape = std::make_unique<btBoxShape>(half);
+    } else if (auto* sp = dynamic_cast<SphereCollider*>(&c)) {
+      r.shape = std::make_unique<btSphereShape>(std::max(0.001f, std::fabs(sp->radius_) * std::max({s.x, s.y, s.z})));
+    } else if (auto* cap = dynamic_cast<CapsuleCollider*>(&c)) {
+      float along, across;
+      axisScale(cap->direction_, along, across);
+      const float rad = std::max(0.001f, cap->radius_ * across);
+      const float len = std::max(0.0f, cap->height_ * along - 2 * rad);
+      if (cap->direction_ == 0) r.shape = std::make_unique<btCapsuleShapeX>(rad, len);
+      else if (cap->direction_ == 2) r.shape = std::make_unique<btCapsuleShapeZ>(rad, len);
+      else r.shape = std::make_unique<btCapsuleShape>(rad, len);
+    } else if (auto* cyl = dynamic_cast<CylinderCollider*>(&c)) {
+      float along, across;
+      axisScale(cyl->direction_, along, across);
+      const float rad = std::max(0.001f, cyl->radius_ * across), half = std::max(0.001f, cyl->height_ * along * 0.5f);
+      if (cyl->direction_ == 0) r.shape = std::make_unique<btCylinderShapeX>(btVector3(half, rad, rad));
+      else if (cyl->direction_ == 2) r.shape = std::make_unique<btCylinderShapeZ>(btVector3(rad, rad, half));
+      else r.shape = std::make_unique<btCylinderShape>(btVector3(rad, half, rad));
+    } else if (auto* m = dynamic_cast<MeshCollider*>(&c)) {
+      if (m->vertices_.empty()) {
+        Log::warning("mesh collider on " + where + " has no mesh; it takes no part");
+        return false;
+      }
+      if (m->convex_) {
+        auto hull = std::make_unique<btConvexHullShape>();
+        for (Vec3 v : m->vertices_) hull->addPoint(bt(v * s), false);
+        hull->recalcLocalAabb();
+        r.shape = std::move(hull);
+      } else {
+        if (onBody) {
+          Log::warning("non-convex mesh collider on " + where + " is part of a rigid body; only static meshes may be concave, it takes no part");
+          return false;
+        }
+        if (m->indices_.size() < 3 || m->indices_.size() % 3 != 0) {
+          Log::warning("mesh collider on " + where + ": index count " + std::to_string(m->indices_.size()) + " is not a positive multiple of 3");
+          return false;
+        }
+        r.mesh = std::make_unique<btTriangleMesh>(true, false);
+        for (size_t i = 0; i + 2 < m->indices_.size(); i += 3) {
+          const uint32_t i0 = m->indices_[i], i1 = m->indices_[i + 1], i2 = m->indices_[i + 2];
+          if (i0 >= m->vertices_.size() || i1 >= m->vertices_.size() || i2 >= m->vertices_.size()) {
+            Log::warning("mesh collider on " + where + ": index out of range at " + std::to_string(i));
+            r.mesh.reset();
+            return false;
+          }
+          r.mesh->addTriangle(bt(m->vertices_[i0] * s), bt(m->vertices_[i1] * s), bt(m->vertices_[i2] * s), false);
+        }
+        r.shape = std::make_unique<btBvhTriangleMeshShape>(r.mesh.get(), true);
+      }
+    } else if (auto* t = dynamic_cast<TerrainCollider*>(&c)) {
+      if (onBody) {
+        Log::warning("terrain collider on " + where + " is part of a rigid body; terrains are static, it takes no part");
+        return false;
+      }
+      if (t->columns_ < 2 || t->rows_ < 2 || t->heights_.size() != static_cast<size_t>(t->columns_) * static_cast<size_t>(t->rows_)) {
+        Log::warning("terrain collider on " + where + ": needs at least 2 x 2 samples and columns x rows heights");
+        return false;
+      }
+      r.heights = t->heights_;
+      float lo = r.heights[0], hi = r.heights[0];
+      for (float h : r.heights) lo = std::min(lo, h), hi = std::max(hi, h);
+      auto hf = std::make_unique<btHeightfieldTerrainShape>(t->columns_, t->rows_, r.heights.data(), 1.0f, lo, hi, 1, PHY_FLOAT, false);
+      hf->setLocalScaling(btVector3(t->cellSize_ * s.x, s.y, t->cellSize_ * s.z));
+      r.shape = std::move(hf);
+      // Bullet centres a height field on its bounds; ours has its first sample at the origin.
+      const Vec3 mid((t->columns_ - 1) * t->cellSize_ * 0.5f, (lo + hi) * 0.5f, (t->rows_ - 1) * t->cellSize_ * 0.5f);
+      r.shapeOffset.setOrigin(r.shapeOffset.getOrigin() + bt(mid * s));
+    } else {
+      Log::warning("collider on " + where + " is of an unknown kind");
+      return false;
+    }
+    return true;
+  }
+
+  BodyRec* owningBody(const Collider& c) const {
+    for (const Transform* t = &c.transform(); t; t = t->parent())
+      if (auto* rb = t->gameObject().getComponent<Rigidbody>())
+        if (rb->rec_) return static_cast<BodyRec*>(rb->rec_);
+    return nullptr;
+  }
+
+  std::unique_ptr<btCollisionObject> makeGhost(ColRec& r, int group, const btTransform& pose, bool sleeping) {
+    auto g = std::make_unique<btCollisionObject>();
+    g->setCollisionShape(r.shape.get());
+    g->setWorldTransform(pose);
+    g->setUserPointer(&r);
+    g->setUserIndex(kUserCollider);
+    g->setCollisionFlags(g->getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
+    if (sleeping) g->setActivationState(ISLAND_SLEEPING);
+    else g->setActivationState(DISABLE_DEACTIVATION);
+    trig.addCollisionObject(g.get(), group, maskOfTriggerGroup(group));
+    return g;
+  }
+
+  void place(ColRec& r) {
+    Collider& c = *r.collider;
+    BodyRec* body = owningBody(c);
+    r.layer = c.gameObject().layer();
+    if (!r.built) {
+      if (!buildShape(r, body != nullptr)) {
+        r.built = false;
+        return;
+      }
+      r.built = true;
+    }
+    r.stamp = c.transform().worldStamp();
+    if (body) {
+      r.body = body;
+      (c.isTrigger() ? body->triggers : body->solids).push_back(&r);
+      body->dirty = true;  // the rebuild gives the ghost its pose
+      r.ghost = makeGhost(r, c.isTrigger() ? kTrigBody : kMirrorBody, poseOf(c.transform()) * r.shapeOffset, false);
+      return;
+    }
+    const btTransform pose = poseOf(c.transform()) * r.shapeOffset;
+    statics.push_back({&c.transform(), r.stamp, &r});
+    if (c.isTrigger()) {
+      r.ghost = makeGhost(r, kTrigStatic, pose, true);
+      return;
+    }
+    r.solid = std::make_unique<btCollisionObject>();
+    r.solid->setCollisionShape(r.shape.get());
+    r.solid->setWorldTransform(pose);
+    r.solid->setUserPointer(&r);
+    r.solid->setUserIndex(kUserCollider);
+    r.solid->setFriction(c.friction());
+    r.solid->setRestitution(c.bounciness());
+    r.solid->setActivationState(ISLAND_SLEEPING);
+    dyn.addCollisionObject(r.solid.get(), kGroupStatic, kGroupDynamic);
+    r.ghost = makeGhost(r, kMirrorStatic, pose, true);
+  }
+
+  // ---------------------------------------------------------------- bodies
+
+  BodyRec& addBody(Rigidbody& rb) {
+    auto rec = std::make_unique<BodyRec>();
+    rec->rb = &rb;
+    rec->compound = std::make_unique<btCompoundShape>(false);
+    rec->motion = std::make_unique<btDefaultMotionState>();
+    btRigidBody::btRigidBodyConstructionInfo info(rb.mass_, rec->motion.get(), &placeholder);
+    rec->body = std::make_unique<btRigidBody>(info);
+    rec->body->setUserPointer(rec.get());
+    rec->body->setUserIndex(kUserBody);
+    rec->body->setSleepingThresholds(0.2f, 0.25f);
+    BodyRec& r = *rec;
+    bodies.push_back(std::move(rec));
+    topologyDirty = true;
+    return r;
+  }
+
+  void removeBody(BodyRec& b) {
+    for (ColRec* c : std::vector<ColRec*>(b.solids)) unplace(*c);
+    for (ColRec* c : std::vector<ColRec*>(b.triggers)) unplace(*c);
+    removeConstraintsOf(b);
+    if (b.inWorld) dyn.removeRigidBody(b.body.get());
+    b.rb->rec_ = nullptr;
+    for (size_t i = 0; i < bodies.size(); ++i)
+      if (bodies[i].get() == &b) {
+        bodies.erase(bodies.begin() + static_cast<long>(i));
+        break;
+      }
+    topologyDirty = true;
+  }
+
+  void removeConstraintsOf(BodyRec& b) {
+    for (int i = b.body->getNumConstraintRefs() - 1; i >= 0; --i) {
+      btTypedConstraint* c = b.body->getConstraintRef(i);
+      dyn.removeConstraint(c);
+      if (auto* owner = static_cast<CharacterJoint*>(c->getUserConstraintPtr())) characterJointLost(*owner);
+    }
+  }
+
+  btTransform massFrame(const BodyRec& b) const {
+    return poseOf(b.rb->transform()) * btTransform(btQuaternion::getIdentity(), bt(b.com));
+  }
+
+  // Bounds, mass, centre of mass and world membership from the current parts.
+  void rebuild(BodyRec& b) {
+    b.dirty = false;
+    Rigidbody& rb = *b.rb;
+    btRigidBody& body = *b.body;
+    const btVector3 lv = body.getLinearVelocity(), av = body.getAngularVelocity();
+    const btTransform objPose = poseOf(rb.transform());
+    const btTransform invObj = objPose.inverse();
+
+    // Parts in the body object's frame.
+    std::vector<btTransform> local;
+    for (ColRec* c : b.solids) local.push_back(invObj * poseOf(c->collider->transform()) * c->shapeOffset);
+    if (rb.comSet_) {
+      b.com = rb.com_;
+    } else {
+      btVector3 sum(0, 0, 0);
+      btScalar weight = 0;
+      for (size_t i = 0; i < b.solids.size(); ++i) {
+        btVector3 lo, hi;
+        b.solids[i]->shape->getAabb(btTransform::getIdentity(), lo, hi);
+        const btVector3 e = hi - lo;
+        const btScalar w = std::max(btScalar(1e-6), e.x() * e.y() * e.z());
+        sum += local[i].getOrigin() * w;
+        weight += w;
+      }
+      b.com = weight > 0 ? toVec(sum / weight) : Vec3(0.0f);
+    }
+    const btTransform toMass(btQuaternion::getIdentity(), -bt(b.com));
+    while (b.compound->getNumChildShapes() > 0) b.compound->removeChildShapeByIndex(b.compound->getNumChildShapes() - 1);
+    for (size_t i = 0; i < b.solids.size(); ++i) {
+      b.solids[i]->inBody = toMass * local[i];
+      b.solids[i]->child = static_cast<int>(i);
+      b.compound->addChildShape(b.solids[i]->inBody, b.solids[i]->shape.get());
+    }
+    for (ColRec* t : b.triggers) t->inBody = toMass * invObj * poseOf(t->collider->transform()) * t->shapeOffset;
+    for (ColRec* c : b.solids) c->stamp = pathStamp(*c);
+    for (ColRec* c : b.triggers) c->stamp = pathStamp(*c);
+
+    const bool empty = b.solids.empty();
+    const bool kin = rb.kinematic_;
+    const bool regroup = !b.inWorld || empty != b.placeholder || kin != b.kinematicInWorld;
+    if (regroup && b.inWorld) {
+      removeConstraintsOf(b);
+      dyn.removeRigidBody(&body);
+      b.inWorld = false;
+    }
+    body.setCollisionShape(empty ? static_cast<btCollisionShape*>(&placeholder) : b.compound.get());
+    b.placeholder = empty;
+    if (kin) {
+      body.setMassProps(0, btVector3(0, 0, 0));
+      body.setCollisionFlags((body.getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT) & ~btCollisionObject::CF_STATIC_OBJECT);
+      body.setActivationState(DISABLE_DEACTIVATION);
+      body.setLinearVelocity(btVector3(0, 0, 0));
+      body.setAngularVelocity(btVector3(0, 0, 0));
+    } else {
+      btVector3 inertia(0, 0, 0);
+      if (!empty) b.compound->calculateLocalInertia(rb.mass_, inertia);
+      else placeholder.calculateLocalInertia(rb.mass_, inertia);
+      body.setMassProps(rb.mass_, inertia);
+      body.setCollisionFlags(body.getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT));
+      if (body.getActivationState() == DISABLE_DEACTIVATION) body.forceActivationState(ACTIVE_TAG);
+      body.setLinearVelocity(lv);
+      body.setAngularVelocity(av);
+    }
+    body.updateInertiaTensor();
+    body.setFriction(b.solids.empty() ? 0.6f : b.solids[0]->collider->friction());
+    body.setRestitution(b.solids.empty() ? 0.0f : b.solids[0]->collider->bounciness());
+    body.setDamping(std::clamp(1.0f - std::exp(-rb.drag_), 0.0f, 1.0f), std::clamp(1.0f - std::exp(-rb.angularDrag_), 0.0f, 1.0f));
+    const btTransform mass = objPose * btTransform(btQuaternion::getIdentity(), bt(b.com));
+    body.setWorldTransform(mass);
+    body.setInterpolationWorldTransform(mass);
+    b.motion->setWorldTransform(mass);
+    if (!b.inWorld) {
+      int group = kin ? kGroupKinematic : kGroupDynamic;
+      int mask = kin ? kGroupDynamic : (kGroupDynamic | kGroupStatic | kGroupKinematic);
+      if (empty) mask = 0;
+      dyn.addRigidBody(&body, group, mask);
+      b.inWorld = true;
+      b.kinematicInWorld = kin;
+    }
+    applyGravity(b);
+    dyn.updateSingleAabb(&body);
+    b.stamp = rb.transform().worldStamp();
+    updateGhosts(b);
+  }
+
+  void applyGravity(BodyRec& b) {
+    btRigidBody& body = *b.body;
+    if (b.rb->useGravity_) {
+      body.setFlags(body.getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
+      body.setGravity(dyn.getGravity());
+    } else {
+      body.setFlags(body.getFlags() | BT_DISABLE_WORLD_GRAVITY);
+      body.setGravity(btVector3(0, 0, 0));
+    }
+  }
+
+  // Highest stamp between a part's object and its body's object (the body excluded).
+  static uint64_t pathStamp(const ColRec& c) {
+    uint64_t s = 0;
+    const Transform* stop = &c.body->rb->transform();
+    for (const Transform* t = &c.collider->transform(); t && t != stop; t = t->parent()) s = std::max(s, t->stamp());
+    return s;
+  }
+
+  // The trigger world updates no bounds by itself (a pass over every trigger each step
+  // would cost more than the overlaps): whoever moves a ghost updates its bounds.
+  void updateGhosts(BodyRec& b) {
+    const btTransform& m = b.body->getWorldTransform();
+    for (ColRec* c : b.solids)
+      if (c->ghost) {
+        c->ghost->setWorldTransform(m * c->inBody);
+        trig.updateSingleAabb(c->ghost.get());
+      }
+    for (ColRec* c : b.triggers)
+      if (c->ghost) {
+        c->ghost->setWorldTransform(m * c->inBody);
+        trig.updateSingleAabb(c->ghost.get());
+      }
+  }
+
+  // ---------------------------------------------------------------- per step
+
+  // Settles additions, removals and moves made by game code since the last step.
+  void sync() {
+    // Destroyed colliders stay in the world until their object goes at the end of the frame;
+    // their events are dropped at delivery.
+    if (topologyDirty) {
+      topologyDirty = false;
+      for (auto& c : cols) {
+        ColRec& r = *c;
+        BodyRec* want = owningBody(*r.collider);
+        const bool placed = r.ghost || r.solid;
+        if (placed && r.body == want) continue;
+        if (placed) unplace(r);
+        place(r);
+      }
+    }
+    for (auto& b : bodies) {
+      BodyRec& rec = *b;
+      if (!rec.dirty) {
+        for (ColRec* c : rec.solids)
+          if (pathStamp(*c) != c->stamp) {
+            rec.dirty = true;
+            break;
+          }
+        for (ColRec* c : rec.triggers)
+          if (!rec.dirty && pathStamp(*c) != c->stamp) rec.dirty = true;
+      }
+      if (rec.dirty) {
+        rebuild(rec);
+        continue;
+      }
+      const uint64_t ws = rec.rb->transform().worldStamp();
+      if (ws != rec.stamp) {
+        rec.stamp = ws;
+        const btTransform mass = massFrame(rec);
+        if (rec.rb->kinematic_) {
+          rec.motion->setWorldTransform(mass);
+          rec.kinematicMoved = true;
+        } else {
+          rec.body->setWorldTransform(mass);
+          rec.body->setInterpolationWorldTransform(mass);
+          rec.body->activate(true);
+        }
+        dyn.updateSingleAabb(rec.body.get());
+        updateGhosts(rec);
+      }
+    }
+    for (StaticWatch& sw : statics) {
+      const uint64_t ws = sw.tf->worldStamp();
+      if (ws == sw.stamp) continue;
+      sw.stamp = ws;
+      ColRec& r = *sw.rec;
+      r.stamp = ws;
+      const btTransform pose = poseOf(r.collider->transform()) * r.shapeOffset;
+      if (r.solid) {
+        r.solid->setWorldTransform(pose);
+        dyn.updateSingleAabb(r.solid.get());
+      }
+      if (r.ghost) {
+        r.ghost->setWorldTransform(pose);
+        trig.updateSingleAabb(r.ghost.get());
+      }
+    }
+  }
+
+  void writeBack() {
+    for (auto& b : bodies) {
+      BodyRec& rec = *b;
+      if (rec.rb->kinematic_) {
+        // The solver moved the body to the transform's pose; its parts' mirrors follow.
+        if (rec.kinematicMoved) updateGhosts(rec);
+        rec.kinematicMoved = false;
+        continue;
+      }
+      if (!rec.body->isActive()) continue;
+      const btTransform& m = rec.body->getWorldTransform();
+      const btTransform obj = m * btTransform(btQuaternion::getIdentity(), -bt(rec.com));
+      rec.rb->transform().setPositionAndRotation(toVec(obj.getOrigin()), toQuat(obj.getRotation()));
+      rec.stamp = rec.rb->transform().worldStamp();
+      updateGhosts(rec);
+    }
+  }
+
+  ColRec* recOf(const btCollisionObject* o, int index) const {
+    if (o->getUserIndex() == kUserCollider) return static_cast<ColRec*>(o->getUserPointer());
+    if (o->getUserIndex() == kUserBody) {
+      auto* b = static_cast<BodyRec*>(o->getUserPointer());
+      if (b->placeholder || index < 0 || index >= static_cast<int>(b->solids.size())) return nullptr;
+      return b->solids[static_cast<size_t>(index)];
+    }
+    return nullptr;
+  }
+
+  void collectTriggers(std::vector<TriggerPair>& out) {
+    trig.computeOverlappingPairs();
+    trigDispatcher.dispatchAllCollisionPairs(trigBroadphase.getOverlappingPairCache(), trig.getDispatchInfo(), &trigDispatcher);
+    const int n = trigDispatcher.getNumManifolds();
+    for (int i = 0; i < n; ++i) {
+      btPersistentManifold* m = trigDispatcher.getManifoldByIndexInternal(i);
+      bool touching = false;
+      for (int p = 0; p < m->getNumContacts() && !touching; ++p) touching = m->getContactPoint(p).getDistance() < 0;
+      if (!touching) continue;
+      auto* a = static_cast<ColRec*>(m->getBody0()->getUserPointer());
+      auto* b = static_cast<ColRec*>(m->getBody1()->getUserPointer());
+      if (!a || !b) continue;
+      if (a->serial > b->serial) std::swap(a, b);
+      out.push_back({a->serial, b->serial, a, b});
+    }
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+  }
+
+  void collectContacts(std::vector<ContactPair>& out) {
+    maxPenetration = 0;
+    const int n = dispatcher.getNumManifolds();
+    for (int i = 0; i < n; ++i) {
+      btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+      const size_t first = out.size();
+      for (int p = 0; p < m->getNumContacts(); ++p) {
+        const btManifoldPoint& pt = m->getContactPoint(p);
+        if (pt.getDistance() > kTouchDistance) continue;
+        ColRec* a = recOf(m->getBody0(), pt.m_index0);
+        ColRec* b = recOf(m->getBody1(), pt.m_index1);
+        if (!a || !b) continue;
+        maxPenetration = std::max(maxPenetration, -pt.getDistance());
+        RawPoint raw{pt.getPositionWorldOnB(), pt.m_normalWorldOnB, pt.getDistance()};
+        if (a->serial > b->serial) {
+          std::swap(a, b);
+          raw.normalOnB = -raw.normalOnB;
+          raw.point = pt.getPositionWorldOnA();
+        }
+        // Pairs of one manifold come together, so the last entry is nearly always the one.
+        size_t at = out.size();
+        for (size_t k = out.size(); k-- > first;)
+          if (out[k].a == a && out[k].b == b) {
+            at = k;
+            break;
+          }
+        if (at == out.size()) {
+          ContactPair cp;
+          cp.sa = a->serial, cp.sb = b->serial, cp.a = a, cp.b = b;
+          out.push_back(std::move(cp));
+        }
+        out[at].points.push_back(raw);
+      }
+    }
+    std::sort(out.begin(), out.end(), [](const ContactPair& x, const ContactPair& y) { return x < y; });
+    // A pair split over two manifolds becomes one entry.
+    size_t w = 0;
+    for (size_t r = 0; r < out.size(); ++r) {
+      if (w > 0 && out[w - 1] == out[r]) {
+        out[w - 1].points.insert(out[w - 1].points.end(), out[r].points.begin(), out[r].points.end());
+        continue;
+      }
+      if (w != r) out[w] = std::move(out[r]);
+      ++w;
+    }
+    out.resize(w);
+  }
+
+  // ---------------------------------------------------------------- events
+
+  enum class Kind { TriggerEnter, TriggerStay, TriggerExit, ContactEnter, ContactStay, ContactExit };
+  struct Side {
+    Ref<Collider> collider;
+    uint64_t serial;
+    Ref<GameObject> bodyObject;  // null when the body's object is the collider's own
+    Ref<Rigidbody> rigidbody;
+  };
+  struct Event {
+    Kind kind;
+    Side a, b;
+    std::vector<RawPoint> points;
+  };
+
+  static bool awake(const ColRec& r) { return r.body && r.body->body->isActive() && !r.body->rb->kinematic_; }
+
+  static Side sideOf(ColRec& r) {
+    Side s{Ref<Collider>(r.collider), r.serial, {}, {}};
+    if (r.body) {
+      s.rigidbody = Ref<Rigidbody>(r.body->rb);
+      if (&r.body->rb->gameObject() != &r.collider->gameObject()) s.bodyObject = Ref<GameObject>(&r.body->rb->gameObject());
+    }
+    return s;
+  }
+
+  static bool stillIn(const Side& s) {
+    Collider* c = s.collider.get();
+    return c && c->rec_ && static_cast<ColRec*>(c->rec_)->serial == s.serial && liveAndWhole(*c);
+  }
+
+  template <class Pair, class Make>
+  static void diff(const std::vector<Pair>& prev, const std::vector<Pair>& cur, Make make) {
+    size_t i = 0, j = 0;
+    while (i < prev.size() || j < cur.size()) {
+      if (j == cur.size() || (i < prev.size() && prev[i] < cur[j])) make(prev[i++], 2);
+      else if (i == prev.size() || cur[j] < prev[i]) make(cur[j++], 0);
+      else {
+        make(cur[j], 1);
+        ++i, ++j;
+      }
+    }
+  }
+
+  void deliverTo(GameObject& obj, const Event& e, const Side& self, const Side& other, bool selfIsA) {
+    std::vector<Behaviour*> targets;
+    for (auto& c : obj.components())
+      if (auto* b = dynamic_cast<Behaviour*>(c.get())) targets.push_back(b);
+    for (Behaviour* b : targets) {
+      if (!stillIn(e.a) || !stillIn(e.b)) return;
+      if (!b->isActiveAndEnabled() || b->isDestroyed()) continue;
+      world->ensureStarted(*b);
+      if (!stillIn(e.a) || !stillIn(e.b) || !b->isActiveAndEnabled()) return;
+      Collider* oc = other.collider.get();
+      switch (e.kind) {
+        case Kind::TriggerEnter: world->guarded(*b, [&] { b->onTriggerEnter(*oc); }); break;
+        case Kind::TriggerStay: world->guarded(*b, [&] { b->onTriggerStay(*oc); }); break;
+        case Kind::TriggerExit: world->guarded(*b, [&] { b->onTriggerExit(*oc); }); break;
+        default: {
+          Collision col;
+          col.collider = oc;
+          col.rigidbody = other.rigidbody.get();
+          col.gameObject = &oc->gameObject();
+          Collider* sc = self.collider.get();
+          for (const RawPoint& p : e.points) {
+            const btVector3 n = selfIsA ? p.normalOnB : -p.normalOnB;
+            col.contacts.push_back({toVec(p.point), toVec(n), p.distance, sc, oc});
+          }
+          if (!col.contacts.empty()) {
+            const Vec3 at = col.contacts[0].point;
+            const Vec3 mine = self.rigidbody ? self.rigidbody->pointVelocity(at) : Vec3(0.0f);
+            const Vec3 theirs = other.rigidbody ? other.rigidbody->pointVelocity(at) : Vec3(0.0f);
+            col.relativeVelocity = theirs - mine;
+          }
+          if (e.kind == Kind::ContactEnter) world->guarded(*b, [&] { b->onContactEnter(col); });
+          else if (e.kind == Kind::ContactStay) world->guarded(*b, [&] { b->onContactStay(col); });
+          else world->guarded(*b, [&] { b->onContactExit(col); });
+        }
+      }
+    }
+  }
+
+  void deliverSide(const Event& e, const Side& self, const Side& other, bool selfIsA) {
+    if (!stillIn(e.a) || !stillIn(e.b)) return;
+    GameObject& own = self.collider->gameObject();
+    deliverTo(own, e, self, other, selfIsA);
+    if (GameObject* bo = self.bodyObject.get())
+      if (stillIn(e.a) && stillIn(e.b) && !bo->isDestroyed()) deliverTo(*bo, e, self, other, selfIsA);
+  }
+
+  void dispatch(std::vector<Event>& events) {
+    for (const Event& e : events) {
+      deliverSide(e, e.a, e.b, true);
+      deliverSide(e, e.b, e.a, false);
+    }
+  }
+
+  void step(float dt) {
+    sync();
+    syncJoints(*this);
+    std::vector<BodyRec*> list;
+    list.reserve(bodies.size());
+    for (auto& b : bodies) list.push_back(b.get());
+    stepWheels(*this, list, dt);
+    dyn.stepSimulation(dt, 0, dt);
+    ++steps;
+    writeBack();
+
+    std::vector<TriggerPair> curT;
+    collectTriggers(curT);
+    std::vector<ContactPair> curC;
+    collectContacts(curC);
+
+    std::vector<Event> events;
+    diff(triggerPairs, curT, [&](const TriggerPair& p, int k) {
+      events.push_back({k == 0 ? Kind::TriggerEnter : k == 1 ? Kind::TriggerStay : Kind::TriggerExit, sideOf(*p.a), sideOf(*p.b), {}});
+    });
+    diff(contactPairs, curC, [&](const ContactPair& p, int k) {
+      // Resting pairs (no awake body on either side) have nothing new to say.
+      if (k == 1 && !awake(*p.a) && !awake(*p.b)) return;
+      events.push_back({k == 0 ? Kind::ContactEnter : k == 1 ? Kind::ContactStay : Kind::ContactExit, sideOf(*p.a), sideOf(*p.b),
+                        k == 2 ? std::vector<RawPoint>{} : p.points});
+    });
+    triggerPairs = std::move(curT);
+    contactPairs = std::move(curC);
+    // Events name colliders by handle and serial, so callbacks may remove anything.
+    dispatch(events);
+  }
+
+  // ---------------------------------------------------------------- queries
+
+  struct RayCb : btCollisionWorld::RayResultCallback {
+    Impl* im;
+    uint32_t layers;
+    const btCollisionObject* exclude = nullptr;
+    std::vector<RawHit>* all = nullptr;
+    RawHit best;
+    btVector3 from, to;
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+      if (proxy->m_clientObject == exclude) return false;
+      return RayResultCallback::needsCollision(proxy);
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
+      const int idx = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+      ColRec* rec = im->recOf(r.m_collisionObject, idx);
+      if (!rec || !(layers & (1u << rec->collider->gameObject().layer()))) return m_closestHitFraction;
+      RawHit h;
+      h.rec = rec;
+      h.fraction = r.m_hitFraction;
+      h.normal = normalInWorld ? r.m_hitNormalLocal : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+      h.point = from.lerp(to, r.m_hitFraction);
+      if (all) {
+        all->push_back(h);
+        return m_closestHitFraction;
+      }
+      best = h;
+      m_closestHitFraction = r.m_hitFraction;
+      m_collisionObject = r.m_collisionObject;
+      return r.m_hitFraction;
+    }
+  };
+
+  void rayBoth(const btVector3& from, const btVector3& to, uint32_t layers, bool triggers, std::vector<RawHit>* all, RawHit* best) {
+    RayCb solid;
+    solid.im = this, solid.layers = layers, solid.all = all, solid.from = from, solid.to = to;
+    solid.m_collisionFilterGroup = -1, solid.m_collisionFilterMask = -1;
+    dyn.rayTest(from, to, solid);
+    RawHit b = solid.best;
+    if (triggers) {
+      RayCb tr;
+      tr.im = this, tr.layers = layers, tr.all = all, tr.from = from, tr.to = to;
+      tr.m_collisionFilterGroup = -1, tr.m_collisionFilterMask = kTrigStatic | kTrigBody;
+      trig.rayTest(from, to, tr);
+      if (tr.best.rec && (!b.rec || tr.best.fraction < b.fraction)) b = tr.best;
+    }
+    if (best) *best = b;
+  }
+
+  struct OverlapCb : btCollisionWorld::ContactResultCallback {
+    Impl* im;
+    const btCollisionObject* probe;
+    uint32_t layers;
+    std::vector<ColRec*>* out;
+    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int i0,
+                             const btCollisionObjectWrapper* w1, int, int i1) override {
+      if (cp.getDistance() >= 0) return 0;
+      const bool firstIsProbe = w0->getCollisionObject() == probe;
+      ColRec* r = im->recOf(firstIsProbe ? w1->getCollisionObject() : w0->getCollisionObject(), firstIsProbe ? i1 : i0);
+      if (r && (layers & (1u << r->collider->gameObject().layer()))) out->push_back(r);
+      return 0;
+    }
+  };
+
+  std::vector<Collider*> overlap(btCollisionShape& shape, const btTransform& pose, uint32_t layers) {
+    sync();
+    btCollisionObject probe;
+    probe.setCollisionShape(&shape);
+    probe.setWorldTransform(pose);
+    std::vector<ColRec*> found;
+    OverlapCb cb;
+    cb.im = this, cb.probe = &probe, cb.layers = layers, cb.out = &found;
+    cb.m_collisionFilterGroup = -1, cb.m_collisionFilterMask = -1;
+    dyn.contactTest(&probe, cb);
+    cb.m_collisionFilterMask = kTrigStatic | kTrigBody;
+    trig.contactTest(&probe, cb);
+    std::sort(found.begin(), found.end(), [](ColRec* a, ColRec* b) { return a->serial < b->serial; });
+    found.erase(std::unique(found.begin(), found.end()), found.end());
+    std::vector<Collider*> out;
+    for (ColRec* r : found) out.push_back(r->collider);
+    return out;
+  }
+};
+
+// ------------------------------------------------------------------------ hooks for the rest of the folder
+
+BodyRec* bodyRecOf(const Rigidbody& rb) { return static_cast<BodyRec*>(rb.rec_); }
+ColRec* colRecOf(const Collider& c) { return static_cast<ColRec*>(c.rec_); }
+btDiscreteDynamicsWorld& dynamicsWorld(Physics::Impl& im) { return im.dyn; }
+void syncWorld(Physics::Impl& im) { im.sync(); }
+std::vector<WheelCollider*>& wheelsOf(Physics::Impl& im) { return im.wheels; }
+std::vector<CharacterJoint*>& jointsOf(Physics::Impl& im) { return im.joints; }
+World& worldOf(Physics::Impl& im) { return *im.world; }
+
+bool castSolidRay(Physics::Impl& im, const btVector3& from, const btVector3& to, const btRigidBody* exclude, RawHit& out) {
+  Physics::Impl::RayCb cb;
+  cb.im = &im, cb.layers = kDefaultRaycastMask, cb.from = from, cb.to = to, cb.exclude = exclude;
+  cb.m_collisionFilterGroup = -1, cb.m_collisionFilterMask = -1;
+  im.dyn.rayTest(from, to, cb);
+  out = cb.best;
+  return out.rec != nullptr;
+}
+
+// ------------------------------------------------------------------------ Physics
+
+Physics::Physics() : impl_(std::make_unique<Impl>()) {}
+Physics::~Physics() = default;
+
+Physics& Physics::of(World& w) {
+  if (Physics* p = w.get<Physics>()) return *p;
+  auto p = std::make_unique<Physics>();
+  p->impl_->world = &w;
+  return w.add(std::move(p));
+}
+
+Vec3 Physics::gravity() const { return toVec(impl_->dyn.getGravity()); }
+void Physics::setGravity(Vec3 g) {
+  impl_->dyn.setGravity(bt(g));
+  for (auto& b : impl_->bodies) impl_->applyGravity(*b);
+}
+
+void Physics::physicsStep(World& w, float dt) {
+  impl_->world = &w;
+  impl_->step(dt);
+}
+
+void Physics::sceneUnloading(World&) {
+  // Objects go away one by one after this; their live changes tidy the rest.
+}
+
+long long Physics::stepCount() const { return impl_->steps; }
+float Physics::lastMaxPenetration() const { return impl_->maxPenetration; }
+
+namespace {
+RaycastHit toHit(const RawHit& h, const btVector3& from, const btVector3& to) {
+  RaycastHit out;
+  out.point = toVec(h.point);
+  out.normal = glm::normalize(toVec(h.normal));
+  out.distance = (to - from).length() * h.fraction;
+  out.collider = h.rec->collider;
+  return out;
+}
+}  // namespace
+
+bool Physics::raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance, uint32_t layerMask, bool hitTriggers) {
+  const float len = glm::length(direction);
+  if (!(len > 0) || !(maxDistance > 0) || !std::isfinite(len)) return false;
+  impl_->sync();
+  const btVector3 from = bt(origin), to = bt(origin + direction / len * std::min(maxDistance, 1e6f));
+  RawHit best;
+  impl_->rayBoth(from, to, layerMask, hitTriggers, nullptr, &best);
+  if (!best.rec) return false;
+  hit = toHit(best, from, to);
+  return true;
+}
+
+std::vector<RaycastHit> Physics::raycastAll(Vec3 origin, Vec3 direction, float maxDistance, uint32_t layerMask, bool hitTriggers) {
+  std::vector<RaycastHit> out;
+  const float len = glm::length(direction);
+  if (!(len > 0) || !(maxDistance > 0) || !std::isfinite(len)) return out;
+  impl_->sync();
+  const btVector3 from = bt(origin), to = bt(origin + direction / len * std::min(maxDistance, 1e6f));
+  std::vector<RawHit> all;
+  impl_->rayBoth(from, to, layerMask, hitTriggers, &all, nullptr);
+  std::sort(all.begin(), all.end(), [](const RawHit& a, const RawHit& b) { return a.fraction != b.fraction ? a.fraction < b.fraction : a.rec->serial < b.rec->serial; });
+  for (const RawHit& h : all) out.push_back(toHit(h, from, to));
+  return out;
+}
+
+std::vector<Collider*> Physics::overlapSphere(Vec3 center, float radius, uint32_t layerMask) {
+  btSphereShape s(std::max(radius, 0.0001f));
+  return impl_->overlap(s, btTransform(btQuaternion::getIdentity(), bt(center)), layerMask);
+}
+
+std::vector<Collider*> Physics::overlapBox(Vec3 center, Vec3 halfExtents, Quat rotation, uint32_t layerMask) {
+  btBoxShape s(bt(glm::max(glm::abs(halfExtents), Vec3(0.0001f))));
+  return impl_->overlap(s, btTransform(bt(rotation), bt(center)), layerMask);
+}
+
+Rigidbody* RaycastHit::rigidbody() const { return collider ? collider->attachedRigidbody() : nullptr; }
+Transform* RaycastHit::transform() const { return collider ? &collider->transform() : nullptr; }
+
+// ------------------------------------------------------------------------ Rigidbody
+
+namespace {
+Physics::Impl& implOf(const Component& c) { return Physics::of(c.world()).impl(); }
+}  // namespace
+
+Rigidbody::Rigidbody() = default;
+Rigidbody::~Rigidbody() {
+  if (Physics* p = rec_ ? world().get<Physics>() : nullptr) p->impl().removeBody(*static_cast<BodyRec*>(rec_));
+}
+
+void Rigidbody::onLiveChanged(bool live) {
+  Physics::Impl& im = implOf(*this);
+  if (live && !rec_) rec_ = &im.addBody(*this);
+  else if (!live && rec_) im.removeBody(*static_cast<BodyRec*>(rec_));
+}
+
+#define FARM_BODY(name) BodyRec* name = static_cast<BodyRec*>(rec_)
+
+void Rigidbody::setMass(float kg) {
+  if (!(kg > 0) || !std::isfinite(kg)) {
+    Log::warning("rigid body on " + gameObject().path() + ": mass " + std::to_string(kg) + " refused (must be > 0)");
+    return;
+  }
+  mass_ = kg;
+  if (FARM_BODY(b)) b->dirty = true;
+}
+void Rigidbody::setKinematic(bool on) {
+  if (kinematic_ == on) return;
+  kinematic_ = on;
+  if (FARM_BODY(b)) {
+    b->stamp = 0;  // read the transform afresh
+    implOf(*this).rebuild(*b);
+  }
+}
+void Rigidbody::setUseGravity(bool on) {
+  useGravity_ = on;
+  if (FARM_BODY(b)) implOf(*this).applyGravity(*b);
+}
+void Rigidbody::setDrag(float d) {
+  drag_ = std::max(0.0f, d);
+  if (FARM_BODY(b)) b->dirty = true;
+}
+void Rigidbody::setAngularDrag(float d) {
+  angularDrag_ = std::max(0.0f, d);
+  if (FARM_BODY(b)) b->dirty = true;
+}
+
+Vec3 Rigidbody::centerOfMass() const {
+  if (FARM_BODY(b); b && !b->dirty) return b->com;
+  return comSet_ ? com_ : Vec3(0.0f);
+}
+void Rigidbody::setCenterOfMass(Vec3 local) {
+  com_ = local;
+  comSet_ = true;
+  if (FARM_BODY(b)) implOf(*this).rebuild(*b);
+}
+void Rigidbody::resetCenterOfMass() {
+  comSet_ = false;
+  if (FARM_BODY(b)) b->dirty = true;
+}
+Vec3 Rigidbody::worldCenterOfMass() const { return transform().transformPoint(centerOfMass()); }
+
+Vec3 Rigidbody::velocity() const {
+  if (FARM_BODY(b)) return toVec(b->body->getLinearVelocity());
+  return Vec3(0.0f);
+}
+void Rigidbody::setVelocity(Vec3 v) {
+  if (FARM_BODY(b); b && !kinematic_) {
+    b->body->setLinearVelocity(bt(v));
+    b->body->activate(true);
+  }
+}
+Vec3 Rigidbody::angularVelocity() const {
+  if (FARM_BODY(b)) return toVec(b->body->getAngularVelocity());
+  return Vec3(0.0f);
+}
+void Rigidbody::setAngularVelocity(Vec3 w) {
+  if (FARM_BODY(b); b && !kinematic_) {
+    b->body->setAngularVelocity(bt(w));
+    b->body->activate(true);
+  }
+}
+Vec3 Rigidbody::pointVelocity(Vec3 p) const {
+  if (FARM_BODY(b)) return toVec(b->body->getVelocityInLocalPoint(bt(p) - b->body->getCenterOfMassPosition()));
+  return Vec3(0.0f);
+}
+
+void Rigidbody::addForce(Vec3 f, ForceMode mode) {
+  FARM_BODY(b);
+  if (!b || kinematic_) return;
+  btRigidBody& body = *b->body;
+  body.activate(true);
+  switch (mode) {
+    case ForceMode::Force: body.applyCentralForce(bt(f)); break;
+    case ForceMode::Acceleration: body.applyCentralForce(bt(f * mass_)); break;
+    case ForceMode::Impulse: body.applyCentralImpulse(bt(f)); break;
+    case ForceMode::VelocityChange: body.setLinearVelocity(body.getLinearVelocity() + bt(f)); break;
+  }
+}
+void Rigidbody::addForceAtPosition(Vec3 f, Vec3 p, ForceMode mode) {
+  FARM_BODY(b);
+  if (!b || kinematic_) return;
+  btRigidBody& body = *b->body;
+  body.activate(true);
+  const btVector3 rel = bt(p) - body.getCenterOfMassPosition();
+  if (mode == ForceMode::Force || mode == ForceMode::Acceleration) body.applyForce(bt(mode == ForceMode::Force ? f : f * mass_), rel);
+  else body.applyImpulse(bt(mode == ForceMode::Impulse ? f : f * mass_), rel);
+}
+void Rigidbody::addTorque(Vec3 t, ForceMode mode) {
+  FARM_BODY(b);
+  if (!b || kinematic_) return;
+  b->body->activate(true);
+  if (mode == ForceMode::Force) b->body->applyTorque(bt(t));
+  else b->body->applyTorqueImpulse(bt(t));
+}
+
+bool Rigidbody::isSleeping() const {
+  if (FARM_BODY(b)) return b->body->getActivationState() == ISLAND_SLEEPING;
+  return false;
+}
+void Rigidbody::sleep() {
+  if (FARM_BODY(b); b && !kinematic_) {
+    b->body->setLinearVelocity(btVector3(0, 0, 0));
+    b->body->setAngularVelocity(btVector3(0, 0, 0));
+    b->body->forceActivationState(ISLAND_SLEEPING);
+  }
+}
+void Rigidbody::wakeUp() {
+  if (FARM_BODY(b); b && !kinematic_) b->body->activate(true);
+}
+#undef FARM_BODY
+
+// ------------------------------------------------------------------------ Collider
+
+Collider::~Collider() {
+  if (Physics* p = rec_ ? world().get<Physics>() : nullptr) p->impl().removeCollider(*static_cast<ColRec*>(rec_));
+}
+
+void Collider::onLiveChanged(bool live) {
+  Physics::Impl& im = implOf(*this);
+  if (live && !rec_) rec_ = &im.addCollider(*this);
+  else if (!live && rec_) im.removeCollider(*static_cast<ColRec*>(rec_));
+}
+
+void Collider::shapeChanged() {
+  if (!rec_) return;
+  // A new shape is a new collider for the world: it re-enters what it overlaps.
+  Physics::Impl& im = implOf(*this);
+  im.removeCollider(*static_cast<ColRec*>(rec_));
+  rec_ = &im.addCollider(*this);
+}
+
+void Collider::setTrigger(bool on) {
+  if (trigger_ == on) return;
+  trigger_ = on;
+  shapeChanged();
+}
+void Collider::setCenter(Vec3 c) {
+  center_ = c;
+  shapeChanged();
+}
+void Collider::setFriction(float f) {
+  friction_ = std::max(0.0f, f);
+  if (auto* r = static_cast<ColRec*>(rec_)) {
+    if (r->solid) r->solid->setFriction(friction_);
+    if (r->body) r->body->dirty = true;
+  }
+}
+void Collider::setBounciness(float b) {
+  bounciness_ = std::clamp(b, 0.0f, 1.0f);
+  if (auto* r = static_cast<ColRec*>(rec_)) {
+    if (r->solid) r->solid->setRestitution(bounciness_);
+    if (r->body) r->body->dirty = true;
+  }
+}
+Rigidbody* Collider::attachedRigidbody() const {
+  if (auto* r = static_cast<ColRec*>(rec_); r && r->body) return r->body->rb;
+  if (rec_) return nullptr;
+  return gameObject().getComponentInParent<Rigidbody>();
+}
+
+void BoxCollider::setSize(Vec3 s) {
+  size_ = s;
+  shapeChanged();
+}
+void SphereCollider::setRadius(float r) {
+  radius_ = r;
+  shapeChanged();
+}
+void CapsuleCollider::setRadius(float r) {
+  radius_ = r;
+  shapeChanged();
+}
+void CapsuleCollider::setHeight(float h) {
+  height_ = h;
+  shapeChanged();
+}
+void CapsuleCollider::setDirection(int a) {
+  direction_ = std::clamp(a, 0, 2);
+  shapeChanged();
+}
+void CylinderCollider::setRadius(float r) {
+  radius_ = r;
+  shapeChanged();
+}
+void CylinderCollider::setHeight(float h) {
+  height_ = h;
+  shapeChanged();
+}
+void CylinderCollider::setDirection(int a) {
+  direction_ = std::clamp(a, 0, 2);
+  shapeChanged();
+}
+void MeshCollider::setConvex(bool on) {
+  convex_ = on;
+  shapeChanged();
+}
+void MeshCollider::setMesh(std::vector<Vec3> v, std::vector<uint32_t> i) {
+  vertices_ = std::move(v);
+  indices_ = std::move(i);
+  shapeChanged();
+}
+void TerrainCollider::setHeights(int columns, int rows, float cellSize, std::vector<float> heights) {
+  columns_ = columns, rows_ = rows, cellSize_ = cellSize, heights_ = std::move(heights);
+  shapeChanged();
+}
+
+}  // namespace farm
