@@ -223,6 +223,7 @@ TEST_F(DesktopRunTest, KeyShortcutHoldsAnOnScreenButtonThroughPointerEvents) {
   o.fixedDt = true;
   o.unlimited = true;
   o.maxFrames = 4;
+  o.pauseWhenAway = false;  // other test windows on the display may take the focus
   o.shortcuts = {{"W", {"Up", "W"}, {"RightTrigger"}, {"Missing/Gas", "Canvas/Gas"}}};
   PushEvent& push = world.createObject("Pusher").addComponent<PushEvent>();
   push.event.type = SDL_KEYDOWN;

@@ -241,11 +241,11 @@ int runWindow(World& world, const Options& o) {
           const bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
           SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
         }
-        if (!pause.paused()) bridge.handle(e);
+        if (!o.pauseWhenAway || !pause.paused()) bridge.handle(e);
       }
       return !quit;
     };
-    hooks.paused = [&] { return pause.paused(); };
+    hooks.paused = [&] { return o.pauseWhenAway && pause.paused(); };
     hooks.drawableSize = [&](int& w, int& h) { SDL_GL_GetDrawableSize(window, &w, &h); };
     hooks.present = [&] { SDL_GL_SwapWindow(window); };
     rc = runLoop(world, o, *renderer, hooks);
