@@ -18,6 +18,8 @@
 #include "engine/ui/ui.h"
 #include "engine/vehicles/vehicles.h"
 #include "level/register.h"
+#include "missions/way_point_change.h"
+#include "vehicle/register.h"
 
 namespace farm::app {
 namespace {
@@ -70,6 +72,8 @@ void registerAllTypes() {
   registerCameraTypes(r);
   game::registerAdsTypes(r);
   game::registerLevelTypes(r);
+  game::registerVehicleGameTypes(r);
+  game::registerRouteTypes(r);
 }
 
 std::filesystem::path dataDirFor(const Options& o) { return o.dataDir ? *o.dataDir : defaultDataDir(); }

@@ -113,6 +113,8 @@ void syncJoints(Physics::Impl& im) {
 }
 
 CharacterJoint::~CharacterJoint() {
+  // A joint that never went live (made detached while a scene file is checked) has no world.
+  if (!state_->im) return;
   if (Physics* p = world().get<Physics>()) {
     JointAccess::drop(*this);
     std::erase(jointsOf(p->impl()), this);

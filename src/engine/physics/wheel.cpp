@@ -14,11 +14,14 @@ constexpr float kTwoPi = 6.28318530718f;
 }  // namespace
 
 WheelCollider::~WheelCollider() {
+  // A wheel that never went live (made detached while a scene file is checked) has no world.
+  if (!listed_) return;
   if (Physics* p = world().get<Physics>()) std::erase(wheelsOf(p->impl()), this);
 }
 
 void WheelCollider::onLiveChanged(bool live) {
   auto& list = wheelsOf(Physics::of(world()).impl());
+  listed_ = live;
   if (live) {
     list.push_back(this);
   } else {

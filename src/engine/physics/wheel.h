@@ -69,6 +69,7 @@ class WheelCollider final : public Component {
   float lastSteer_ = 0;
   float lastBrake_ = 0;
   bool grounded_ = false;
+  bool listed_ = false;  // in the physics world's wheel list (only while live)
   WheelHit hit_;
   EntityId hitCollider_{};
   EntityId body_{};  // the Rigidbody found last time

@@ -1,0 +1,102 @@
+#include "vehicle/activation.h"
+
+#include <string>
+
+#include "engine/cameras/cameras.h"
+#include "engine/core/reflect.h"
+#include "engine/core/world.h"
+#include "engine/render/render.h"
+#include "level/progress_store.h"
+
+namespace farm::game {
+
+namespace {
+
+GameObject& entry(const std::vector<Ref<GameObject>>& list, const char* name, int i) {
+  const std::string label = std::string(name) + "[" + std::to_string(i) + "]";
+  if (i < 0 || static_cast<size_t>(i) >= list.size()) throw SceneFault(label);
+  if (GameObject* o = list[static_cast<size_t>(i)].get()) return *o;
+  throw SceneFault(label);
+}
+
+VehicleCameraController& vehicleCamera(World& w) {
+  Camera* cam = Camera::main(w);
+  VehicleCameraController* c = cam ? cam->getComponent<VehicleCameraController>() : nullptr;
+  if (!c) throw SceneFault("main camera VehicleCameraController");
+  return *c;
+}
+
+SmoothFollowCamera& smoothFollow(World& w) {
+  GameObject* cam = w.find("Main Camera");
+  SmoothFollowCamera* c = cam ? cam->getComponent<SmoothFollowCamera>() : nullptr;
+  if (!c) throw SceneFault("Main Camera SmoothFollowCamera");
+  return *c;
+}
+
+void follow(SmoothFollowCamera& cam, Transform& target, float distance, float height) {
+  cam.setTarget(&target);
+  cam.distance = distance;
+  cam.height = height;
+}
+
+// The scene's own follow settings stay; only the target moves to the chosen vehicle, on
+// whichever follow camera the scene has switched on.
+void retargetEnabledCamera(World& w, Transform& vehicle) {
+  GameObject* named = w.find("Main Camera");
+  Camera* main = Camera::main(w);
+  for (GameObject* o : {named, main ? &main->gameObject() : nullptr}) {
+    if (!o) continue;
+    if (auto* c = o->getComponent<VehicleCameraController>(); c && c->enabled()) c->target = Ref<Transform>(&vehicle);
+    if (auto* c = o->getComponent<SmoothFollowCamera>(); c && c->enabled()) c->setTarget(&vehicle);
+  }
+}
+
+}  // namespace
+
+void ActiveCarSeleced::start() { activeVehicle(ProgressStore(world()).getInt(keys::myCar, 0)); }
+
+void ActiveCarSeleced::activeVehicle(int carNo) {
+  World& w = world();
+  switch (carNo) {
+    case 0:
+    case 1:
+    case 2: {
+      GameObject& car = entry(vehicles, "vehicles", carNo);
+      car.setActive(true);
+      entry(trailers, "trailers", carNo).setActive(true);
+      retargetEnabledCamera(w, car.transform());
+      break;
+    }
+    case 3: {
+      GameObject& car = entry(vehicles, "vehicles", 3);
+      car.setActive(true);
+      entry(trailers, "trailers", 3).setActive(true);
+      VehicleCameraController& cam = vehicleCamera(w);
+      cam.target = Ref<Transform>(&car.transform());
+      cam.followDistance = 13;
+      cam.followHeight = 7;
+      break;
+    }
+    case 4:
+      entry(vehicles, "vehicles", 4).setActive(true);
+      follow(smoothFollow(w), entry(vehiclePivots, "vehiclePivots", 4).transform(), 11, 6);
+      break;
+    case 5:
+      entry(vehicles, "vehicles", 5).setActive(true);
+      follow(smoothFollow(w), entry(vehiclePivots, "vehiclePivots", 5).transform(), 9.5f, 5);
+      break;
+    default:
+      follow(smoothFollow(w), transform(), 9.5f, 5);
+      break;
+  }
+}
+
+void registerActivationTypes(Registry& r) {
+  r.add<ActiveCarSeleced, Behaviour>("ActiveCarSeleced")
+      .field("vehicles", &ActiveCarSeleced::vehicles)
+      .field("vehiclePivots", &ActiveCarSeleced::vehiclePivots)
+      .field("trailers", &ActiveCarSeleced::trailers)
+      .method("activeVehicle", &ActiveCarSeleced::activeVehicle);
+}
+
+}  // namespace farm::game

@@ -1,0 +1,80 @@
+#include "vehicle/camera_views.h"
+
+#include <string>
+
+#include "engine/core/reflect.h"
+#include "engine/render/render.h"
+#include "level/game_controller.h"
+
+namespace farm::game {
+
+namespace {
+
+Camera& camera(const std::vector<Ref<Camera>>& cams, size_t i) {
+  if (i < cams.size())
+    if (Camera* c = cams[i].get()) return *c;
+  throw SceneFault("totalcameras[" + std::to_string(i) + "]");
+}
+
+void heading(Transform& pivot, float degrees) { pivot.setLocalEulerAngles({0, degrees, 0}); }
+
+}  // namespace
+
+void CameraScript::start() {
+  angles = left;
+  click = 0;
+}
+
+void CameraScript::UpdateAngles() {
+  if (!GameController::isstarted) return;
+  switch (angles) {
+    case left:
+      heading(*pivot, 90);
+      angles = front;
+      break;
+    case front:
+      heading(*pivot, 180);
+      angles = right;
+      break;
+    case right:
+      heading(*pivot, 270);
+      angles = inside;
+      break;
+    case inside:
+      pivot->setLocalRotation(Quat(1, 0, 0, 0));
+      camera(totalcameras, 0).setEnabled(true);
+      camera(totalcameras, 1).setEnabled(false);
+      angles = standard;
+      break;
+    case standard:
+      camera(totalcameras, 0).setEnabled(false);
+      camera(totalcameras, 1).setEnabled(true);
+      angles = left;
+      break;
+  }
+  ++click;
+}
+
+void CameraControl::changeView() {
+  if (!GameController::isstarted || GameController::IsGamePaused) return;
+  inner = !inner;
+  innerCam->setEnabled(inner);
+  mainCam->setEnabled(!inner);
+}
+
+void registerCameraViewTypes(Registry& r) {
+  r.add<CameraScript, Behaviour>("CameraScript")
+      .field("pivot", &CameraScript::pivot)
+      .field("totalcameras", &CameraScript::totalcameras)
+      .enumField("angles", &CameraScript::angles,
+                 {{"left", 0}, {"right", 1}, {"front", 2}, {"inside", 3}, {"standard", 4}})
+      .field("click", &CameraScript::click)
+      .method("UpdateAngles", &CameraScript::UpdateAngles);
+  r.add<CameraControl, Behaviour>("CameraControl")
+      .field("mainCam", &CameraControl::mainCam)
+      .field("innerCam", &CameraControl::innerCam)
+      .field("inner", &CameraControl::inner)
+      .method("changeView", &CameraControl::changeView);
+}
+
+}  // namespace farm::game

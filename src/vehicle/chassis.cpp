@@ -1,0 +1,76 @@
+#include "vehicle/chassis.h"
+
+#include "engine/audio/audio.h"
+#include "engine/core/reflect.h"
+#include "engine/core/world.h"
+#include "engine/physics/wheel.h"
+#include "level/game_controller.h"
+
+namespace farm::game {
+
+void CenterOfmass::start() {
+  Rigidbody* body = getComponent<Rigidbody>();
+  if (!body) throw SceneFault("Rigidbody");
+  body->setCenterOfMass(com->localPosition());
+}
+
+void CenterOfmass::crashRule(const Collision& c) {
+  for (const ContactPoint& p : c.contacts) {
+    if (!p.thisCollider || !p.otherCollider) continue;
+    if (!p.thisCollider->gameObject().compareTag("Box") || !p.otherCollider->gameObject().compareTag("Untagged")) continue;
+    if (GameController::IsGameOver || GameController::IsGamePaused) continue;
+    GameObject* cam = world().find("Main Camera");
+    GameController* level = cam ? cam->getComponent<GameController>() : nullptr;
+    if (!level) throw SceneFault("Main Camera GameController");
+    level->GameOverMessage(kGameOver);
+    level->CrashSoundPlay();
+    for (AudioSource* s : transform().root().gameObject().getComponentsInChildren<AudioSource>()) s->stop();
+  }
+}
+
+void Suspension::start() { Wheel = Ref<WheelCollider>(getComponent<WheelCollider>()); }
+
+void Suspension::update() {
+  WheelCollider& w = *Wheel;
+  const Transform& t = w.transform();
+  const Vec3 up = t.up();
+  if (Physics::of(world()).raycast(t.position(), -up, hit, w.suspensionDistance + Radius, kDefaultRaycastMask))
+    postion = hit.point + up * suspensiondistance;
+  else
+    postion = t.position() - up * suspensiondistanceup;
+  WheelMesh->setPosition(postion);
+}
+
+void TrailerScript::WheelData::reflect(RecordBuilder<WheelData>& r) {
+  r.field("wheelCollider", &WheelData::wheelCollider).field("Wheelmesh", &WheelData::Wheelmesh);
+}
+
+void TrailerScript::start() { trailer = Ref<GameObject>(world().find("trailer")); }
+
+void TrailerScript::Disable_brakes() {
+  for (WheelData& d : wheeldata) {
+    d.wheelCollider->motorTorque = 1;
+    d.Wheelmesh->setLocalRotation(wheelColider->transform().localRotation());
+  }
+}
+
+void registerChassisTypes(Registry& r) {
+  r.add<CenterOfmass, Behaviour>("CenterOfmass").field("com", &CenterOfmass::com);
+  r.add<Suspension, Behaviour>("Suspension")
+      .field("Wheel", &Suspension::Wheel)
+      .field("WheelMesh", &Suspension::WheelMesh)
+      .field("postion", &Suspension::postion)
+      .field("Radius", &Suspension::Radius)
+      .field("suspensiondistance", &Suspension::suspensiondistance)
+      .field("suspensiondistanceup", &Suspension::suspensiondistanceup);
+  r.add<TrailerScript, Behaviour>("TrailerScript")
+      .field("wheeldata", &TrailerScript::wheeldata)
+      .field("wheelColider", &TrailerScript::wheelColider)
+      .field("trailer", &TrailerScript::trailer)
+      .field("mass", &TrailerScript::mass)
+      .field("wheel", &TrailerScript::wheel)
+      .field("center", &TrailerScript::center)
+      .method("Disable_brakes", &TrailerScript::Disable_brakes);
+}
+
+}  // namespace farm::game
