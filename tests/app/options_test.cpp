@@ -95,6 +95,14 @@ TEST_F(RunTest, InputScripts) {
   EXPECT_NE(err_.str().find("Canvas/Nothing/Here"), std::string::npos) << err_.str();
 }
 
+// Every scene of the game's build, with the game's classes and asset kinds.
+TEST_F(RunTest, TheGamesOwnBuildIsFine) {
+  Options o;
+  o.build = std::filesystem::path(FARM_SOURCE_DIR) / "assets/scenes/build.json";
+  o.checkScenes = true;
+  EXPECT_EQ(run(o, out_, err_), 0) << out_.str() << err_.str();
+}
+
 TEST_F(RunTest, HelpAndVersion) {
   EXPECT_EQ(runWith({"--help"}), 0);
   EXPECT_NE(out_.str().find("--check-scenes"), std::string::npos);

@@ -193,3 +193,35 @@ TEST(Transforms, EulerOrderAndHierarchy) {
 
 }  // namespace
 }  // namespace farm
+
+namespace farm {
+namespace {
+
+TEST(Application, OpensOnlyWebAndStoreAddressesAndRecordsThem) {
+  World w;
+  Log::Capture cap;
+  Log::setQuiet(true);
+  EXPECT_TRUE(w.application().openURL("market://details?id=farm"));
+  EXPECT_TRUE(w.application().openURL("https://example.org/a b;rm -rf ~"));  // one argument, never a shell
+  EXPECT_FALSE(w.application().openURL("file:///etc/passwd"));
+  EXPECT_FALSE(w.application().openURL("-p"));
+  Log::setQuiet(false);
+  EXPECT_EQ(w.application().openedURLs().size(), 2u);
+  EXPECT_TRUE(cap.hasMessage("not opening \"file:///etc/passwd\""));
+}
+
+TEST(SceneLoad, AFailedSceneFileReportsFailure) {
+  struct Failing : test::CodeScenes {
+    bool instantiate(World&, int) override { return false; }
+  } scenes;
+  scenes.add("broken", [](World&) {});
+  World w;
+  w.setSceneSource(&scenes);
+  Log::setQuiet(true);
+  EXPECT_FALSE(w.loadSceneNow(0));
+  EXPECT_FALSE(w.loadSceneNow(3));
+  Log::setQuiet(false);
+}
+
+}  // namespace
+}  // namespace farm

@@ -5,16 +5,7 @@
 #include "engine/render/gui.h"
 #include "support/fixtures.h"
 
-#if __has_include("engine/ui/texture.h")
 #include "engine/ui/texture.h"
-#else
-namespace farm::ui {
-class Texture : public Asset {  // until the UI module lands: only identity matters here
- public:
-  Texture(int, int) {}
-};
-}  // namespace farm::ui
-#endif
 
 namespace farm {
 namespace {

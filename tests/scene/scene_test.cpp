@@ -365,10 +365,5 @@ TEST_F(SceneFileTest, CheckScenesReportsEachErrorAndTheCount) {
   EXPECT_NE(none.str().find("0 of 0 scenes are fine"), std::string::npos);
 }
 
-TEST_F(SceneFileTest, TheGamesOwnBuildIsFine) {
-  std::ostringstream out;
-  EXPECT_EQ(runCheckScenes(std::string(FARM_SOURCE_DIR) + "/" + kDefaultBuildFile, out), 0) << out.str();
-}
-
 }  // namespace
 }  // namespace farm

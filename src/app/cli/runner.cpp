@@ -4,6 +4,8 @@
 #include <ostream>
 
 #include "app/cli/setup.h"
+#include "engine/platform/desktop.h"
+#include "ads/adstest.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/input/input_script.h"
@@ -27,6 +29,19 @@ int firstScene(const Options& o, const SceneSource& scenes, std::ostream& err) {
     return i;
   }
   return 0;
+}
+
+desktop::Options desktopOptions(const Options& o) {
+  desktop::Options d;
+  d.width = o.width;
+  d.height = o.height;
+  d.fullscreen = o.fullscreen;
+  d.fixedDt = o.fixedDt || o.screenshot.has_value();
+  d.screenshot = o.screenshot;
+  if (o.screenshot) d.frames = o.frames.value_or(1);
+  else d.maxFrames = o.frames.value_or(0);
+  d.shortcuts = controlShortcuts();
+  return d;
 }
 
 }  // namespace
@@ -56,8 +71,9 @@ int run(const Options& o, std::ostream& out, std::ostream& err) {
       return 2;
     }
   }
-  if (!o.headless) {
-    err << "farm: this build has no window yet; run with --headless (and --frames N)\n";
+  if (!o.headless && !o.screenshot && !desktop::displayAvailable()) {
+    err << "farm: no display to open a window on; use --headless to run without one, or "
+           "--screenshot FILE to render offscreen\n";
     return 2;
   }
 
@@ -74,9 +90,16 @@ int run(const Options& o, std::ostream& out, std::ostream& err) {
       err << "farm: scene " << (o.scene ? *o.scene : std::to_string(first)) << " did not load\n";
       code = 1;
     } else {
-      for (long long f = 0; frames < 0 || f < frames; ++f) {
-        world.runFrame(kHeadlessFrame);
-        if (world.application().quitRequested()) break;
+      // A scene other than the main menu, started directly, gets the facade the menu would
+      // have left behind (before any of its behaviours starts).
+      if (!game::adstest::Instance()) game::createAdFacade(world);
+      if (o.headless) {
+        for (long long f = 0; frames < 0 || f < frames; ++f) {
+          world.runFrame(kHeadlessFrame);
+          if (world.application().quitRequested()) break;
+        }
+      } else {
+        code = desktop::runDesktop(world, desktopOptions(o));
       }
     }
   }

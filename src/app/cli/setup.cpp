@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <ostream>
 
+#include "ads/adstest.h"
 #include "engine/assets/assets.h"
 #include "engine/audio/audio.h"
 #include "engine/cameras/cameras.h"
@@ -11,10 +12,12 @@
 #include "engine/core/register.h"
 #include "engine/physics/physics.h"
 #include "engine/prefs/pref_store.h"
+#include "engine/render/gui.h"
 #include "engine/render/render.h"
 #include "engine/scene/scenes.h"
 #include "engine/ui/ui.h"
 #include "engine/vehicles/vehicles.h"
+#include "level/register.h"
 
 namespace farm::app {
 namespace {
@@ -39,6 +42,20 @@ std::filesystem::path resolveBuild(const Options& o) {
 
 }  // namespace
 
+std::vector<desktop::Shortcut> controlShortcuts() {
+  // The first path active in the scene takes the press; scenes without a control panel
+  // simply get none.
+  return {
+      {"W", {"Up", "W"}, {"RightTrigger"}, {"Canvas/Controls/Race"}},
+      {"S", {"Down", "S"}, {"LeftTrigger"}, {"Canvas/Controls/Reverse"}},
+      {"Space", {"Space"}, {"A"}, {"Canvas/Controls/HandBrake"}},
+      {"C", {"C"}, {"Y"}, {"Canvas/Controls/Camera"}},
+      {"V", {"V"}, {"X"}, {"Canvas/Controls/View"}},
+      {"L", {"L"}, {"B"}, {"Canvas/Controls/Lights"}},
+      {"P", {"P", "Escape"}, {"Start"}, {"Canvas/Controls/Pause", "Canvas/PauseButton"}},
+  };
+}
+
 void registerAllTypes() {
   static bool done = false;
   if (done) return;
@@ -51,6 +68,8 @@ void registerAllTypes() {
   registerPhysicsTypes(r);
   registerVehicleTypes(r);
   registerCameraTypes(r);
+  game::registerAdsTypes(r);
+  game::registerLevelTypes(r);
 }
 
 std::filesystem::path dataDirFor(const Options& o) { return o.dataDir ? *o.dataDir : defaultDataDir(); }
@@ -76,8 +95,13 @@ bool GameSetup::open(const Options& o, std::ostream& err) {
   w.application().setPlatform(o.platform == "android" ? PlatformCode::Android : PlatformCode::DesktopEditor);
   w.application().setLaunchesOpener(!o.headless);
   installResources(w);
-  // Frame order of the services: input and pointer events first, then the store.
+  // Frame order of the services: input and pointer events first, then physics, sound,
+  // what is drawn, and the store (which flushes at the end of the frame).
   ui::installUi(w);
+  Physics::of(w);
+  Audio::of(w);
+  RenderWorld::of(w);
+  Gui::of(w);
   w.add(PrefStore::open(prefsFile(dataDirFor(o))));
   w.setSceneSource(scenes_.get());
   return true;

@@ -9,6 +9,7 @@
 
 #include "app/cli/options.h"
 #include "engine/core/world.h"
+#include "engine/platform/desktop.h"
 
 namespace farm::app {
 
@@ -28,6 +29,9 @@ class GameSetup {
   std::unique_ptr<SceneSource> scenes_;
   std::unique_ptr<World> world_;
 };
+
+// Keys and gamepad buttons that press the on-screen controls (through pointer events).
+std::vector<desktop::Shortcut> controlShortcuts();
 
 // Registers the classes of every module with the reflection table (once per process).
 void registerAllTypes();

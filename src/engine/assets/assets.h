@@ -1,6 +1,8 @@
 // Made assets: every sound, texture and sprite the game loads by path is synthesised or
 // drawn here, lazily, on its first load (Resources caches it, so one path is one object).
-// No files are read. Unknown paths give nullptr, and Resources logs an error naming them.
+// No files are read. An unknown sound path gives nullptr, and Resources logs an error
+// naming it; an unknown picture path gives a 64 x 64 checker placeholder with a warning
+// naming it (a missing picture should show, not stop a scene).
 //
 // Sounds (kind "audio"; mono, 44100 Hz; lengths in seconds):
 //   Sounds/win         1.60  rising four-note jingle
@@ -75,7 +77,8 @@ struct Picture {
 // The picture for `path`, or nullopt for an unknown one.
 std::optional<Picture> drawPicture(std::string_view path);
 
-// Installs the "audio", "texture" and "sprite" factories (replacing placeholders), and
+// Installs the "audio", "texture" and "sprite" factories (replacing the UI module's
+// placeholders; call after ui::installUi or registerUiResources), and
 // the render module's "mesh" and "material" kinds.
 void registerAssetResources(Resources& resources);
 

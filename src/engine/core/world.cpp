@@ -471,11 +471,10 @@ bool World::loadSceneNow(int buildIndex) {
     return false;
   }
   pendingLoad_.reset();
-  doLoad(buildIndex);
-  return buildIndex_ == buildIndex;
+  return doLoad(buildIndex);
 }
 
-void World::doLoad(int buildIndex) {
+bool World::doLoad(int buildIndex) {
   for (size_t si = 0; si < services_.size(); ++si) services_[si].second->sceneUnloading(*this);
   for (GameObject* o : rootObjects())
     if (!o->keepOnLoad_) {
@@ -498,6 +497,7 @@ void World::doLoad(int buildIndex) {
   if (!ok) Log::error("scene " + std::to_string(buildIndex) + " did not load completely (previous scene was " + std::to_string(previous) + ")");
   resources_.trim();
   for (size_t si = 0; si < services_.size(); ++si) services_[si].second->sceneLoaded(*this);
+  return ok;
 }
 
 void World::destroyNow(GameObject& o) {

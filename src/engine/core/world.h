@@ -187,7 +187,8 @@ class World {
   // the current scene stays.
   void loadScene(int buildIndex);
   void loadScene(std::string_view name);
-  // Loads at once (before the first frame; tests). False if it did not load.
+  // Loads at once (before the first frame; tests). False if the index is not in the build
+  // or the scene's file could not be loaded.
   bool loadSceneNow(int buildIndex);
   int buildIndex() const { return buildIndex_; }
 
@@ -258,7 +259,7 @@ class World {
   void runRoutines();
   bool endFrame();  // true when a scene loaded
   void destroyNow(GameObject& o);
-  void doLoad(int buildIndex);
+  bool doLoad(int buildIndex);  // false when the scene's objects could not all be made
   void markDestroyed(GameObject& o);
   void advanceClocks(double dt);
 

@@ -167,61 +167,91 @@ float sweep(btDiscreteDynamicsWorld& w, const btConvexShape& shape, const btVect
 int CharacterController::move(Vec3 motion) {
   flags_ = kCollidedNone;
   if (!isActiveAndEnabled() || !std::isfinite(motion.x + motion.y + motion.z)) return flags_;
-  btDiscreteDynamicsWorld& w = dynamicsWorld(Physics::of(world()).impl());
+  Physics::Impl& im = Physics::of(world()).impl();
+  syncWorld(im);
+  btDiscreteDynamicsWorld& w = dynamicsWorld(im);
   const Vec3 scale = glm::abs(transform().lossyScale());
   const float r = std::max(0.01f, radius * std::max(scale.x, scale.z));
   const float h = std::max(2 * r, height * scale.y);
-  // The skin keeps the sweep shape just inside the real one, so resting contact is not a hit.
+  // The skin is a gap kept between the capsule and what it touches, so a resting capsule
+  // starts each sweep clear of the ground.
   const float skin = std::clamp(skinWidth, 0.001f, r * 0.5f);
-  btCapsuleShape shape(r - skin, h - 2 * r);
+  btCapsuleShape shape(r, h - 2 * r);
   const Vec3 start = transform().position() + transform().rotation() * (center * scale);
-  btVector3 pos = bt(start);
   const float cosLimit = std::cos(glm::radians(std::clamp(slopeLimit, 0.0f, 90.0f)));
-  btVector3 n;
 
-  Vec3 horiz(motion.x, 0, motion.z);
-  const bool walking = glm::length(horiz) > 1e-6f;
-  float lifted = 0;
-  if (walking && stepOffset > 0) {
-    const btVector3 to = pos + btVector3(0, stepOffset, 0);
-    const float f = sweep(w, shape, pos, to, n);
-    lifted = stepOffset * f;
-    pos += btVector3(0, lifted, 0);
-  }
-  btVector3 rest = bt(horiz);
-  for (int i = 0; i < 4 && rest.length2() > 1e-10f; ++i) {
-    const float f = sweep(w, shape, pos, pos + rest, n);
-    pos += rest * f;
-    if (f >= 1) break;
-    // Walls and too-steep ground stop the move into them; gentler slopes are climbed.
-    btVector3 plane = n;
-    if (n.y() < cosLimit) {
-      flags_ |= kCollidedSides;
-      plane.setY(0);
-      if (plane.length2() < 1e-8f) break;
-      plane.normalize();
+  // Goes as far as the sweep allows, less the skin; returns whether it hit.
+  auto advance = [&](btVector3& pos, const btVector3& delta, btVector3& normal) {
+    const float len = delta.length();
+    if (len < 1e-7f) return false;
+    const float f = sweep(w, shape, pos, pos + delta, normal);
+    if (f >= 1) {
+      pos += delta;
+      return false;
     }
-    btVector3 left = rest * (1 - f);
-    rest = left - plane * left.dot(plane);
-  }
-  // Down again by the lift, plus the move's own vertical part.
-  const float down = lifted - motion.y;
-  if (std::fabs(down) > 1e-7f) {
-    const btVector3 to = pos - btVector3(0, down, 0);
-    const float f = sweep(w, shape, pos, to, n);
-    pos = pos.lerp(to, f);
-    if (f < 1) {
-      if (down > 0 && n.y() >= cosLimit) flags_ |= kCollidedBelow;
-      else if (down < 0) flags_ |= kCollidedAbove;
-      else flags_ |= kCollidedSides;
+    pos += delta * (std::max(0.0f, f * len - skin) / len);
+    return true;
+  };
+
+  struct Outcome {
+    btVector3 pos;
+    int flags = 0;
+    bool steepLanding = false;
+  };
+  const Vec3 horiz(motion.x, 0, motion.z);
+  auto attempt = [&](float lift) {
+    Outcome o{bt(start)};
+    btVector3 n;
+    btVector3 up(0, 0, 0);
+    if (lift > 0) {
+      btVector3 p = o.pos;
+      advance(p, btVector3(0, lift, 0), n);
+      up = p - o.pos;
+      o.pos = p;
     }
-  }
-  // Resting on the ground also counts as grounded.
+    btVector3 rest = bt(horiz);
+    for (int i = 0; i < 4 && rest.length2() > 1e-12f; ++i) {
+      const btVector3 from = o.pos;
+      if (!advance(o.pos, rest, n)) break;
+      // Walls and too-steep ground stop the move into them; gentler slopes are climbed.
+      btVector3 plane = n;
+      if (n.y() < cosLimit) {
+        o.flags |= kCollidedSides;
+        plane.setY(0);
+        if (plane.length2() < 1e-8f) break;
+        plane.normalize();
+      }
+      const btVector3 left = rest - (o.pos - from);
+      rest = left - plane * left.dot(plane);
+    }
+    // Down again by the lift, plus the move's own vertical part.
+    const float down = up.y() - motion.y;
+    if (std::fabs(down) > 1e-7f && advance(o.pos, btVector3(0, -down, 0), n)) {
+      if (down > 0 && n.y() >= cosLimit) o.flags |= kCollidedBelow;
+      else if (down > 0) {
+        // The rounded bottom on an edge meets a slanted normal; ground straight below, right
+        // under the capsule, tells a step's top from a steep slope.
+        const btVector3 from = o.pos, to = o.pos - btVector3(0, h * 0.5f + 3 * skin, 0);
+        btCollisionWorld::ClosestRayResultCallback ray(from, to);
+        ray.m_collisionFilterMask = kGroupStatic | kGroupDynamic | kGroupKinematic;
+        w.rayTest(from, to, ray);
+        if (ray.hasHit() && ray.m_hitNormalWorld.normalized().y() >= cosLimit) o.flags |= kCollidedBelow;
+        else o.steepLanding = true, o.flags |= kCollidedSides;
+      }
+      else o.flags |= kCollidedAbove;
+    }
+    return o;
+  };
+  Outcome o = attempt(glm::length(horiz) > 1e-6f ? std::max(0.0f, stepOffset) : 0.0f);
+  // A step up that ends on ground too steep to stand on is no step: walk without it.
+  if (o.steepLanding || (o.pos.y() - start.y > std::max(0.0f, stepOffset) + 1e-4f && !(o.flags & kCollidedBelow))) o = attempt(0);
+  flags_ = o.flags;
+  btVector3 n;
   if (!(flags_ & kCollidedBelow)) {
-    const float f = sweep(w, shape, pos, pos - btVector3(0, 2 * skin, 0), n);
+    const float f = sweep(w, shape, o.pos, o.pos - btVector3(0, 2 * skin, 0), n);
     if (f < 1 && n.y() >= cosLimit) flags_ |= kCollidedBelow;
   }
-  const Vec3 moved = toVec(pos) - start;
+  const Vec3 moved = toVec(o.pos) - start;
   const float dt = world().time().deltaTime();
   velocity_ = dt > 0 ? moved / dt : Vec3(0.0f);
   transform().setPosition(transform().position() + moved);

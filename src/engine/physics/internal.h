@@ -65,6 +65,7 @@ struct BodyRec {
   bool placeholder = false;
   bool kinematicInWorld = false;
   int groundedWheels = 0;
+  bool kinematicMoved = false;  // its transform moved since the last step
 };
 
 // Pose of a transform as a Bullet transform (scale dropped).
@@ -84,6 +85,8 @@ ColRec* colRecOf(const Collider& c);
 bool castSolidRay(Physics::Impl& im, const btVector3& from, const btVector3& to, const btRigidBody* exclude,
                   RawHit& out);
 btDiscreteDynamicsWorld& dynamicsWorld(Physics::Impl& im);
+// Settles colliders and bodies added, removed or moved since the last step.
+void syncWorld(Physics::Impl& im);
 World& worldOf(Physics::Impl& im);
 
 std::vector<WheelCollider*>& wheelsOf(Physics::Impl& im);

@@ -64,6 +64,14 @@ struct Physics::Impl {
 
   std::vector<std::unique_ptr<BodyRec>> bodies;
   std::vector<std::unique_ptr<ColRec>> cols;
+  // Static colliders' transforms, polled each step for moves by game code (kept compact:
+  // with hundreds of trigger volumes this loop is most of the engine's own cost).
+  struct StaticWatch {
+    const Transform* tf;
+    uint64_t stamp;
+    ColRec* rec;
+  };
+  std::vector<StaticWatch> statics;
   std::vector<WheelCollider*> wheels;
   std::vector<CharacterJoint*> joints;
   uint64_t nextSerial = 1;
@@ -126,6 +134,13 @@ struct Physics::Impl {
   }
 
   void unplace(ColRec& r) {
+    if (!r.body && (r.ghost || r.solid))
+      for (size_t i = 0; i < statics.size(); ++i)
+        if (statics[i].rec == &r) {
+          statics[i] = statics.back();
+          statics.pop_back();
+          break;
+        }
     if (r.ghost) {
       trig.removeCollisionObject(r.ghost.get());
       r.ghost.reset();
@@ -282,6 +297,7 @@ struct Physics::Impl {
       return;
     }
     const btTransform pose = poseOf(c.transform()) * r.shapeOffset;
+    statics.push_back({&c.transform(), r.stamp, &r});
     if (c.isTrigger()) {
       r.ghost = makeGhost(r, kTrigStatic, pose, true);
       return;
@@ -447,23 +463,28 @@ struct Physics::Impl {
     return s;
   }
 
+  // The trigger world updates no bounds by itself (a pass over every trigger each step
+  // would cost more than the overlaps): whoever moves a ghost updates its bounds.
   void updateGhosts(BodyRec& b) {
     const btTransform& m = b.body->getWorldTransform();
     for (ColRec* c : b.solids)
-      if (c->ghost) c->ghost->setWorldTransform(m * c->inBody);
+      if (c->ghost) {
+        c->ghost->setWorldTransform(m * c->inBody);
+        trig.updateSingleAabb(c->ghost.get());
+      }
     for (ColRec* c : b.triggers)
-      if (c->ghost) c->ghost->setWorldTransform(m * c->inBody);
+      if (c->ghost) {
+        c->ghost->setWorldTransform(m * c->inBody);
+        trig.updateSingleAabb(c->ghost.get());
+      }
   }
 
   // ---------------------------------------------------------------- per step
 
   // Settles additions, removals and moves made by game code since the last step.
   void sync() {
-    // Destroyed colliders leave now; the object itself goes at the end of the frame.
-    for (size_t i = cols.size(); i-- > 0;) {
-      ColRec& r = *cols[i];
-      if (r.collider->isDestroyed() || r.collider->gameObject().isDestroyed()) removeCollider(r);
-    }
+    // Destroyed colliders stay in the world until their object goes at the end of the frame;
+    // their events are dropped at delivery.
     if (topologyDirty) {
       topologyDirty = false;
       for (auto& c : cols) {
@@ -496,6 +517,7 @@ struct Physics::Impl {
         const btTransform mass = massFrame(rec);
         if (rec.rb->kinematic_) {
           rec.motion->setWorldTransform(mass);
+          rec.kinematicMoved = true;
         } else {
           rec.body->setWorldTransform(mass);
           rec.body->setInterpolationWorldTransform(mass);
@@ -505,11 +527,11 @@ struct Physics::Impl {
         updateGhosts(rec);
       }
     }
-    for (auto& c : cols) {
-      ColRec& r = *c;
-      if (r.body || !r.built) continue;
-      const uint64_t ws = r.collider->transform().worldStamp();
-      if (ws == r.stamp) continue;
+    for (StaticWatch& sw : statics) {
+      const uint64_t ws = sw.tf->worldStamp();
+      if (ws == sw.stamp) continue;
+      sw.stamp = ws;
+      ColRec& r = *sw.rec;
       r.stamp = ws;
       const btTransform pose = poseOf(r.collider->transform()) * r.shapeOffset;
       if (r.solid) {
@@ -528,7 +550,8 @@ struct Physics::Impl {
       BodyRec& rec = *b;
       if (rec.rb->kinematic_) {
         // The solver moved the body to the transform's pose; its parts' mirrors follow.
-        updateGhosts(rec);
+        if (rec.kinematicMoved) updateGhosts(rec);
+        rec.kinematicMoved = false;
         continue;
       }
       if (!rec.body->isActive()) continue;
@@ -551,7 +574,8 @@ struct Physics::Impl {
   }
 
   void collectTriggers(std::vector<TriggerPair>& out) {
-    trig.performDiscreteCollisionDetection();
+    trig.computeOverlappingPairs();
+    trigDispatcher.dispatchAllCollisionPairs(trigBroadphase.getOverlappingPairCache(), trig.getDispatchInfo(), &trigDispatcher);
     const int n = trigDispatcher.getNumManifolds();
     for (int i = 0; i < n; ++i) {
       btPersistentManifold* m = trigDispatcher.getManifoldByIndexInternal(i);
@@ -570,10 +594,10 @@ struct Physics::Impl {
 
   void collectContacts(std::vector<ContactPair>& out) {
     maxPenetration = 0;
-    std::unordered_map<uint64_t, size_t> index;  // serial pair -> position in out
     const int n = dispatcher.getNumManifolds();
     for (int i = 0; i < n; ++i) {
       btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+      const size_t first = out.size();
       for (int p = 0; p < m->getNumContacts(); ++p) {
         const btManifoldPoint& pt = m->getContactPoint(p);
         if (pt.getDistance() > kTouchDistance) continue;
@@ -587,17 +611,33 @@ struct Physics::Impl {
           raw.normalOnB = -raw.normalOnB;
           raw.point = pt.getPositionWorldOnA();
         }
-        const uint64_t key = (a->serial << 32) ^ b->serial;
-        auto [it, fresh] = index.try_emplace(key, out.size());
-        if (fresh) {
+        // Pairs of one manifold come together, so the last entry is nearly always the one.
+        size_t at = out.size();
+        for (size_t k = out.size(); k-- > first;)
+          if (out[k].a == a && out[k].b == b) {
+            at = k;
+            break;
+          }
+        if (at == out.size()) {
           ContactPair cp;
           cp.sa = a->serial, cp.sb = b->serial, cp.a = a, cp.b = b;
           out.push_back(std::move(cp));
         }
-        out[it->second].points.push_back(raw);
+        out[at].points.push_back(raw);
       }
     }
     std::sort(out.begin(), out.end(), [](const ContactPair& x, const ContactPair& y) { return x < y; });
+    // A pair split over two manifolds becomes one entry.
+    size_t w = 0;
+    for (size_t r = 0; r < out.size(); ++r) {
+      if (w > 0 && out[w - 1] == out[r]) {
+        out[w - 1].points.insert(out[w - 1].points.end(), out[r].points.begin(), out[r].points.end());
+        continue;
+      }
+      if (w != r) out[w] = std::move(out[r]);
+      ++w;
+    }
+    out.resize(w);
   }
 
   // ---------------------------------------------------------------- events
@@ -614,6 +654,8 @@ struct Physics::Impl {
     Side a, b;
     std::vector<RawPoint> points;
   };
+
+  static bool awake(const ColRec& r) { return r.body && r.body->body->isActive() && !r.body->rb->kinematic_; }
 
   static Side sideOf(ColRec& r) {
     Side s{Ref<Collider>(r.collider), r.serial, {}, {}};
@@ -716,6 +758,8 @@ struct Physics::Impl {
       events.push_back({k == 0 ? Kind::TriggerEnter : k == 1 ? Kind::TriggerStay : Kind::TriggerExit, sideOf(*p.a), sideOf(*p.b), {}});
     });
     diff(contactPairs, curC, [&](const ContactPair& p, int k) {
+      // Resting pairs (no awake body on either side) have nothing new to say.
+      if (k == 1 && !awake(*p.a) && !awake(*p.b)) return;
       events.push_back({k == 0 ? Kind::ContactEnter : k == 1 ? Kind::ContactStay : Kind::ContactExit, sideOf(*p.a), sideOf(*p.b),
                         k == 2 ? std::vector<RawPoint>{} : p.points});
     });
@@ -814,6 +858,7 @@ struct Physics::Impl {
 BodyRec* bodyRecOf(const Rigidbody& rb) { return static_cast<BodyRec*>(rb.rec_); }
 ColRec* colRecOf(const Collider& c) { return static_cast<ColRec*>(c.rec_); }
 btDiscreteDynamicsWorld& dynamicsWorld(Physics::Impl& im) { return im.dyn; }
+void syncWorld(Physics::Impl& im) { im.sync(); }
 std::vector<WheelCollider*>& wheelsOf(Physics::Impl& im) { return im.wheels; }
 std::vector<CharacterJoint*>& jointsOf(Physics::Impl& im) { return im.joints; }
 World& worldOf(Physics::Impl& im) { return *im.world; }

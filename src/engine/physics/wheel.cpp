@@ -69,7 +69,11 @@ static void step(Physics::Impl& im, std::vector<BodyRec*>& bodies, float dt) {
     return shares.back().second;
   };
   for (WheelCollider* w : list) {
-    Rigidbody* rb = w->gameObject().getComponentInParent<Rigidbody>();
+    auto* rb = static_cast<Rigidbody*>(Entity::resolve(w->body_));
+    if (!rb || !bodyRecOf(*rb)) {
+      rb = w->gameObject().getComponentInParent<Rigidbody>();
+      w->body_ = rb ? rb->id() : EntityId{};
+    }
     BodyRec* b = rb ? bodyRecOf(*rb) : nullptr;
     w->radius = std::max(0.01f, w->radius);
     w->suspensionDistance = std::max(0.0f, w->suspensionDistance);
@@ -141,8 +145,9 @@ static void step(Physics::Impl& im, std::vector<BodyRec*>& bodies, float dt) {
     const float rate = -glm::dot(v, up);
     float force = share * g.length() + w.spring * (compression - w.suspensionDistance * std::clamp(w.targetPosition, 0.0f, 1.0f)) +
                   w.damper * rate;
-    if (travel < 0) force += 10 * w.spring * -travel + share * std::max(0.0f, rate) / dt;
-    force = std::max(0.0f, force);
+    if (travel < 0) force += 2 * w.spring * -travel + share * std::max(0.0f, rate) / dt;
+    // A hard landing stops the fall; it must not throw the vehicle back up.
+    force = std::clamp(force, 0.0f, share * (5 * g.length() + std::max(0.0f, rate) / dt));
 
     // Tyre: forces that would cancel the contact's sliding this step (gravity included, so a
     // parked vehicle does not creep), limited by the grip ellipse; at the limit it slides.

@@ -71,6 +71,7 @@ class WheelCollider final : public Component {
   bool grounded_ = false;
   WheelHit hit_;
   EntityId hitCollider_{};
+  EntityId body_{};  // the Rigidbody found last time
 };
 
 }  // namespace farm

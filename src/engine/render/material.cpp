@@ -3,10 +3,7 @@
 #include <array>
 #include <string>
 
-#if __has_include("engine/ui/texture.h")
 #include "engine/ui/texture.h"
-#define FARM_HAVE_UI_TEXTURE 1
-#endif
 
 namespace farm {
 namespace {
@@ -116,11 +113,7 @@ std::shared_ptr<Asset> loadMaterialResource(Resources& resources, std::string_vi
   if (const Entry* e = findEntry(entry)) {
     m->color = e->color;
     m->transparent = e->color.a < 1;
-#ifdef FARM_HAVE_UI_TEXTURE
     if (!e->texture.empty()) m->texture = resources.load<ui::Texture>(e->texture);
-#else
-    (void)resources;
-#endif
   } else if (auto hex = parseHexColor(entry)) {
     m->color = *hex;
     m->transparent = hex->a < 1;

@@ -6,6 +6,7 @@
 
 #include "engine/physics/character.h"
 #include "engine/physics/physics.h"
+#include "engine/physics/reference_scene.h"
 #include "engine/physics/wheel.h"
 #include "engine/vehicles/vehicles.h"
 
@@ -114,6 +115,63 @@ void buildProvingGround(World& w) {
     bale.transform().setPosition({-20.0f + static_cast<float>(i % 5) * 2.0f, 0.5f, -30.0f + static_cast<float>(i / 5) * 2.0f});
     bale.addComponent<BoxCollider>().setSize({1.2f, 1.0f, 1.6f});
     bale.addComponent<Rigidbody>().setMass(250);
+  }
+}
+
+MissionBenchScene buildMissionBenchScene(World& w, int triggers) {
+  MissionBenchScene s;
+  constexpr int kCells = 100;
+  constexpr float kCell = 2.0f;
+  std::vector<Vec3> verts;
+  std::vector<uint32_t> idx;
+  const float o = -kCells * kCell * 0.5f;
+  for (int i = 0; i <= kCells; ++i)
+    for (int j = 0; j <= kCells; ++j) {
+      const float x = o + static_cast<float>(i) * kCell, z = o + static_cast<float>(j) * kCell;
+      verts.push_back({x, benchGroundHeight(x, z), z});
+    }
+  auto at = [&](int i, int j) { return static_cast<uint32_t>(i * (kCells + 1) + j); };
+  for (int i = 0; i < kCells; ++i)
+    for (int j = 0; j < kCells; ++j) {
+      idx.insert(idx.end(), {at(i, j), at(i, j + 1), at(i + 1, j), at(i + 1, j), at(i, j + 1), at(i + 1, j + 1)});
+    }
+  GameObject& ground = w.createObject("Ground");
+  ground.addComponent<MeshCollider>().setMesh(std::move(verts), std::move(idx));
+
+  s.vehicle = buildTractor(w, {0, 0.1f, 0}, 0, true);
+  s.vehicle.root->getComponent<VehicleStandardInput>()->Racepressed();
+  s.vehicle.controller->steerInput = 0.5f;
+  s.vehicle.controller->topSpeed = 6;
+  for (int i = 0; i < 20; ++i) {
+    GameObject& bale = w.createObject("Bale");
+    bale.transform().setPosition({60.0f + static_cast<float>(i % 5) * 2.0f, 0.55f, -30.0f + static_cast<float>(i / 5) * 2.0f});
+    bale.addComponent<BoxCollider>().setSize({1.2f, 1.0f, 1.6f});
+    bale.addComponent<Rigidbody>().setMass(250);
+  }
+  for (int i = 0; i < 6; ++i) {
+    GameObject& car = w.createObject("TrafficCar");
+    car.transform().setPosition({30, 0.8f, 0});
+    car.addComponent<BoxCollider>().setSize({1.8f, 1.4f, 4.0f});
+    car.addComponent<Rigidbody>().setKinematic(true);
+    s.cars.push_back(&car);
+  }
+  const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(triggers))));
+  for (int i = 0; i < triggers; ++i) {
+    GameObject& zone = w.createObject("Zone");
+    zone.transform().setPosition({-95.0f + static_cast<float>(i % side) * 10.0f, 1, -95.0f + static_cast<float>(i / side) * 10.0f});
+    auto& box = zone.addComponent<BoxCollider>();
+    box.setSize({4, 2, 4});
+    box.setTrigger(true);
+  }
+  return s;
+}
+
+void moveMissionCars(MissionBenchScene& s, double dt) {
+  s.time += dt;
+  for (size_t i = 0; i < s.cars.size(); ++i) {
+    const double a = s.time * 8.0 / 30.0 + static_cast<double>(i) * 1.047;
+    s.cars[i]->transform().setPositionAndRotation({static_cast<float>(30 * std::cos(a)), 0.8f, static_cast<float>(30 * std::sin(a))},
+                                                  glm::angleAxis(static_cast<float>(-a), Vec3(0, 1, 0)));
   }
 }
 

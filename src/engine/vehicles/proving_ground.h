@@ -5,6 +5,7 @@
 #pragma once
 
 #include <iosfwd>
+#include <vector>
 
 #include "engine/core/world.h"
 
@@ -27,6 +28,16 @@ BuiltVehicle buildTractor(World& w, Vec3 position, float yawDegrees, bool withTr
 
 // The proving-ground scene around a vehicle: flat ground, a 15 degree ramp at +x, 20 bales.
 void buildProvingGround(World& w);
+
+// The physics benchmark's mission-sized scene, as the engine sees it (the same contents as
+// PlainBulletScene): call moveMissionCars before each frame.
+struct MissionBenchScene {
+  BuiltVehicle vehicle;
+  std::vector<GameObject*> cars;
+  double time = 0;
+};
+MissionBenchScene buildMissionBenchScene(World& w, int triggers);
+void moveMissionCars(MissionBenchScene& s, double dt);
 
 struct ProvingGroundMetrics {
   double zeroToTen = -1;       // s; -1 when never reached within 30 s

@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/audio/audio.h"
 #include "engine/core/log.h"
+#include "engine/input/input.h"
 #include "engine/core/reflect.h"
 #include "engine/core/world.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/wheel.h"
+#include "engine/vehicles/joystick.h"
 
 namespace farm {
 
@@ -16,6 +19,12 @@ constexpr float kTwoPi = 6.28318530718f;
 VehicleStandardInput::KeySource& keySource() {
   static VehicleStandardInput::KeySource source;
   return source;
+}
+bool keyState(World& w, std::string_view key, bool down) {
+  if (auto& source = keySource()) return source(w, key, down);
+  const Input* in = w.get<Input>();
+  if (!in || !Input::isKeyName(key)) return false;
+  return down ? in->keyDown(key) : in->key(key);
 }
 }  // namespace
 
@@ -29,7 +38,14 @@ void VehicleWheel::reflect(RecordBuilder<VehicleWheel>& r) {
 
 // ------------------------------------------------------------------------ controller
 
-Rigidbody* VehicleController::body() const { return gameObject().getComponent<Rigidbody>(); }
+Rigidbody* VehicleController::body() const {
+  Rigidbody* rb = body_.get();
+  if (!rb || &rb->gameObject() != &gameObject()) {
+    rb = gameObject().getComponent<Rigidbody>();
+    body_ = Ref<Rigidbody>(rb);
+  }
+  return rb;
+}
 
 float VehicleController::speed() const {
   Rigidbody* rb = body();
@@ -109,6 +125,10 @@ void VehicleController::physicsStep() {
 }
 
 void VehicleController::update() {
+  if (AudioSource* s = engineSound.get()) {
+    s->pitch = enginePitch();
+    s->volume = engineVolume();
+  }
   for (VehicleWheel& w : wheels) {
     WheelCollider* c = w.collider.get();
     Transform* model = w.model.get();
@@ -123,7 +143,15 @@ void VehicleController::update() {
   }
 }
 
+void VehicleController::onEnable() {
+  if (AudioSource* s = engineSound.get()) {
+    s->loop = true;
+    if (s->clip && !s->isPlaying()) s->play();
+  }
+}
+
 void VehicleController::onDisable() {
+  if (AudioSource* s = engineSound.get()) s->stop();
   // A switched-off vehicle stands: no drive, brakes on.
   for (VehicleWheel& w : wheels)
     if (WheelCollider* c = w.collider.get()) {
@@ -180,8 +208,7 @@ void VehicleStandardInput::onEnable() {
 }
 
 void VehicleStandardInput::update() {
-  auto& keys = keySource();
-  if (keys && !resetKey.empty() && keys(world(), resetKey, true)) resetNoted_ = true;
+  if (!resetKey.empty() && keyState(world(), resetKey, true)) resetNoted_ = true;
 }
 
 void VehicleStandardInput::physicsStep() {
@@ -206,8 +233,7 @@ void VehicleStandardInput::physicsStep() {
       }
     }
   } else {
-    auto& keys = keySource();
-    const bool ctrl = keys && (keys(world(), "LeftControl", false) || keys(world(), "RightControl", false));
+    const bool ctrl = keyState(world(), "LeftControl", false) || keyState(world(), "RightControl", false);
     if (ctrl) {
       throttle = -R;
       brake = 0;
@@ -226,6 +252,7 @@ void VehicleStandardInput::physicsStep() {
 }
 
 void registerVehicleTypes(Registry& r) {
+  registerJoystickType(r);
   r.add<VehicleController, Behaviour>("VehicleController")
       .field("wheels", &VehicleController::wheels)
       .field("maxSteerAngle", &VehicleController::maxSteerAngle)
@@ -241,6 +268,7 @@ void registerVehicleTypes(Registry& r) {
       .field("reverseRatio", &VehicleController::reverseRatio)
       .field("finalDrive", &VehicleController::finalDrive)
       .field("torqueCurve", &VehicleController::torqueCurve)
+      .field("engineSound", &VehicleController::engineSound)
       .method("resetVehicle", &VehicleController::resetVehicle)
       .method("gameOver", &VehicleController::gameOver);
   r.add<VehicleStandardInput, Behaviour>("VehicleStandardInput")

@@ -24,6 +24,7 @@ namespace farm {
 class Registry;
 class Rigidbody;
 class WheelCollider;
+class AudioSource;
 template <class S> class RecordBuilder;
 
 struct VehicleWheel {
@@ -52,6 +53,8 @@ class VehicleController : public Behaviour {
   float finalDrive = 4.0f;
   // Torque fraction by engine rpm fraction (x: rpm / maxRpm, y: 0..1), straight lines between.
   std::vector<Vec2> torqueCurve{{0.0f, 0.6f}, {0.5f, 1.0f}, {1.0f, 0.7f}};
+  // Looped engine hum; its pitch follows rpm and its volume the throttle while enabled.
+  Ref<AudioSource> engineSound;
 
   // Inputs in [-1, 1] (brake and handbrake use 0..1), written by the standard input and the
   // steering wheel, read each physics step.
@@ -77,6 +80,7 @@ class VehicleController : public Behaviour {
   void start() override;
   void physicsStep() override;
   void update() override;
+  void onEnable() override;
   void onDisable() override;
 
  private:
@@ -85,6 +89,7 @@ class VehicleController : public Behaviour {
   float engineRpm_ = 0;
   int gear_ = 1;
   std::vector<Ref<GameObject>> extras_;
+  mutable Ref<Rigidbody> body_;
 };
 
 class VehicleStandardInput : public Behaviour {
@@ -109,7 +114,7 @@ class VehicleStandardInput : public Behaviour {
   void physicsStep() override;
 
   // Where key states come from: (world, key name, true for "went down this frame" /
-  // false for "held"). The app points it at its input layer; none means no keys.
+  // false for "held"). By default the World's Input service; tests may replace it.
   using KeySource = std::function<bool(World&, std::string_view key, bool down)>;
   static void setKeySource(KeySource source);
 

@@ -1,0 +1,61 @@
+// Physics step of a mission-sized scene (tractor with trailer, 20 bales, 6 kinematic cars,
+// N triggers, 20k-triangle ground): the engine's frame against the same scene in plain
+// Bullet. The ratio is reported as the counter "engine_over_plain" of the engine runs.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+
+#include "engine/physics/physics.h"
+#include "engine/physics/reference_scene.h"
+#include "engine/vehicles/proving_ground.h"
+
+namespace farm {
+namespace {
+
+void BM_PhysicsStepPlainBullet(benchmark::State& state) {
+  PlainBulletScene plain(static_cast<int>(state.range(0)));
+  for (int i = 0; i < 100; ++i) plain.step();
+  for (auto _ : state) plain.step();
+  state.counters["touching"] = static_cast<double>(plain.touchingTriggerPairs());
+}
+BENCHMARK(BM_PhysicsStepPlainBullet)->Arg(0)->Arg(400)->Arg(4000)->Unit(benchmark::kMicrosecond);
+
+// One frame of the engine holding exactly one physics step. The plain scene is stepped in
+// the same loop (untimed by the framework, timed apart) so the ratio sees the same machine.
+void BM_PhysicsStepEngine(benchmark::State& state) {
+  const int triggers = static_cast<int>(state.range(0));
+  World w;
+  MissionBenchScene scene = buildMissionBenchScene(w, triggers);
+  PlainBulletScene plain(triggers);
+  for (int i = 0; i < 100; ++i) {
+    moveMissionCars(scene, 0.02);
+    w.runFrame(0.02);
+    plain.step();
+  }
+  using Clock = std::chrono::steady_clock;
+  Clock::duration engineTime{}, plainTime{};
+  const long long before = Physics::of(w).stepCount();
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    moveMissionCars(scene, 0.02);
+    w.runFrame(0.02);
+    const auto t1 = Clock::now();
+    state.PauseTiming();
+    plain.step();
+    plainTime += Clock::now() - t1;
+    state.ResumeTiming();
+    engineTime += t1 - t0;
+  }
+  const double steps = static_cast<double>(Physics::of(w).stepCount() - before);
+  const double n = static_cast<double>(state.iterations());
+  const double plainUs = std::chrono::duration<double, std::micro>(plainTime).count() / n;
+  const double engineUs = std::chrono::duration<double, std::micro>(engineTime).count() / n;
+  state.counters["steps_per_frame"] = steps / n;
+  state.counters["plain_us"] = plainUs;
+  state.counters["engine_us"] = engineUs;
+  state.counters["engine_over_plain"] = engineUs / plainUs;
+}
+BENCHMARK(BM_PhysicsStepEngine)->Arg(0)->Arg(400)->Arg(4000)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace farm

@@ -1,0 +1,106 @@
+#include <cmath>
+#include <ostream>
+
+#include "engine/core/world.h"
+#include "engine/platform/desktop.h"
+#include "engine/render/mesh.h"
+#include "engine/render/render.h"
+#include "engine/ui/elements.h"
+#include "engine/ui/layout.h"
+#include "engine/ui/ui.h"
+
+namespace farm::desktop {
+
+void buildRenderBenchScene(World& world) {
+  ui::installUi(world);
+  const PrimitiveShape shapes[] = {PrimitiveShape::Box, PrimitiveShape::Cylinder, PrimitiveShape::Sphere,
+                                   PrimitiveShape::Wedge, PrimitiveShape::Capsule};
+  std::vector<std::shared_ptr<Mesh>> meshes;
+  for (PrimitiveShape s : shapes) meshes.push_back(makePrimitive(s));
+  const Color palette[] = {{0.75f, 0.2f, 0.15f, 1}, {0.9f, 0.75f, 0.3f, 1}, {0.3f, 0.5f, 0.8f, 1},
+                           {0.55f, 0.4f, 0.25f, 1}, {0.85f, 0.85f, 0.8f, 1}};
+  std::vector<std::shared_ptr<Material>> materials;
+  for (const Color& c : palette) {
+    auto m = std::make_shared<Material>();
+    m->color = c;
+    materials.push_back(m);
+  }
+
+  GameObject& cam = world.createObject("Main Camera");
+  cam.setTag("MainCamera");
+  cam.transform().setPosition({0, 7, -18});
+  cam.transform().setEulerAngles({20, 0, 0});
+  cam.addComponent<Camera>().farClip = 500;
+
+  GameObject& sun = world.createObject("Sun");
+  sun.transform().setEulerAngles({50, 30, 0});
+  Light& l = sun.addComponent<Light>();
+  l.kind = Light::Kind::Directional;
+  l.shadows = Light::Shadows::Soft;
+
+  Environment& env = world.createObject("Environment").addComponent<Environment>();
+  env.fog = true;
+  env.fogStart = 60;
+  env.fogEnd = 250;
+
+  auto ground = std::make_shared<Material>();
+  ground->color = {0.35f, 0.6f, 0.25f, 1};
+  GameObject& g = world.createObject("Ground");
+  g.transform().setLocalScale({40, 1, 40});
+  MeshRenderer& gr = g.addComponent<MeshRenderer>();
+  gr.mesh = makePrimitive(PrimitiveShape::Plane);
+  gr.setMaterial(ground);
+
+  // A field of 300 props in rows ahead of the camera, like a farm's fences, bales and sheds.
+  for (int i = 0; i < 300; ++i) {
+    GameObject& o = world.createObject("Prop");
+    const float x = static_cast<float>(i % 20) * 4.0f - 38.0f;
+    const float z = static_cast<float>(i / 20) * 6.0f - 10.0f;
+    o.transform().setPosition({x, 0.8f, z});
+    o.transform().setEulerAngles({0, static_cast<float>(i * 37 % 360), 0});
+    o.transform().setLocalScale(Vec3(1.6f));
+    MeshRenderer& r = o.addComponent<MeshRenderer>();
+    r.mesh = meshes[static_cast<size_t>(i) % meshes.size()];
+    r.setMaterial(materials[static_cast<size_t>(i / 3) % materials.size()]);
+  }
+
+  GameObject& canvas = world.createObject("Canvas");
+  canvas.addComponent<ui::Canvas>();
+  canvas.addComponent<ui::RectTransform>();
+  for (int i = 0; i < 40; ++i) {
+    GameObject& o = world.createObject("Icon", &canvas.transform());
+    auto& rt = o.addComponent<ui::RectTransform>();
+    rt.anchorMin = rt.anchorMax = rt.pivot = {0, 1};
+    rt.anchoredPosition = {10.0f + static_cast<float>(i % 20) * 39.0f, -10.0f - static_cast<float>(i / 20) * 40.0f};
+    rt.sizeDelta = {34, 34};
+    ui::Image& img = o.addComponent<ui::Image>();
+    img.color = palette[static_cast<size_t>(i) % 5];
+    if (i % 4 == 0) {
+      img.type = ui::Image::Type::Filled;
+      img.fillMethod = ui::Image::FillMethod::Radial360;
+      img.setFillAmount(0.7f);
+    }
+  }
+}
+
+int runRenderBench(const Options& options, long long frames, std::ostream& out) {
+  World world;
+  buildRenderBenchScene(world);
+  Options o = options;
+  o.fixedDt = true;
+  o.unlimited = true;
+  o.maxFrames = std::max(10LL, frames);
+  o.screenshot.reset();
+  o.forceOffscreen = o.forceOffscreen || !displayAvailable();
+  const int rc = runDesktop(world, o);
+  if (rc != 0) return rc;
+  const RunStats& s = lastRunStats();
+  const double ms = s.frames > 0 ? s.busySeconds * 1000.0 / static_cast<double>(s.frames) : 0;
+  out << "render bench: " << o.width << " x " << o.height << ", quality " << qualityName(o.quality) << ", "
+      << (o.forceOffscreen ? "offscreen" : "window") << ", " << s.frames << " frames\n"
+      << "  " << (ms > 0 ? 1000.0 / ms : 0) << " frames per second, " << ms << " ms per frame, " << s.drawCalls
+      << " draw calls in the last frame\n";
+  return 0;
+}
+
+}  // namespace farm::desktop

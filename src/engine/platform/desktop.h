@@ -1,0 +1,88 @@
+// The desktop backend's entry: an SDL2 window (or, with no display, an offscreen EGL
+// context) that runs a World frame by frame at 60 frames a second, feeds real input into
+// it and draws it with the GL renderer.
+//
+// runDesktop owns the window, the GL context and the loop for the length of the call; the
+// World stays the caller's. It adds the GL renderer (and whatever the loop needs) to the
+// World as Subsystems on first use. Sizes are window pixels; dt is seconds.
+//
+// Must not touch: game rules, scenes, the progress store. No SDL or GL type appears here.
+#pragma once
+
+#include <filesystem>
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace farm {
+class World;
+}
+
+namespace farm::desktop {
+
+enum class Quality : int { Low = 0, Default = 1, High = 2 };
+
+// "low", "default", "high"; false for any other name.
+bool qualityFromName(const std::string& name, Quality& out);
+const char* qualityName(Quality q);
+
+// A key or gamepad control that presses an on-screen button through the same pointer
+// events a finger makes, held while the key is. The first of `paths` that is active in the
+// scene takes the press; with none, the shortcut does nothing (the key still reaches Input).
+struct Shortcut {
+  std::string hint;                     // drawn small on the button ("W", "Space")
+  std::vector<std::string> keys;        // Input key names
+  std::vector<std::string> padButtons;  // "RightTrigger", "LeftTrigger", "A", "B", "X", "Y", "Start"
+  std::vector<std::string> paths;       // object paths of buttons
+};
+
+struct Options {
+  int width = 1280;
+  int height = 720;
+  bool fullscreen = false;
+  // The fixed 1/60 s frame of headless runs instead of the clock.
+  bool fixedDt = false;
+  // Renders `frames` frames at the fixed frame time, writes the last as a PNG and returns.
+  std::optional<std::filesystem::path> screenshot;
+  long long frames = 1;
+  // Stop after this many frames (0: run until the game quits or the window closes).
+  long long maxFrames = 0;
+  Quality quality = Quality::Default;
+  // Draw into an offscreen EGL context even when a display is there (tests).
+  bool forceOffscreen = false;
+  // No frame limiter (benchmarks, screenshots run as fast as they can anyway).
+  bool unlimited = false;
+  std::string title = "Farm";
+  std::vector<Shortcut> shortcuts;
+};
+
+// A display SDL can open a window on (X11 or Wayland).
+bool displayAvailable();
+// An offscreen GL 3.3 context through EGL's surfaceless platform can be made.
+bool offscreenAvailable();
+
+// Runs frames until the game quits, the window closes, maxFrames is reached or the
+// screenshot is written. Returns the process exit code: 0 on success, 1 when the window,
+// context or screenshot failed (logged), 2 when there is no display and nothing offscreen
+// was asked for (the message names --headless and --screenshot).
+int runDesktop(World& world, const Options& options);
+
+// What runDesktop measured, for `farm --bench render`.
+struct RunStats {
+  long long frames = 0;
+  double seconds = 0;         // wall time of the frames, limiter included
+  double busySeconds = 0;     // wall time spent in frames, limiter waits excluded
+  long long drawCalls = 0;    // of the last frame
+};
+const RunStats& lastRunStats();
+
+// Fills `world` with the render benchmark's scene: 300 meshes on a ground, a shadowed sun,
+// fog, a follow-height camera and a canvas of 40 images.
+void buildRenderBenchScene(World& world);
+// `farm --bench render`: renders the bench scene for `frames` frames at `options`' size
+// and quality as fast as it can (in a window under a display, else offscreen) and prints
+// frames per second and milliseconds per frame. Returns the exit code.
+int runRenderBench(const Options& options, long long frames, std::ostream& out);
+
+}  // namespace farm::desktop

@@ -1,0 +1,36 @@
+// The collectors that turn a World into what the GL renderer draws each frame: the live
+// cameras, lights, mesh renderers and environment (RenderWorld) into a SceneFrame, the
+// UI canvases (images, filled images, texts, button looks) into a 2D layer, and the
+// immediate-mode GUI pass's draw list into the last 2D layer.
+//
+// They only read components; the 2D layout is pure, so tests check it without GL (the
+// text baker needs a context only to bake atlases).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/core/world.h"
+#include "engine/render/gl_renderer.h"
+#include "engine/render/gl_scene.h"
+
+namespace farm::gl {
+
+class TextBaker;
+
+// A small label drawn at the top right of the element at `path` while it is active.
+struct KeyHint {
+  std::string path;
+  std::string label;
+};
+
+// Sets the scene collector and adds the UI, key hint and GUI layers, in that order.
+void installCollectors(GlRenderer& renderer, std::vector<KeyHint> hints = {});
+
+void collectScene(World& world, SceneFrame& out);
+// `text` may be null: texts are then left out.
+void collectCanvases(World& world, Layer2D& out, TextBaker* text);
+void collectGuiPass(World& world, Layer2D& out);
+void collectKeyHints(World& world, Layer2D& out, TextBaker& text, const std::vector<KeyHint>& hints);
+
+}  // namespace farm::gl

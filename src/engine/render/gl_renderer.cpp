@@ -1,0 +1,787 @@
+#include "engine/render/gl_renderer.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <unordered_map>
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "engine/core/log.h"
+#include "engine/render/gl_device.h"
+#include "engine/render/gl_shaders.h"
+#include "engine/ui/texture.h"
+
+namespace farm::gl {
+namespace {
+
+constexpr int kInstanceFloats = 16 + 9 + 4 + 4;
+
+struct GpuMesh {
+  std::weak_ptr<const void> owner;
+  GLuint vao = 0, vbo = 0, ibo = 0;
+  GLsizei indexCount = 0;
+};
+
+struct GpuTexture {
+  std::weak_ptr<const ui::Texture> owner;
+  GLuint id = 0;
+};
+
+struct Plane {
+  Vec3 n;
+  float d;
+};
+
+// Gribb-Hartmann: the six planes of a clip matrix, normals pointing inwards.
+std::array<Plane, 6> frustumPlanes(const Mat4& m) {
+  const Vec4 r0{m[0][0], m[1][0], m[2][0], m[3][0]};
+  const Vec4 r1{m[0][1], m[1][1], m[2][1], m[3][1]};
+  const Vec4 r2{m[0][2], m[1][2], m[2][2], m[3][2]};
+  const Vec4 r3{m[0][3], m[1][3], m[2][3], m[3][3]};
+  const Vec4 raw[6] = {r3 + r0, r3 - r0, r3 + r1, r3 - r1, r3 + r2, r3 - r2};
+  std::array<Plane, 6> out;
+  for (int i = 0; i < 6; ++i) {
+    const float len = glm::length(Vec3(raw[i]));
+    out[i] = {Vec3(raw[i]) / len, raw[i].w / len};
+  }
+  return out;
+}
+
+// World-space centre and half extents of a local box under `model`.
+void worldBox(const MeshData& mesh, const Mat4& model, Vec3& centre, Vec3& half) {
+  const Vec3 c = (mesh.boundsMin + mesh.boundsMax) * 0.5f;
+  const Vec3 e = (mesh.boundsMax - mesh.boundsMin) * 0.5f;
+  centre = Vec3(model * Vec4(c, 1));
+  const glm::mat3 a(model);
+  half = Vec3(std::abs(a[0][0]) * e.x + std::abs(a[1][0]) * e.y + std::abs(a[2][0]) * e.z,
+              std::abs(a[0][1]) * e.x + std::abs(a[1][1]) * e.y + std::abs(a[2][1]) * e.z,
+              std::abs(a[0][2]) * e.x + std::abs(a[1][2]) * e.y + std::abs(a[2][2]) * e.z);
+}
+
+bool boxVisible(const std::array<Plane, 6>& planes, Vec3 c, Vec3 h) {
+  for (const Plane& p : planes) {
+    const float r = h.x * std::abs(p.n.x) + h.y * std::abs(p.n.y) + h.z * std::abs(p.n.z);
+    if (glm::dot(p.n, c) + p.d < -r) return false;
+  }
+  return true;
+}
+
+Vec3 rgb(const Color& c) { return {c.r, c.g, c.b}; }
+
+struct Visible {
+  const MeshDraw* draw;
+  float distance;
+  bool mirrored;
+};
+
+// Draws sharing mesh, texture, tiling and shading go out as one instanced call.
+bool sameBatch(const Visible& a, const Visible& b) {
+  return a.draw->mesh.owner == b.draw->mesh.owner && a.draw->look.texture == b.draw->look.texture &&
+         a.draw->look.tiling == b.draw->look.tiling && a.draw->look.unlit == b.draw->look.unlit &&
+         a.mirrored == b.mirrored;
+}
+
+bool batchOrder(const Visible& a, const Visible& b) {
+  if (a.draw->mesh.owner != b.draw->mesh.owner) return a.draw->mesh.owner < b.draw->mesh.owner;
+  if (a.draw->look.texture != b.draw->look.texture) return a.draw->look.texture < b.draw->look.texture;
+  if (a.draw->look.tiling.x != b.draw->look.tiling.x) return a.draw->look.tiling.x < b.draw->look.tiling.x;
+  if (a.draw->look.tiling.y != b.draw->look.tiling.y) return a.draw->look.tiling.y < b.draw->look.tiling.y;
+  if (a.draw->look.unlit != b.draw->look.unlit) return a.draw->look.unlit < b.draw->look.unlit;
+  if (a.mirrored != b.mirrored) return a.mirrored < b.mirrored;
+  return a.distance < b.distance;
+}
+
+}  // namespace
+
+struct GlRenderer::Impl {
+  bool ready = false;
+  GLuint target = 0;
+  int width = 1, height = 1;
+  RenderSettings settings;
+  FrameStats stats;
+  SceneCollector sceneCollector;
+  std::vector<LayerCollector> layerCollectors;
+  std::vector<std::function<void()>> shutdownHooks;
+  SceneFrame frame;
+  Layer2D layer;
+
+  GLuint sceneProgram = 0, shadowProgram = 0, skyProgram = 0, program2D = 0;
+  std::unordered_map<std::string, GLint> sceneUniforms;
+  GLuint instanceBuffer = 0;
+  GLuint vao2D = 0, vbo2D = 0;
+  GLuint skyVao = 0;
+  GLuint white = 0;
+  GLuint repeatSampler = 0, clampSampler = 0;
+  GLuint shadowFbo = 0, shadowDepth = 0;
+  int shadowSize = 0;
+  Framebuffer sceneTarget;
+  std::unordered_map<const void*, GpuMesh> meshes;
+  std::unordered_map<const ui::Texture*, GpuTexture> textures;
+  long long frameCounter = 0;
+  std::vector<float> instanceData;
+  std::vector<Visible> visible;
+
+  ~Impl() { release(); }
+
+  GLint u(GLuint program, const char* name) { return glGetUniformLocation(program, name); }
+  GLint su(const char* name) {
+    auto it = sceneUniforms.find(name);
+    if (it != sceneUniforms.end()) return it->second;
+    const GLint loc = glGetUniformLocation(sceneProgram, name);
+    sceneUniforms.emplace(name, loc);
+    return loc;
+  }
+
+  void release() {
+    if (!ready) return;
+    for (auto& [k, m] : meshes) freeMesh(m);
+    meshes.clear();
+    for (auto& [k, t] : textures) glDeleteTextures(1, &t.id);
+    textures.clear();
+    GLuint programs[] = {sceneProgram, shadowProgram, skyProgram, program2D};
+    for (GLuint p : programs)
+      if (p) glDeleteProgram(p);
+    glDeleteBuffers(1, &instanceBuffer);
+    glDeleteBuffers(1, &vbo2D);
+    glDeleteVertexArrays(1, &vao2D);
+    glDeleteVertexArrays(1, &skyVao);
+    glDeleteTextures(1, &white);
+    glDeleteSamplers(1, &repeatSampler);
+    glDeleteSamplers(1, &clampSampler);
+    if (shadowFbo) glDeleteFramebuffers(1, &shadowFbo);
+    if (shadowDepth) glDeleteTextures(1, &shadowDepth);
+    sceneTarget.release();
+    ready = false;
+  }
+
+  static void freeMesh(GpuMesh& m) {
+    glDeleteVertexArrays(1, &m.vao);
+    glDeleteBuffers(1, &m.vbo);
+    glDeleteBuffers(1, &m.ibo);
+  }
+
+  // Drops GL copies of meshes and textures nothing holds any more.
+  void sweep() {
+    for (auto it = meshes.begin(); it != meshes.end();) {
+      if (it->second.owner.expired()) {
+        freeMesh(it->second);
+        it = meshes.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    for (auto it = textures.begin(); it != textures.end();) {
+      if (it->second.owner.expired()) {
+        glDeleteTextures(1, &it->second.id);
+        it = textures.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+
+  GpuMesh* mesh(const MeshData& data) {
+    if (!data.owner || !data.vertices || data.indexCount < 3) return nullptr;
+    auto it = meshes.find(data.owner.get());
+    if (it != meshes.end() && !it->second.owner.expired()) return &it->second;
+    if (it != meshes.end()) {
+      freeMesh(it->second);
+      meshes.erase(it);
+    }
+    GpuMesh m;
+    m.owner = data.owner;
+    m.indexCount = static_cast<GLsizei>(data.indexCount);
+    glGenVertexArrays(1, &m.vao);
+    glBindVertexArray(m.vao);
+    glGenBuffers(1, &m.vbo);
+    glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertexCount * 8 * sizeof(float)), data.vertices,
+                 GL_STATIC_DRAW);
+    glGenBuffers(1, &m.ibo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indexCount * sizeof(uint32_t)), data.indices,
+                 GL_STATIC_DRAW);
+    const GLsizei stride = 8 * sizeof(float);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(6 * sizeof(float)));
+    for (GLuint a = 3; a <= 11; ++a) {
+      glEnableVertexAttribArray(a);
+      glVertexAttribDivisor(a, 1);
+    }
+    glBindVertexArray(0);
+    return &meshes.emplace(data.owner.get(), m).first->second;
+  }
+
+  GLuint texture(const std::shared_ptr<const ui::Texture>& t) {
+    if (!t) return white;
+    auto it = textures.find(t.get());
+    if (it != textures.end() && !it->second.owner.expired()) return it->second.id;
+    if (it != textures.end()) {
+      glDeleteTextures(1, &it->second.id);
+      textures.erase(it);
+    }
+    // Headless placeholders carry a size but no pixels: they draw as plain colour.
+    if (t->width <= 0 || t->height <= 0 || t->pixels.size() != static_cast<size_t>(t->width) * t->height * 4)
+      return white;
+    GpuTexture g;
+    g.owner = t;
+    glGenTextures(1, &g.id);
+    glBindTexture(GL_TEXTURE_2D, g.id);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->width, t->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, t->pixels.data());
+    glGenerateMipmap(GL_TEXTURE_2D);
+    textures.emplace(t.get(), g);
+    return g.id;
+  }
+
+  bool init(std::string& error) {
+    sceneProgram = compileProgram("scene", shaders::kSceneVertex, shaders::kSceneFragment, error);
+    if (!sceneProgram) return false;
+    shadowProgram = compileProgram("shadow", shaders::kShadowVertex, shaders::kShadowFragment, error);
+    if (!shadowProgram) return false;
+    skyProgram = compileProgram("sky", shaders::kSkyVertex, shaders::kSkyFragment, error);
+    if (!skyProgram) return false;
+    program2D = compileProgram("2d", shaders::k2DVertex, shaders::k2DFragment, error);
+    if (!program2D) return false;
+
+    glGenBuffers(1, &instanceBuffer);
+    glGenVertexArrays(1, &skyVao);
+    glGenVertexArrays(1, &vao2D);
+    glGenBuffers(1, &vbo2D);
+    glBindVertexArray(vao2D);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo2D);
+    const GLsizei stride = sizeof(Vertex2D);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex2D, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex2D, uv)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex2D, color)));
+    glBindVertexArray(0);
+
+    const uint8_t px[4] = {255, 255, 255, 255};
+    glGenTextures(1, &white);
+    glBindTexture(GL_TEXTURE_2D, white);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, px);
+
+    glGenSamplers(1, &repeatSampler);
+    glSamplerParameteri(repeatSampler, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glSamplerParameteri(repeatSampler, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glSamplerParameteri(repeatSampler, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glSamplerParameteri(repeatSampler, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    glGenSamplers(1, &clampSampler);
+    glSamplerParameteri(clampSampler, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glSamplerParameteri(clampSampler, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glSamplerParameteri(clampSampler, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glSamplerParameteri(clampSampler, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+
+    glUseProgram(sceneProgram);
+    glUniform1i(su("uTexture"), 0);
+    glUniform1i(su("uShadowMap"), 1);
+    glUseProgram(program2D);
+    glUniform1i(u(program2D, "uTexture"), 0);
+    glUseProgram(0);
+    checkGl("renderer init");
+    ready = true;
+    return true;
+  }
+
+  bool ensureShadowMap(int size) {
+    if (shadowFbo && shadowSize == size) return true;
+    if (shadowFbo) glDeleteFramebuffers(1, &shadowFbo);
+    if (shadowDepth) glDeleteTextures(1, &shadowDepth);
+    shadowSize = size;
+    glGenTextures(1, &shadowDepth);
+    glBindTexture(GL_TEXTURE_2D, shadowDepth);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glGenFramebuffers(1, &shadowFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowDepth, 0);
+    glDrawBuffer(GL_NONE);
+    glReadBuffer(GL_NONE);
+    const bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    if (!ok) Log::error("GL shadow map framebuffer is incomplete; shadows are off");
+    return ok;
+  }
+
+  void pushInstance(const MeshDraw& d) {
+    const float* m = glm::value_ptr(d.model);
+    instanceData.insert(instanceData.end(), m, m + 16);
+    const glm::mat3 n = glm::transpose(glm::inverse(glm::mat3(d.model)));
+    const float* np = glm::value_ptr(n);
+    instanceData.insert(instanceData.end(), np, np + 9);
+    const Color& c = d.look.color;
+    const Color& e = d.look.emission;
+    instanceData.insert(instanceData.end(), {c.r, c.g, c.b, c.a, e.r, e.g, e.b, d.receiveShadows ? 1.0f : 0.0f});
+  }
+
+  // Points the mesh's instance attributes at `first` instance of the bound buffer.
+  void bindInstances(GpuMesh& m, size_t first) {
+    glBindVertexArray(m.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
+    const GLsizei stride = kInstanceFloats * sizeof(float);
+    const size_t base = first * kInstanceFloats * sizeof(float);
+    auto ptr = [&](size_t floats) { return reinterpret_cast<void*>(base + floats * sizeof(float)); };
+    for (GLuint i = 0; i < 4; ++i) glVertexAttribPointer(3 + i, 4, GL_FLOAT, GL_FALSE, stride, ptr(i * 4));
+    for (GLuint i = 0; i < 3; ++i) glVertexAttribPointer(7 + i, 3, GL_FLOAT, GL_FALSE, stride, ptr(16 + i * 3));
+    glVertexAttribPointer(10, 4, GL_FLOAT, GL_FALSE, stride, ptr(25));
+    glVertexAttribPointer(11, 4, GL_FLOAT, GL_FALSE, stride, ptr(29));
+  }
+
+  void uploadInstances() {
+    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceData.size() * sizeof(float)), nullptr,
+                 GL_STREAM_DRAW);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(instanceData.size() * sizeof(float)),
+                    instanceData.data());
+  }
+
+  // The sun's view of the part of the camera's frustum that shows shadows; returns the
+  // matrix from world to shadow-map coordinates (0..1), and the world size of a texel.
+  Mat4 renderShadowMap(const CameraDesc& cam, const LightDesc& sun, const SceneFrame& frame, float& texelWorld) {
+    const Mat4 inv = glm::inverse(cam.projection * cam.view);
+    Vec3 corners[8];
+    int k = 0;
+    for (float z : {-1.0f, 1.0f})
+      for (float y : {-1.0f, 1.0f})
+        for (float x : {-1.0f, 1.0f}) {
+          const Vec4 p = inv * Vec4(x, y, z, 1);
+          corners[k++] = Vec3(p) / p.w;
+        }
+    // Cut the frustum at the shadow distance: view depth is linear along each edge.
+    const float cut = std::clamp((settings.shadowDistance - cam.nearClip) / std::max(cam.farClip - cam.nearClip, 1e-3f),
+                                 0.0f, 1.0f);
+    for (int i = 0; i < 4; ++i) corners[4 + i] = corners[i] + (corners[4 + i] - corners[i]) * cut;
+    Vec3 centre(0.0f);
+    for (const Vec3& c : corners) centre += c;
+    centre /= 8.0f;
+    float radius = 0;
+    for (const Vec3& c : corners) radius = std::max(radius, glm::length(c - centre));
+    radius = std::ceil(radius);
+
+    const Vec3 dir = glm::normalize(sun.direction);
+    const Vec3 up = std::abs(dir.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
+    const float reach = radius + 80.0f;  // casters up to this far towards the sun still cast
+    Mat4 lightView = glm::lookAt(centre - dir * reach, centre, up);
+    // Move in whole texels so the map does not shimmer as the camera moves.
+    texelWorld = 2.0f * radius / static_cast<float>(shadowSize);
+    Vec4 origin = lightView * Vec4(0, 0, 0, 1);
+    const Vec2 snapped = glm::floor(Vec2(origin) / texelWorld) * texelWorld;
+    lightView = glm::translate(Mat4(1.0f), Vec3(snapped - Vec2(origin), 0.0f)) * lightView;
+    const Mat4 lightProj = glm::ortho(-radius, radius, -radius, radius, 0.0f, reach + radius);
+    const Mat4 lightVP = lightProj * lightView;
+
+    const auto planes = frustumPlanes(lightVP);
+    visible.clear();
+    for (const MeshDraw& d : frame.draws) {
+      if (!d.castShadows || d.look.transparent) continue;
+      Vec3 c, h;
+      worldBox(d.mesh, d.model, c, h);
+      if (!boxVisible(planes, c, h)) continue;
+      visible.push_back({&d, 0.0f, false});
+    }
+    std::sort(visible.begin(), visible.end(), [](const Visible& a, const Visible& b) {
+      return a.draw->mesh.owner < b.draw->mesh.owner;
+    });
+    instanceData.clear();
+    for (const Visible& v : visible) pushInstance(*v.draw);
+    uploadInstances();
+
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+    glViewport(0, 0, shadowSize, shadowSize);
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    // Back faces into the map: closed low-poly shapes then never shadow their own lit side.
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_FRONT);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.0f, 2.0f);
+    glUseProgram(shadowProgram);
+    glUniformMatrix4fv(u(shadowProgram, "uViewProj"), 1, GL_FALSE, glm::value_ptr(lightVP));
+    for (size_t i = 0; i < visible.size();) {
+      size_t j = i + 1;
+      while (j < visible.size() && visible[j].draw->mesh.owner == visible[i].draw->mesh.owner) ++j;
+      if (GpuMesh* m = mesh(visible[i].draw->mesh)) {
+        bindInstances(*m, i);
+        glDrawElementsInstanced(GL_TRIANGLES, m->indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(j - i));
+        ++stats.drawCalls;
+      }
+      i = j;
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glCullFace(GL_BACK);
+    checkGl("shadow pass");
+    const Mat4 bias = glm::translate(Mat4(1.0f), Vec3(0.5f)) * glm::scale(Mat4(1.0f), Vec3(0.5f));
+    return bias * lightVP;
+  }
+
+  void setSceneUniforms(const CameraDesc& cam, const SceneFrame& frame, const LightDesc* sun, bool shadows,
+                        const Mat4& shadowMatrix, float texelWorld) {
+    const EnvironmentDesc& env = frame.environment;
+    glUseProgram(sceneProgram);
+    const Mat4 vp = cam.projection * cam.view;
+    glUniformMatrix4fv(su("uViewProj"), 1, GL_FALSE, glm::value_ptr(vp));
+    glUniformMatrix4fv(su("uShadowMatrix"), 1, GL_FALSE, glm::value_ptr(shadowMatrix));
+    glUniform1f(su("uNormalOffset"), shadows ? texelWorld * 1.5f : 0.0f);
+    glUniform1f(su("uShadowTexel"), shadowSize > 0 ? 1.0f / static_cast<float>(shadowSize) : 0.0f);
+    glUniform1i(su("uShadows"), shadows ? 1 : 0);
+    const Vec3 amb = rgb(env.ambient) * env.ambientIntensity;
+    glUniform3fv(su("uAmbient"), 1, glm::value_ptr(amb));
+    glUniform1i(su("uHasSun"), sun ? 1 : 0);
+    const Vec3 toSun = sun ? -glm::normalize(sun->direction) : Vec3(0, 1, 0);
+    const Vec3 sunColor = sun ? rgb(sun->color) * sun->intensity : Vec3(0.0f);
+    glUniform3fv(su("uSunDirection"), 1, glm::value_ptr(toSun));
+    glUniform3fv(su("uSunColor"), 1, glm::value_ptr(sunColor));
+    glUniform3fv(su("uCameraPosition"), 1, glm::value_ptr(cam.position));
+
+    // The lights that reach nearest the camera, up to the shader's limit.
+    std::vector<const LightDesc*> locals;
+    for (const LightDesc& l : frame.lights)
+      if (l.kind != LightDesc::Kind::Directional && l.range > 0 && l.intensity > 0) locals.push_back(&l);
+    std::sort(locals.begin(), locals.end(), [&](const LightDesc* a, const LightDesc* b) {
+      return glm::length(a->position - cam.position) - a->range < glm::length(b->position - cam.position) - b->range;
+    });
+    if (locals.size() > shaders::kMaxLights) locals.resize(shaders::kMaxLights);
+    Vec4 pos[shaders::kMaxLights], col[shaders::kMaxLights], dir[shaders::kMaxLights];
+    for (size_t i = 0; i < locals.size(); ++i) {
+      const LightDesc& l = *locals[i];
+      pos[i] = Vec4(l.position, l.range);
+      col[i] = Vec4(rgb(l.color) * l.intensity, 1);
+      const float edge = l.kind == LightDesc::Kind::Spot ? std::cos(glm::radians(std::clamp(l.spotAngle, 1.0f, 179.0f) * 0.5f)) : -2.0f;
+      dir[i] = Vec4(glm::normalize(l.direction), edge);
+    }
+    glUniform1i(su("uLightCount"), static_cast<GLint>(locals.size()));
+    if (!locals.empty()) {
+      const GLsizei n = static_cast<GLsizei>(locals.size());
+      glUniform4fv(su("uLightPosition"), n, glm::value_ptr(pos[0]));
+      glUniform4fv(su("uLightColor"), n, glm::value_ptr(col[0]));
+      glUniform4fv(su("uLightDirection"), n, glm::value_ptr(dir[0]));
+    }
+    int fogMode = 0;
+    if (env.fog) fogMode = 1 + static_cast<int>(env.fogMode);
+    glUniform1i(su("uFogMode"), fogMode);
+    glUniform3f(su("uFogParams"), env.fogStart, env.fogEnd, env.fogDensity);
+    glUniform3fv(su("uFogColor"), 1, glm::value_ptr(rgb(env.fogColor)));
+  }
+
+  // `base`: where the list's instances start in the instance buffer.
+  // `viewFlip`: the camera's view mirrors (ours do: they look along +z), so front faces
+  // turn clockwise on screen.
+  void drawBatches(const std::vector<Visible>& list, bool oneByOne, size_t base, bool viewFlip) {
+    for (size_t i = 0; i < list.size();) {
+      size_t j = i + 1;
+      if (!oneByOne)
+        while (j < list.size() && sameBatch(list[i], list[j])) ++j;
+      const MeshDraw& d = *list[i].draw;
+      if (GpuMesh* m = mesh(d.mesh)) {
+        const GLuint tex = texture(d.look.texture);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, tex);
+        glBindSampler(0, repeatSampler);
+        glUniform1i(su("uHasTexture"), tex != white ? 1 : 0);
+        glUniform1i(su("uUnlit"), d.look.unlit ? 1 : 0);
+        glUniform2f(su("uTiling"), d.look.tiling.x, d.look.tiling.y);
+        glFrontFace(list[i].mirrored != viewFlip ? GL_CW : GL_CCW);
+        bindInstances(*m, base + i);
+        glDrawElementsInstanced(GL_TRIANGLES, m->indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(j - i));
+        ++stats.drawCalls;
+        stats.meshesDrawn += static_cast<int>(j - i);
+        stats.triangles += static_cast<int>((j - i) * static_cast<size_t>(m->indexCount) / 3);
+      }
+      i = j;
+    }
+    glFrontFace(GL_CCW);
+  }
+
+  void drawSky(const CameraDesc& cam, const EnvironmentDesc& env) {
+    glUseProgram(skyProgram);
+    const Mat4 inv = glm::inverse(cam.projection * cam.view);
+    glUniformMatrix4fv(u(skyProgram, "uInverseViewProj"), 1, GL_FALSE, glm::value_ptr(inv));
+    glUniform3fv(u(skyProgram, "uCameraPosition"), 1, glm::value_ptr(cam.position));
+    // With fog on, the horizon takes the fog's colour so distant ground melts into the sky.
+    const Vec3 horizon = env.fog ? glm::mix(rgb(env.skyHorizon), rgb(env.fogColor), 0.7f) : rgb(env.skyHorizon);
+    glUniform3fv(u(skyProgram, "uTop"), 1, glm::value_ptr(rgb(env.skyTop)));
+    glUniform3fv(u(skyProgram, "uHorizon"), 1, glm::value_ptr(horizon));
+    glUniform3fv(u(skyProgram, "uGround"), 1, glm::value_ptr(env.fog ? horizon : rgb(env.skyGround)));
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
+    glBindVertexArray(skyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++stats.drawCalls;
+    glDepthMask(GL_TRUE);
+    glDepthFunc(GL_LESS);
+  }
+
+  void drawCamera(const CameraDesc& cam, const SceneFrame& frame, GLuint fb, int w, int h) {
+    const LightDesc* sun = nullptr;
+    for (const LightDesc& l : frame.lights)
+      if (l.kind == LightDesc::Kind::Directional && l.intensity > 0) {
+        sun = &l;
+        break;
+      }
+    float texelWorld = 0;
+    Mat4 shadowMatrix(1.0f);
+    const bool shadows = settings.shadows && sun && sun->shadows && ensureShadowMap(settings.shadowMapSize);
+    if (shadows) shadowMatrix = renderShadowMap(cam, *sun, frame, texelWorld);
+
+    glBindFramebuffer(GL_FRAMEBUFFER, fb);
+    const int vx = static_cast<int>(std::lround(cam.viewport.x * w));
+    const int vy = static_cast<int>(std::lround(cam.viewport.y * h));
+    const int vw = std::max(1, static_cast<int>(std::lround(cam.viewport.width * w)));
+    const int vh = std::max(1, static_cast<int>(std::lround(cam.viewport.height * h)));
+    glViewport(vx, vy, vw, vh);
+    glScissor(vx, vy, vw, vh);
+    glEnable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    switch (cam.clear) {
+      case CameraDesc::Clear::Sky:
+        glClear(GL_DEPTH_BUFFER_BIT);
+        break;
+      case CameraDesc::Clear::SolidColor:
+        glClearColor(cam.background.r, cam.background.g, cam.background.b, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        break;
+      case CameraDesc::Clear::DepthOnly:
+        glClear(GL_DEPTH_BUFFER_BIT);
+        break;
+      case CameraDesc::Clear::Nothing:
+        break;
+    }
+
+    const auto planes = frustumPlanes(cam.projection * cam.view);
+    const bool viewFlip = glm::determinant(glm::mat3(cam.view)) < 0;
+    visible.clear();
+    std::vector<Visible> transparent;
+    for (const MeshDraw& d : frame.draws) {
+      Vec3 c, hh;
+      worldBox(d.mesh, d.model, c, hh);
+      if (!boxVisible(planes, c, hh)) {
+        ++stats.meshesCulled;
+        continue;
+      }
+      const Visible v{&d, glm::length(c - cam.position), glm::determinant(glm::mat3(d.model)) < 0};
+      (d.look.transparent ? transparent : visible).push_back(v);
+    }
+    // Batches by mesh and look, each front to back inside; batches ordered by their nearest.
+    std::sort(visible.begin(), visible.end(), batchOrder);
+    std::vector<std::pair<float, std::pair<size_t, size_t>>> runs;
+    for (size_t i = 0; i < visible.size();) {
+      size_t j = i + 1;
+      while (j < visible.size() && sameBatch(visible[i], visible[j])) ++j;
+      runs.push_back({visible[i].distance, {i, j}});
+      i = j;
+    }
+    std::sort(runs.begin(), runs.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<Visible> ordered;
+    ordered.reserve(visible.size());
+    for (const auto& r : runs) ordered.insert(ordered.end(), visible.begin() + r.second.first, visible.begin() + r.second.second);
+    std::sort(transparent.begin(), transparent.end(),
+              [](const Visible& a, const Visible& b) { return a.distance > b.distance; });
+
+    instanceData.clear();
+    for (const Visible& v : ordered) pushInstance(*v.draw);
+    for (const Visible& v : transparent) pushInstance(*v.draw);
+    uploadInstances();
+
+    setSceneUniforms(cam, frame, sun, shadows, shadowMatrix, texelWorld);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, shadows ? shadowDepth : 0);
+    glActiveTexture(GL_TEXTURE0);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glDisable(GL_BLEND);
+    drawBatches(ordered, false, 0, viewFlip);
+    if (cam.clear == CameraDesc::Clear::Sky) drawSky(cam, frame.environment);
+    if (!transparent.empty()) {
+      glUseProgram(sceneProgram);
+      glEnable(GL_BLEND);
+      glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+      glDepthMask(GL_FALSE);
+      // Instances of the transparent draws follow the opaque ones in the buffer.
+      drawBatches(transparent, true, ordered.size(), viewFlip);
+      glFrontFace(GL_CCW);
+      glDepthMask(GL_TRUE);
+      glDisable(GL_BLEND);
+    }
+    glDisable(GL_SCISSOR_TEST);
+    glBindVertexArray(0);
+    checkGl("scene pass");
+  }
+
+  void drawScene(const SceneFrame& f) {
+    if (!ready || f.cameras.empty()) return;
+    const float scale = std::clamp(settings.sceneScale, 0.25f, 1.0f);
+    const bool scaled = scale < 0.999f;
+    int w = width, h = height;
+    GLuint fb = target;
+    if (scaled) {
+      w = std::max(1, static_cast<int>(std::lround(width * scale)));
+      h = std::max(1, static_cast<int>(std::lround(height * scale)));
+      if (!sceneTarget.ensure(w, h)) return;
+      fb = sceneTarget.id();
+      glBindFramebuffer(GL_FRAMEBUFFER, fb);
+      glViewport(0, 0, w, h);
+      glClearColor(0, 0, 0, 1);
+      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+    for (const CameraDesc& cam : f.cameras) drawCamera(cam, f, fb, w, h);
+    if (scaled) {
+      glBindFramebuffer(GL_READ_FRAMEBUFFER, fb);
+      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target);
+      glBlitFramebuffer(0, 0, w, h, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+      glBindFramebuffer(GL_FRAMEBUFFER, target);
+    }
+    if (++frameCounter % 300 == 0) sweep();
+  }
+
+  void drawLayer(const Layer2D& layer) {
+    if (!ready || layer.empty()) return;
+    size_t total = 0;
+    for (const Batch2D& b : layer.batches()) total += b.vertices.size();
+    if (total == 0) return;
+    glBindFramebuffer(GL_FRAMEBUFFER, target);
+    glViewport(0, 0, width, height);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_SCISSOR_TEST);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glUseProgram(program2D);
+    glUniform2f(u(program2D, "uScreen"), static_cast<float>(width), static_cast<float>(height));
+    const GLint mode = u(program2D, "uMode");
+    glBindVertexArray(vao2D);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo2D);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(total * sizeof(Vertex2D)), nullptr, GL_STREAM_DRAW);
+    size_t offset = 0;
+    for (const Batch2D& b : layer.batches()) {
+      glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(offset * sizeof(Vertex2D)),
+                      static_cast<GLsizeiptr>(b.vertices.size() * sizeof(Vertex2D)), b.vertices.data());
+      offset += b.vertices.size();
+    }
+    glActiveTexture(GL_TEXTURE0);
+    glBindSampler(0, clampSampler);
+    offset = 0;
+    for (const Batch2D& b : layer.batches()) {
+      if (b.vertices.empty()) continue;
+      if (b.fontAtlas) {
+        glUniform1i(mode, 2);
+        glBindTexture(GL_TEXTURE_2D, b.fontAtlas);
+      } else {
+        const GLuint tex = texture(b.texture);
+        glUniform1i(mode, tex == white ? 0 : 1);
+        glBindTexture(GL_TEXTURE_2D, tex);
+      }
+      glDrawArrays(GL_TRIANGLES, static_cast<GLint>(offset), static_cast<GLsizei>(b.vertices.size()));
+      ++stats.drawCalls;
+      offset += b.vertices.size();
+    }
+    glBindSampler(0, 0);
+    glBindVertexArray(0);
+    glDisable(GL_BLEND);
+    checkGl("2d pass");
+  }
+
+  void clearTarget() {
+    glBindFramebuffer(GL_FRAMEBUFFER, target);
+    glViewport(0, 0, width, height);
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  }
+};
+
+GlRenderer::GlRenderer() : impl_(std::make_unique<Impl>()) {}
+GlRenderer::~GlRenderer() = default;
+
+bool GlRenderer::init(std::string& error) {
+  if (impl_->ready) return true;
+  if (!impl_->init(error)) {
+    impl_->ready = true;  // lets release() free what was made
+    impl_->release();
+    return false;
+  }
+  return true;
+}
+bool GlRenderer::ready() const { return impl_->ready; }
+void GlRenderer::shutdown() {
+  if (!impl_->ready) return;
+  for (auto& fn : impl_->shutdownHooks) fn();
+  impl_->release();
+}
+void GlRenderer::onShutdown(std::function<void()> fn) { impl_->shutdownHooks.push_back(std::move(fn)); }
+
+void GlRenderer::setTarget(unsigned framebuffer, int width, int height) {
+  impl_->target = framebuffer;
+  impl_->width = std::max(1, width);
+  impl_->height = std::max(1, height);
+}
+void GlRenderer::setSettings(const RenderSettings& s) {
+  impl_->settings = s;
+  impl_->settings.shadowMapSize = std::clamp(s.shadowMapSize, 256, 4096);
+}
+const RenderSettings& GlRenderer::settings() const { return impl_->settings; }
+void GlRenderer::setSceneCollector(SceneCollector c) { impl_->sceneCollector = std::move(c); }
+void GlRenderer::addLayerCollector(LayerCollector c) { impl_->layerCollectors.push_back(std::move(c)); }
+void GlRenderer::drawScene(const SceneFrame& frame) { impl_->drawScene(frame); }
+void GlRenderer::drawLayer(const Layer2D& layer) { impl_->drawLayer(layer); }
+void GlRenderer::clearTarget() { impl_->clearTarget(); }
+const FrameStats& GlRenderer::stats() const { return impl_->stats; }
+
+void GlRenderer::render(World& world) {
+  if (!impl_->ready) return;
+  impl_->stats = {};
+  impl_->clearTarget();
+  if (!impl_->sceneCollector) return;
+  impl_->frame.clear();
+  impl_->sceneCollector(world, impl_->frame);
+  impl_->drawScene(impl_->frame);
+}
+
+void GlRenderer::guiEnd(World& world) {
+  if (!impl_->ready) return;
+  for (auto& c : impl_->layerCollectors) {
+    impl_->layer.clear();
+    c(world, impl_->layer);
+    impl_->drawLayer(impl_->layer);
+  }
+}
+
+std::vector<uint8_t> readTargetPixels(unsigned framebuffer, int width, int height) {
+  std::vector<uint8_t> px(static_cast<size_t>(width) * height * 4);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
+  if (framebuffer == 0) glReadBuffer(GL_BACK);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+  // GL rows run bottom up; files want them top down.
+  const size_t row = static_cast<size_t>(width) * 4;
+  std::vector<uint8_t> tmp(row);
+  for (int y = 0; y < height / 2; ++y) {
+    uint8_t* a = px.data() + static_cast<size_t>(y) * row;
+    uint8_t* b = px.data() + static_cast<size_t>(height - 1 - y) * row;
+    std::copy(a, a + row, tmp.data());
+    std::copy(b, b + row, a);
+    std::copy(tmp.data(), tmp.data() + row, b);
+  }
+  for (size_t i = 3; i < px.size(); i += 4) px[i] = 255;
+  return px;
+}
+
+}  // namespace farm::gl

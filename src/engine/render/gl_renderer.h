@@ -1,0 +1,83 @@
+// The OpenGL 3.3 core renderer, as a World Subsystem: its render hook draws the scene's
+// cameras (sky, shadowed sun, point and spot lights, fog), its guiEnd hook draws the 2D
+// layer (UI canvases, then the immediate-mode GUI pass) on top.
+//
+// What it draws comes from collectors (gl_collect.h) that turn the World's components into
+// a SceneFrame and a Layer2D each frame; tests may set their own. The renderer owns its GL
+// objects (shaders, uploaded meshes and textures, shadow map, framebuffers); they live as
+// long as it and need the context that was current at init() to be current at every hook
+// and at destruction.
+//
+// Must not touch: game state, input, the window. No GL or SDL type appears here.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/world.h"
+#include "engine/render/gl_scene.h"
+
+namespace farm::gl {
+
+struct RenderSettings {
+  bool shadows = true;
+  int shadowMapSize = 1024;
+  float shadowDistance = 60;  // metres from the camera that cast and receive shadows
+  float sceneScale = 1;       // 3D resolution relative to the window (0.5 .. 1)
+};
+
+struct FrameStats {
+  int drawCalls = 0;
+  int meshesDrawn = 0;
+  int meshesCulled = 0;
+  int triangles = 0;
+};
+
+class GlRenderer final : public Subsystem {
+ public:
+  using SceneCollector = std::function<void(World&, SceneFrame&)>;
+  using LayerCollector = std::function<void(World&, Layer2D&)>;
+
+  GlRenderer();
+  ~GlRenderer() override;
+
+  // Compiles the shaders; the GL context must be current. False with the reason in `error`.
+  bool init(std::string& error);
+  bool ready() const;
+  // Frees every GL object (the context must still be current); init() may run again.
+  void shutdown();
+  // Runs at shutdown(), for GL objects others made for this renderer (font atlases).
+  void onShutdown(std::function<void()> fn);
+
+  // Where frames go: a framebuffer object name (0: the window's) and its size in pixels.
+  void setTarget(unsigned framebuffer, int width, int height);
+  void setSettings(const RenderSettings& s);
+  const RenderSettings& settings() const;
+
+  void setSceneCollector(SceneCollector c);
+  // 2D layers draw in the order added, after the scene (UI canvases first, GUI pass last).
+  void addLayerCollector(LayerCollector c);
+
+  // Draws one scene / 2D layer now, outside the frame hooks (tests, benchmarks).
+  void drawScene(const SceneFrame& frame);
+  void drawLayer(const Layer2D& layer);
+  // Clears the target to opaque black (start of a frame with no camera).
+  void clearTarget();
+
+  const FrameStats& stats() const;
+
+  void render(World& world) override;
+  void guiEnd(World& world) override;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+// The target's pixels as RGBA8, rows top down (as image files store them).
+std::vector<uint8_t> readTargetPixels(unsigned framebuffer, int width, int height);
+
+}  // namespace farm::gl

@@ -1,0 +1,347 @@
+#include "level/game_controller.h"
+
+#include "ads/adstest.h"
+#include "engine/audio/audio.h"
+#include "engine/core/log.h"
+#include "engine/core/reflect.h"
+#include "engine/core/world.h"
+#include "engine/render/render.h"
+#include "engine/ui/elements.h"
+#include "engine/ui/sprite.h"
+#include "level/progress_store.h"
+#include "level/timer.h"
+
+namespace farm::game {
+
+bool GameController::IsGamePaused = false;
+bool GameController::isstarted = false;
+bool GameController::IsGameOver = false;
+bool GameController::showSteering = false;
+int GameController::counter = 0;
+std::vector<int> GameController::TimerPerlevel = {1000, 100, 100, 130, 1000, 100, 100, 150, 100, 100};
+std::vector<int> GameController::TotalMilageperlevel = {4, 7, 10, 13, 15};
+
+namespace {
+
+// Bytes of the UTF-8 character starting at s[i], so a letter is never typed in halves.
+size_t charLength(const std::string& s, size_t i) {
+  const auto c = static_cast<unsigned char>(s[i]);
+  size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 1;
+  return std::min(n, s.size() - i);
+}
+
+}  // namespace
+
+void GameController::start() {
+  counter = 0;
+  isstarted = false;
+  showSteering = false;
+  cash = world().find("ScoreText");
+  objectiveTyping();
+  environmentlight = world().find("Lights");
+  environmentlight.setLabel("environmentlight (\"Lights\")");
+  AudioSource& source = gameObject().addComponent<AudioSource>();
+  source.rolloffMode = Rolloff::Linear;
+  audiosource = &source;
+  Resources& res = world().resources();
+  win = res.load<AudioClip>("Sounds/win");
+  buttonclick = res.load<AudioClip>("Sounds/ButtonClick");
+  crashsound = res.load<AudioClip>("Sounds/crash");
+  crashed = res.load<ui::Sprite>("Dialogs/crashed");
+  starSound = res.load<AudioClip>("Sounds/starSound");
+  IsGameOver = false;
+  IsGamePaused = false;
+  lostHandled_ = false;
+  pausebutton = PauseButton->getComponent<ui::Button>();
+  pausebutton.setLabel("pausebutton (PauseButton has no Button)");
+  GameObject& timerObject = world().createObject("Timer");
+  t = &timerObject.addComponent<Timer>();
+  t.setLabel("t");
+  TimerPerlevel = {1000, 100, 100, 130, 1000, 100, 100, 150, 100, 100};
+  TotalMilageperlevel = {4, 7, 10, 13, 15};
+  const int k = world().buildIndex() - 3;
+  if (k < 0 || k >= static_cast<int>(TimerPerlevel.size()))
+    throw std::out_of_range("GameController: build index " + std::to_string(world().buildIndex()) +
+                            " is not a mission scene (3 to 12); TimerPerlevel has no limit for it");
+  createTimer(TimerPerlevel[static_cast<size_t>(k)]);
+}
+
+// ---- objective
+
+void GameController::objectiveTyping() {
+  showSteering = false;
+  message = Message->text;
+  Message->text.clear();
+  startRoutine(Start_display());
+}
+
+Routine GameController::Start_display() {
+  while (count < static_cast<int>(message.size())) {
+    co_await WaitSeconds{kLetterDelay};
+    const size_t n = charLength(message, static_cast<size_t>(count));
+    Message->text += message.substr(static_cast<size_t>(count), n);
+    count += static_cast<int>(n);
+    play(type_sound);
+  }
+  invoke("hideObjective", kObjectiveHold);
+}
+
+void GameController::hideObjective() {
+  objective->setActive(false);
+  isstarted = true;
+  if (fader) {
+    // The silage levels hand over to their fade; a scene without one just skips it.
+    for (const auto& c : gameObject().components())
+      if (!c->isDestroyed() && std::string_view(c->className()) == "ControlManager") {
+        world().callMethod(*c, "action");
+        break;
+      }
+  } else {
+    showSteering = true;
+  }
+}
+
+Timer* GameController::createTimer(int time) {
+  t->SetTimeDuration(static_cast<float>(time));
+  t->start();
+  return t.get();
+}
+
+// ---- lights and cars
+
+void GameController::OnandOffLights() {
+  const bool on = !toggle;
+  for (const auto& l : lights)
+    if (Light* light = l.get()) light->setEnabled(on);
+  environmentlight->setActive(!on);
+  toggle = on;
+}
+
+void GameController::ActiveSelectedCar() {
+  const std::string chosen = ProgressStore(world()).getString(keys::Carname);
+  for (const auto& ref : Cars) {
+    GameObject& car = *ref;
+    if (car.name() == chosen) {
+      car.setActive(true);
+      lights.clear();
+      for (Light* l : car.getComponentsInChildren<Light>()) lights.emplace_back(l);
+    } else {
+      car.setActive(false);
+    }
+  }
+}
+
+// ---- pause and leaving
+
+void GameController::PauseGame() {
+  if (IsGameOver || !isstarted) return;
+  play(buttonclick);
+  pausebutton->interactable = false;
+  PauseDialoge->setActive(true);
+  ProgressStore store(world());
+  if (store.getInt(keys::tg1) != 0) {
+    if (adstest* ads = adstest::reach("Show_Admob_InterstitialAd")) ads->Show_Admob_InterstitialAd();
+    store.setInt(keys::tg1, 0);
+  } else {
+    if (adstest* ads = adstest::reach("ShowFacebookInterstitial")) ads->ShowFacebookInterstitial();
+    store.setInt(keys::tg1, 1);
+  }
+  GameControls->setActive(false);
+  IsGamePaused = true;
+  world().time().setTimeScale(0);
+}
+
+void GameController::ResumeGame() {
+  play(buttonclick);
+  pausebutton->interactable = true;
+  world().time().setTimeScale(1);
+  Disappear();
+}
+
+void GameController::Disappear() {
+  PauseDialoge->setActive(false);
+  GameControls->setActive(true);
+  IsGamePaused = false;
+}
+
+void GameController::RestartGame() {
+  play(buttonclick);
+  world().time().setTimeScale(1);
+  world().loadScene(world().buildIndex());
+}
+
+void GameController::NextButton() {
+  if (adstest* ads = adstest::reach("ShowChartboost")) ads->ShowChartboost();
+  play(buttonclick);
+  world().time().setTimeScale(1);
+  world().loadScene(2);
+}
+
+void GameController::MainMenuButton() {
+  if (adstest* ads = adstest::reach("ShowFacebookInterstitial")) ads->ShowFacebookInterstitial();
+  play(buttonclick);
+  world().time().setTimeScale(1);
+  world().loadScene(0);
+}
+
+void GameController::CrashSoundPlay() { play(crashsound); }
+
+// ---- results
+
+void GameController::GameOverMessage(int messageID) {
+  if (world().application().platform() == PlatformCode::Android)
+    if (adstest* ads = adstest::reach("Show_Admob_InterstitialAd")) ads->Show_Admob_InterstitialAd();
+  const std::string id = std::to_string(messageID);
+  if (messageID < kMissionCompleted || messageID > kCrashed) {
+    Log::event("result", id + " ignored");
+    return;
+  }
+  if (messageID == kMissionCompleted && lostHandled_) {
+    // Missions report completion without looking at the level flags; after a time-out
+    // or crash that report would turn the loss into a win.
+    Log::event("result", id + " ignored");
+    return;
+  }
+  Log::event("result", id);
+  IsGameOver = true;
+  t->pause();
+  if (messageID == kCrashed) {
+    lostHandled_ = true;
+    Createdialoge(crashed);
+  } else if (messageID == kGameOver) {
+    lostHandled_ = true;
+    Createdialoge(GameOver);
+  } else {
+    Createdialoge(nullptr);
+    play(win);
+    world().time().setTimeScale(0);
+  }
+  GameControls->setActive(false);
+}
+
+void GameController::Createdialoge(std::shared_ptr<ui::Sprite> obj) {
+  GameOverDialoge->setActive(true);
+  ProgressStore store(world());
+  setText(TimeGameOver, "TimeGameOver", std::to_string(store.getInt(keys::Seconds, 0)) + " Sec");
+  if (!obj) {
+    setText(ScoreGameOver, "ScoreGameOver", std::to_string(ScoreCalculator()));
+    const int b = world().buildIndex();
+    if (!(store.getInt(keys::levels, kLevelsDefaultAtSuccess) > b - 1)) store.setInt(keys::levels, b - 1);
+    Nextbutton->setActive(b < 10);
+    if (auto* chain = GameOverDialoge->getComponent<StarChain>()) chain->run();
+  } else {
+    setText(ScoreGameOver, "ScoreGameOver", std::to_string(store.getInt(keys::Score, 0)));
+    auto* image = GameOverImage->getComponent<ui::Image>();
+    if (!image) throw SceneFault("GameOverImage (no Image)");
+    image->sprite = std::move(obj);
+    Nextbutton->setActive(false);
+  }
+}
+
+int GameController::ScoreCalculator() {
+  ProgressStore store(world());
+  const int old = store.getInt(keys::Score, 0);
+  const int total = old == 0 ? 1000 : old + 1000;
+  store.setInt(keys::Score, total);
+  return total;
+}
+
+void GameController::activeStar0() {
+  if (activated0) return;
+  showStar(0);
+  activated0 = true;
+  invoke("activeStar1", 0.5f);
+}
+
+void GameController::activeStar1() {
+  if (activated1) return;
+  showStar(1);
+  activated1 = true;
+  invoke("activeStar2", 0.5f);
+}
+
+void GameController::activeStar2() {
+  if (activated2) return;
+  showStar(2);
+  activated2 = true;
+  play(win);
+  world().time().setTimeScale(0);
+}
+
+void GameController::showStar(size_t i) {
+  if (i >= stars.size()) throw SceneFault("stars[" + std::to_string(i) + "]");
+  stars[i]->gameObject().setActive(true);
+  play(starSound);
+}
+
+void GameController::play(const std::shared_ptr<AudioClip>& clip) { audiosource->playOneShot(clip); }
+
+void GameController::setText(const Ref<GameObject>& holder, const char* field, std::string value) {
+  auto* label = holder->getComponent<ui::Text>();
+  if (!label) throw SceneFault(std::string(field) + " (no Text)");
+  label->text = std::move(value);
+}
+
+// ---- star chain
+
+void StarChain::run() {
+  clock_ = 0;
+  next_ = 0;
+}
+
+void StarChain::update() {
+  if (!running()) return;
+  clock_ += world().time().unscaledDeltaTime();
+  while (running() && clock_ + 1e-9 >= interval * static_cast<float>(next_ + 1)) {
+    GameController& c = *controller;
+    const int star = next_++;
+    if (star == 0) c.activeStar0();
+    else if (star == 1) c.activeStar1();
+    else c.activeStar2();
+  }
+}
+
+void registerGameControllerTypes(Registry& r) {
+  r.add<GameController, Behaviour>("GameController")
+      .field("Message", &GameController::Message)
+      .field("type_sound", &GameController::type_sound)
+      .field("objective", &GameController::objective)
+      .field("PauseButton", &GameController::PauseButton)
+      .field("PauseDialoge", &GameController::PauseDialoge)
+      .field("GameControls", &GameController::GameControls)
+      .field("fader", &GameController::fader)
+      .field("Cars", &GameController::Cars)
+      .field("TimeGameOver", &GameController::TimeGameOver)
+      .field("ScoreGameOver", &GameController::ScoreGameOver)
+      .field("GameOverDialoge", &GameController::GameOverDialoge)
+      .field("GameOverImage", &GameController::GameOverImage)
+      .field("Nextbutton", &GameController::Nextbutton)
+      .field("GameOver", &GameController::GameOver)
+      .field("stars", &GameController::stars)
+      .field("text", &GameController::text)
+      .field("RaceButton", &GameController::RaceButton)
+      .field("Lights", &GameController::Lights)
+      .field("vehicle", &GameController::vehicle)
+      .method("objectiveTyping", &GameController::objectiveTyping)
+      .method("hideObjective", &GameController::hideObjective)
+      .method("OnandOffLights", &GameController::OnandOffLights)
+      .method("ActiveSelectedCar", &GameController::ActiveSelectedCar)
+      .method("PauseGame", &GameController::PauseGame)
+      .method("ResumeGame", &GameController::ResumeGame)
+      .method("Disappear", &GameController::Disappear)
+      .method("RestartGame", &GameController::RestartGame)
+      .method("NextButton", &GameController::NextButton)
+      .method("MainMenuButton", &GameController::MainMenuButton)
+      .method("CrashSoundPlay", &GameController::CrashSoundPlay)
+      .method("GameOverMessage", &GameController::GameOverMessage)
+      .method("ScoreCalculator", &GameController::ScoreCalculator)
+      .method("activeStar0", &GameController::activeStar0)
+      .method("activeStar1", &GameController::activeStar1)
+      .method("activeStar2", &GameController::activeStar2);
+  r.add<StarChain, Behaviour>("StarChain")
+      .field("controller", &StarChain::controller)
+      .field("interval", &StarChain::interval)
+      .method("run", &StarChain::run);
+}
+
+}  // namespace farm::game

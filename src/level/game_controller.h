@@ -1,0 +1,154 @@
+// The level controller: the `GameController` on "Main Camera" of every mission scene. It
+// prepares the scene, types the objective, creates the mission timer with the level's
+// limit, runs pause / resume / restart / next / main menu, switches the lights, and
+// handles the results ("GameOverMessage": 1 completed, 2 game over, 3 crashed) with the
+// result dialog, score, unlocking and stars.
+//
+// The class-wide level flags outlive scene loads and are reset by the start of every
+// mission scene; most of the game's behaviours read them each frame. Sounds are one-shots
+// on the audio source the controller adds to its own object. Times are scaled seconds
+// except the star sequence, which runs on unscaled time because success stops the clock.
+//
+// Must not touch: other behaviours' state, apart from the timer it owns and the optional
+// ControlManager on its own object, which it calls by name.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/handle.h"
+#include "engine/core/object.h"
+#include "engine/core/routine.h"
+
+namespace farm {
+class Registry;
+class AudioClip;
+class AudioSource;
+class Light;
+namespace ui {
+class Text;
+class Image;
+class Button;
+class Sprite;
+struct PointerEventData;
+}  // namespace ui
+}  // namespace farm
+
+namespace farm::game {
+
+class Timer;
+
+// The result ids of "GameOverMessage".
+enum ResultId : int { kMissionCompleted = 1, kGameOver = 2, kCrashed = 3 };
+
+class GameController final : public Behaviour {
+ public:
+  using DisableGuiEvent = std::function<void()>;
+
+  // ---- level flags (class-wide)
+  static bool IsGamePaused;
+  static bool isstarted;
+  static bool IsGameOver;
+  static bool showSteering;
+  static int counter;
+  // Time limit in seconds by level index (build index - 3).
+  static std::vector<int> TimerPerlevel;
+  static std::vector<int> TotalMilageperlevel;
+
+  static constexpr float kLetterDelay = 0.1f;
+  static constexpr float kObjectiveHold = 7.0f;
+
+  // ---- objective, pause, controls (editor unless noted)
+  Ref<ui::Text> Message;
+  std::string message;  // code: the objective captured at start
+  int count = 0;        // code: bytes of `message` typed so far
+  std::shared_ptr<AudioClip> type_sound;
+  Ref<GameObject> objective;
+  Ref<GameObject> PauseButton;
+  Ref<ui::Button> pausebutton;  // code
+  Ref<GameObject> PauseDialoge;
+  Ref<GameObject> GameControls;
+  bool fader = false;
+  Ref<Timer> t;                   // code
+  Ref<AudioSource> audiosource;   // code
+  std::shared_ptr<AudioClip> buttonclick, crashsound, win, starSound;  // code
+  std::shared_ptr<ui::Sprite> crashed;                                 // code
+  std::vector<Ref<GameObject>> Cars;
+  std::vector<Ref<Light>> lights;  // code
+  bool toggle = false;             // code: the car lights are on
+  Ref<GameObject> environmentlight;  // code: "Lights"
+  Ref<GameObject> cash;              // code: "ScoreText"
+
+  // ---- result dialog
+  Ref<GameObject> TimeGameOver;
+  Ref<GameObject> ScoreGameOver;
+  Ref<GameObject> GameOverDialoge;
+  Ref<GameObject> GameOverImage;
+  Ref<GameObject> Nextbutton;
+  std::shared_ptr<ui::Sprite> GameOver;
+  std::vector<Ref<ui::Image>> stars;
+  bool activated0 = false, activated1 = false, activated2 = false;
+
+  // ---- declared for the scenes, read by nothing
+  DisableGuiEvent disableguiEvent;
+  std::vector<std::function<void(const ui::PointerEventData&)>> onPointerDown;
+  Ref<ui::Text> text;
+  Ref<ui::Button> RaceButton;
+  Ref<ui::Button> Lights;
+  Ref<GameObject> vehicle;
+
+  void start() override;
+
+  void objectiveTyping();
+  Routine Start_display();
+  void hideObjective();
+  Timer* createTimer(int time);
+  void OnandOffLights();
+  void ActiveSelectedCar();
+  void PauseGame();
+  void ResumeGame();
+  void Disappear();
+  void RestartGame();
+  void NextButton();
+  void MainMenuButton();
+  void CrashSoundPlay();
+
+  void GameOverMessage(int messageID);
+  // No sprite: success.
+  void Createdialoge(std::shared_ptr<ui::Sprite> obj);
+  int ScoreCalculator();
+  void activeStar0();
+  void activeStar1();
+  void activeStar2();
+
+ private:
+  void play(const std::shared_ptr<AudioClip>& clip);
+  void setText(const Ref<GameObject>& holder, const char* field, std::string value);
+  void showStar(size_t i);
+  // A time-out or crash was handled in this level: a later completion must not turn the
+  // loss into a win.
+  bool lostHandled_ = false;
+};
+
+// Shows the stars of the success dialog one after another, `interval` unscaled seconds
+// apart, by calling activeStar0, 1 and 2 of `controller`. It sits on the result dialog;
+// the controller runs it when it fills the dialog for a success.
+class StarChain final : public Behaviour {
+ public:
+  Ref<GameController> controller;
+  float interval = 0.5f;
+
+  void run();
+  void update() override;
+  bool running() const { return next_ < 3; }
+
+ private:
+  double clock_ = 0;
+  int next_ = 3;
+};
+
+void registerGameControllerTypes(Registry& r);
+
+}  // namespace farm::game

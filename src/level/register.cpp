@@ -1,0 +1,15 @@
+#include "level/register.h"
+
+#include "level/game_controller.h"
+#include "level/timer.h"
+#include "level/utilities.h"
+
+namespace farm::game {
+
+void registerLevelTypes(Registry& r) {
+  registerGameControllerTypes(r);
+  registerTimerTypes(r);
+  registerUtilityTypes(r);
+}
+
+}  // namespace farm::game

@@ -1,0 +1,241 @@
+// The desktop loop end to end: screenshots of the built-in scene (offscreen through EGL,
+// and in a window when there is a display), UI scaling to the window, the no-display
+// answer, and the same state as a headless run at the fixed frame time.
+#include <gtest/gtest.h>
+#include <SDL2/SDL.h>
+#include <stb/stb_image.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+
+#include "desktop/desktop_scene.h"
+#include "engine/core/log.h"
+#include "engine/core/object.h"
+#include "engine/input/input.h"
+#include "engine/platform/desktop.h"
+#include "engine/ui/elements.h"
+#include "engine/ui/layout.h"
+#include "support/fixtures.h"
+
+namespace farm::test {
+namespace {
+
+struct Image {
+  int width = 0, height = 0;
+  std::vector<uint8_t> rgba;
+  std::array<int, 3> at(float x, float y) const {
+    const size_t i = (static_cast<size_t>(y) * width + static_cast<size_t>(x)) * 4;
+    return {rgba[i], rgba[i + 1], rgba[i + 2]};
+  }
+};
+
+std::optional<Image> readPng(const std::filesystem::path& file) {
+  int w = 0, h = 0, n = 0;
+  unsigned char* data = stbi_load(file.c_str(), &w, &h, &n, 4);
+  if (!data) return std::nullopt;
+  Image img{w, h, std::vector<uint8_t>(data, data + static_cast<size_t>(w) * h * 4)};
+  stbi_image_free(data);
+  return img;
+}
+
+std::filesystem::path tempFile(const std::string& name) {
+  return std::filesystem::temp_directory_path() / ("farm_desktop_" + std::to_string(::getpid()) + "_" + name);
+}
+
+// Restores an environment variable when the test ends.
+class EnvGuard {
+ public:
+  explicit EnvGuard(const char* name) : name_(name) {
+    if (const char* v = std::getenv(name)) old_ = v;
+  }
+  ~EnvGuard() {
+    if (old_) setenv(name_, old_->c_str(), 1);
+    else unsetenv(name_);
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+// Checks the demo scene's picture: the size, the panel and title where the 800 x 480
+// layout scaled by height puts them, the sky above the scene.
+void expectDemoPicture(const Image& img, int width, int height) {
+  ASSERT_EQ(img.width, width);
+  ASSERT_EQ(img.height, height);
+  const float s = static_cast<float>(height) / 480.0f;
+  using L = DemoLayout;
+  // Panel: top left, margin and size in canvas units.
+  const float px = (L::kPanelMargin + L::kPanelSize / 2) * s;
+  const auto panel = img.at(px, px);
+  EXPECT_NEAR(panel[0], L::kPanelColor.r * 255, 2);
+  EXPECT_NEAR(panel[1], L::kPanelColor.g * 255, 2);
+  const auto outside = img.at((L::kPanelMargin + L::kPanelSize + 4) * s, px);
+  EXPECT_GT(std::abs(outside[0] - panel[0]) + std::abs(outside[1] - panel[1]), 60) << "the panel ends where laid out";
+  // Title: white glyphs inside its rect, none in a band well below it.
+  int white = 0, whiteBelow = 0;
+  const float left = width / 2.0f - L::kTitleWidth / 2 * s, right = width / 2.0f + L::kTitleWidth / 2 * s;
+  const float top = L::kTitleTop * s, bottom = (L::kTitleTop + L::kTitleHeight) * s;
+  for (float y = top; y < bottom; y += 1)
+    for (float x = left; x < right; x += 2) {
+      const auto p = img.at(x, y);
+      white += p[0] > 245 && p[1] > 245 && p[2] > 245;
+    }
+  for (float y = bottom + 20 * s; y < bottom + 60 * s; y += 1)
+    for (float x = left; x < right; x += 2) {
+      const auto p = img.at(x, y);
+      whiteBelow += p[0] > 245 && p[1] > 245 && p[2] > 245;
+    }
+  EXPECT_GT(white, 100) << "the title's text is drawn in its rect";
+  EXPECT_EQ(whiteBelow, 0);
+  // Sky at the top right corner, away from the UI: blue over red.
+  const auto sky = img.at(width - 5.0f, 5.0f);
+  EXPECT_GT(sky[2], sky[0] + 30);
+  // The ground at the bottom centre: green over blue.
+  const auto ground = img.at(width / 2.0f, height - 10.0f);
+  EXPECT_GT(ground[1], ground[2]);
+}
+
+class DesktopRunTest : public testing::Test {
+ protected:
+  void SetUp() override { registerAllTypes(); }
+  int shoot(World& world, const std::filesystem::path& file, int w, int h, bool offscreen) {
+    desktop::Options o;
+    o.width = w;
+    o.height = h;
+    o.screenshot = file;
+    o.frames = 3;
+    o.forceOffscreen = offscreen;
+    return desktop::runDesktop(world, o);
+  }
+};
+
+TEST_F(DesktopRunTest, OffscreenScreenshotShowsTheSceneAndItsScaledUi) {
+  if (!desktop::offscreenAvailable()) GTEST_SKIP() << "no offscreen GL: EGL's surfaceless platform is missing";
+  for (auto [w, h] : {std::pair{1280, 720}, std::pair{2560, 1440}}) {
+    SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
+    World world;
+    buildDemoScene(world);
+    const auto file = tempFile("shot.png");
+    ASSERT_EQ(shoot(world, file, w, h, true), 0);
+    EXPECT_EQ(desktop::lastRunStats().frames, 3);
+    auto img = readPng(file);
+    ASSERT_TRUE(img) << "no PNG at " << file;
+    expectDemoPicture(*img, w, h);
+    if (!std::getenv("FARM_KEEP_SHOTS")) std::filesystem::remove(file);
+  }
+}
+
+TEST_F(DesktopRunTest, WindowScreenshotUnderADisplayMatchesTheLayout) {
+  if (!desktop::displayAvailable()) GTEST_SKIP() << "no display (run under xvfb-run for the window path)";
+  World world;
+  buildDemoScene(world);
+  const auto file = tempFile("window.png");
+  ASSERT_EQ(shoot(world, file, 1280, 720, false), 0);
+  auto img = readPng(file);
+  ASSERT_TRUE(img);
+  expectDemoPicture(*img, 1280, 720);
+  std::filesystem::remove(file);
+}
+
+TEST_F(DesktopRunTest, WithoutADisplayItRefusesAndNamesTheWaysOut) {
+  EnvGuard display("DISPLAY"), wayland("WAYLAND_DISPLAY");
+  unsetenv("DISPLAY");
+  unsetenv("WAYLAND_DISPLAY");
+  World world;
+  Log::Capture log;
+  Log::setQuiet(true);
+  EXPECT_EQ(desktop::runDesktop(world, desktop::Options{}), 2);
+  Log::setQuiet(false);
+  EXPECT_TRUE(log.hasMessage("--headless"));
+  EXPECT_TRUE(log.hasMessage("--screenshot"));
+  EXPECT_EQ(world.time().frameCount(), 0);
+}
+
+// Moves by the "Horizontal" axis and spins with time: its pose sums up every frame.
+class Drifter final : public Behaviour {
+ public:
+  void update() override {
+    Input* in = world().get<Input>();
+    const float h = in ? in->axis("Horizontal") : 0.0f;
+    transform().translate(Vec3(h * 3.0f, 0, 1.0f) * world().time().deltaTime(), false);
+    transform().rotate(Vec3(0, 90.0f * world().time().deltaTime(), 0));
+  }
+};
+
+TEST_F(DesktopRunTest, FixedFrameDesktopRunEndsInTheHeadlessState) {
+  if (!desktop::offscreenAvailable()) GTEST_SKIP() << "no offscreen GL: EGL's surfaceless platform is missing";
+  auto run = [](bool desktopLoop) {
+    World world;
+    buildDemoScene(world);
+    GameObject& o = world.createObject("Drifter");
+    o.addComponent<Drifter>();
+    world.get<Input>()->setAxisValue("Horizontal", 0.5f);
+    if (desktopLoop) {
+      desktop::Options opt;
+      opt.width = 320;
+      opt.height = 180;
+      opt.forceOffscreen = true;
+      opt.fixedDt = true;
+      opt.unlimited = true;
+      opt.maxFrames = 300;
+      EXPECT_EQ(desktop::runDesktop(world, opt), 0);
+    } else {
+      runFrames(world, 300);
+    }
+    EXPECT_EQ(world.time().frameCount(), 300);
+    return std::pair{o.transform().position(), o.transform().rotation()};
+  };
+  const auto headless = run(false);
+  const auto desktop = run(true);
+  EXPECT_EQ(headless.first, desktop.first);
+  EXPECT_EQ(headless.second, desktop.second);
+  EXPECT_NEAR(headless.first.z, 299.0f / 60.0f, 1e-3f) << "frame 0 of a scene runs at time 0";
+}
+
+// Pushes one SDL event in its first frame: after the window is up, as a real key would come.
+class PushEvent final : public Behaviour {
+ public:
+  SDL_Event event{};
+  bool pushed = false;
+  void update() override {
+    if (!pushed) SDL_PushEvent(&event);
+    pushed = true;
+  }
+};
+
+TEST_F(DesktopRunTest, KeyShortcutHoldsAnOnScreenButtonThroughPointerEvents) {
+  if (!desktop::displayAvailable()) GTEST_SKIP() << "no display (run under xvfb-run for the window path)";
+  World world;
+  buildDemoScene(world);
+  GameObject& gas = world.createObject("Gas", &world.find("Canvas")->transform());
+  auto& rt = gas.addComponent<ui::RectTransform>();
+  rt.anchorMin = rt.anchorMax = rt.pivot = {1, 0};
+  rt.anchoredPosition = {-20, 20};
+  rt.sizeDelta = {80, 120};
+  gas.addComponent<ui::Image>();
+  ui::Button& button = gas.addComponent<ui::Button>();
+
+  desktop::Options o;
+  o.width = 640;
+  o.height = 360;
+  o.fixedDt = true;
+  o.unlimited = true;
+  o.maxFrames = 4;
+  o.shortcuts = {{"W", {"Up", "W"}, {"RightTrigger"}, {"Missing/Gas", "Canvas/Gas"}}};
+  PushEvent& push = world.createObject("Pusher").addComponent<PushEvent>();
+  push.event.type = SDL_KEYDOWN;
+  push.event.key.keysym.scancode = SDL_SCANCODE_W;
+  ASSERT_EQ(desktop::runDesktop(world, o), 0);
+  EXPECT_TRUE(button.pressed()) << "W holds the button down";
+  EXPECT_TRUE(world.get<Input>()->key("W")) << "and still reaches Input as a key";
+
+  push.event.type = SDL_KEYUP;
+  push.pushed = false;
+  ASSERT_EQ(desktop::runDesktop(world, o), 0);
+  EXPECT_FALSE(button.pressed()) << "letting go of W lets go of the button";
+}
+
+}  // namespace
+}  // namespace farm::test

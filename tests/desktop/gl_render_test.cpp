@@ -1,0 +1,265 @@
+// The GL renderer on small hand-made frames, offscreen: sky and clears per camera and
+// viewport, sun light and its shadow, point lights, fog, culling and batching, the 2D layer.
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "desktop/desktop_scene.h"
+#include "desktop/gl_fixture.h"
+#include "engine/render/gl_collect.h"
+#include "engine/render/gl_scene.h"
+#include "engine/render/gui.h"
+#include "engine/ui/texture.h"
+
+namespace farm::test {
+namespace {
+
+int brightness(const Rgba& p) { return p.r + p.g + p.b; }
+
+class GlRenderTest : public GlTest {
+ protected:
+  gl::CameraDesc camera(Vec3 eye, Vec3 target) const {
+    gl::CameraDesc c;
+    c.view = glm::lookAt(eye, target, Vec3(0, 1, 0));
+    c.projection = glm::perspective(glm::radians(60.0f), static_cast<float>(kWidth) / kHeight, 0.3f, 500.0f);
+    c.position = eye;
+    c.farClip = 500;
+    return c;
+  }
+  // Window pixel (top left origin) of a world point seen by `c`.
+  glm::ivec2 project(const gl::CameraDesc& c, Vec3 p) const {
+    const Vec4 clip = c.projection * c.view * Vec4(p, 1);
+    const Vec3 ndc = Vec3(clip) / clip.w;
+    return {static_cast<int>((ndc.x * 0.5f + 0.5f) * kWidth), static_cast<int>((0.5f - ndc.y * 0.5f) * kHeight)};
+  }
+  gl::MeshDraw box(Vec3 pos, Vec3 scale, Color color) const {
+    gl::MeshDraw d;
+    d.mesh = boxMesh();
+    d.model = glm::scale(glm::translate(Mat4(1.0f), pos), scale);
+    d.look.color = color;
+    return d;
+  }
+  gl::LightDesc sun(Vec3 direction, bool shadows) const {
+    gl::LightDesc l;
+    l.kind = gl::LightDesc::Kind::Directional;
+    l.direction = direction;
+    l.shadows = shadows;
+    return l;
+  }
+  void draw(const gl::SceneFrame& f) {
+    renderer_->clearTarget();
+    renderer_->drawScene(f);
+    grab();
+  }
+};
+
+TEST_F(GlRenderTest, SkyFillsTheViewAndALaterCameraDrawsOverItsViewport) {
+  gl::SceneFrame f;
+  f.cameras.push_back(camera({0, 1, 0}, {0, 1, 10}));
+  draw(f);
+  const Rgba top = pixel(kWidth / 4, 2), horizon = pixel(kWidth / 4, kHeight / 2), below = pixel(kWidth / 4, kHeight - 2);
+  const auto& env = f.environment;
+  EXPECT_GT(top.b, top.r + 40) << "the zenith is blue";
+  EXPECT_GT(brightness(horizon), brightness(top)) << "the horizon is lighter than the zenith";
+  EXPECT_NEAR(below.r, env.skyGround.r * 255, 40) << "below the horizon shows the ground colour";
+
+  gl::CameraDesc overlay = camera({0, 1, 0}, {0, 1, 10});
+  overlay.viewport = {0.5f, 0, 0.5f, 1};
+  overlay.clear = gl::CameraDesc::Clear::SolidColor;
+  overlay.background = {1, 0, 0, 1};
+  f.cameras.push_back(overlay);
+  draw(f);
+  const Rgba right = pixel(3 * kWidth / 4, 2), left = pixel(kWidth / 4, 2);
+  EXPECT_EQ(right.r, 255);
+  EXPECT_EQ(right.g, 0);
+  EXPECT_EQ(left.b, top.b) << "the first camera's half is untouched";
+}
+
+TEST_F(GlRenderTest, SunLightsFacesTowardsItAndItsShadowFallsOnTheGround) {
+  gl::SceneFrame f;
+  const gl::CameraDesc cam = camera({0, 8, -10}, {0, 0, 0});
+  f.cameras.push_back(cam);
+  f.draws.push_back(box({0, -0.5f, 0}, {40, 1, 40}, {0.8f, 0.8f, 0.8f, 1}));  // ground, top at y = 0
+  f.draws.push_back(box({0, 2, 0}, {2, 2, 2}, {0.8f, 0.8f, 0.8f, 1}));
+  f.lights.push_back(sun({0, -1, 0}, true));  // straight down: the shadow sits right under the box
+  draw(f);
+
+  const glm::ivec2 openGround = project(cam, {-5, 0, -3});
+  const glm::ivec2 boxTop = project(cam, {0, 3, 0});
+  const glm::ivec2 boxSide = project(cam, {0, 2, -1.01f});
+  const Rgba lit = pixel(openGround.x, openGround.y);
+  EXPECT_GT(brightness(pixel(boxTop.x, boxTop.y)), brightness(pixel(boxSide.x, boxSide.y)) + 100)
+      << "the top face, facing the sun, is brighter than the side";
+
+  // Raise the box: its shadow now falls on open ground in front of it.
+  f.draws[1] = box({0, 6, 0}, {4, 1, 4}, {0.8f, 0.8f, 0.8f, 1});
+  draw(f);
+  const glm::ivec2 shadowSpot = project(cam, {0, 0, -1.0f});
+  const Rgba shadowed = pixel(shadowSpot.x, shadowSpot.y);
+  const Rgba litAgain = pixel(openGround.x, openGround.y);
+  EXPECT_LT(brightness(shadowed) + 60, brightness(litAgain)) << "ground under the raised box is in shadow";
+  EXPECT_EQ(brightness(lit), brightness(litAgain));
+
+  // No visible acne: open ground is evenly lit, pixel to pixel.
+  int lo = 765, hi = 0;
+  for (int dx = -8; dx <= 8; ++dx) {
+    const int b = brightness(pixel(openGround.x + dx, openGround.y));
+    lo = std::min(lo, b);
+    hi = std::max(hi, b);
+  }
+  EXPECT_LE(hi - lo, 6);
+
+  gl::RenderSettings off = renderer_->settings();
+  off.shadows = false;
+  renderer_->setSettings(off);
+  draw(f);
+  EXPECT_NEAR(brightness(pixel(shadowSpot.x, shadowSpot.y)), brightness(litAgain), 6) << "shadows switched off";
+}
+
+TEST_F(GlRenderTest, PointAndSpotLightsReachOnlyTheirRange) {
+  gl::SceneFrame f;
+  const gl::CameraDesc cam = camera({0, 10, -12}, {0, 0, 0});
+  f.cameras.push_back(cam);
+  f.environment.ambient = {0.1f, 0.1f, 0.1f, 1};
+  f.draws.push_back(box({0, -0.5f, 0}, {40, 1, 40}, {1, 1, 1, 1}));
+  gl::LightDesc lamp;
+  lamp.kind = gl::LightDesc::Kind::Point;
+  lamp.position = {-4, 1, 0};
+  lamp.range = 4;
+  lamp.color = {1, 0.8f, 0.2f, 1};
+  lamp.intensity = 2;
+  f.lights.push_back(lamp);
+  gl::LightDesc spot;
+  spot.kind = gl::LightDesc::Kind::Spot;
+  spot.position = {5, 4, 0};
+  spot.direction = {0, -1, 0};
+  spot.spotAngle = 40;
+  spot.range = 10;
+  spot.intensity = 2;
+  f.lights.push_back(spot);
+  draw(f);
+  auto at = [&](Vec3 p) {
+    const glm::ivec2 s = project(cam, p);
+    return pixel(s.x, s.y);
+  };
+  const Rgba dark = at({0, 0, 0});
+  EXPECT_GT(brightness(at({-4, 0, 0})), brightness(dark) + 150) << "under the lamp";
+  EXPECT_GT(at({-4, 0, 0}).r, at({-4, 0, 0}).b) << "in the lamp's colour";
+  EXPECT_GT(brightness(at({5, 0, 0})), brightness(dark) + 150) << "inside the spot's cone";
+  EXPECT_NEAR(brightness(at({5, 0, 4.5f})), brightness(dark), 10) << "outside the cone, within range";
+
+  f.lights.clear();  // switched off: the lamp's ground goes dark
+  draw(f);
+  EXPECT_NEAR(brightness(at({-4, 0, 0})), brightness(dark), 10);
+}
+
+TEST_F(GlRenderTest, FogTurnsDistantSurfacesToTheFogColour) {
+  gl::SceneFrame f;
+  const gl::CameraDesc cam = camera({0, 2, 0}, {0, 2, 10});
+  f.cameras.push_back(cam);
+  f.environment.fog = true;
+  f.environment.fogStart = 10;
+  f.environment.fogEnd = 100;
+  f.environment.fogColor = {0.5f, 0.0f, 0.5f, 1};
+  f.lights.push_back(sun({0.3f, -1, 0.5f}, false));
+  f.draws.push_back(box({-2, 2, 5}, {2, 2, 1}, {0, 1, 0, 1}));     // near: plain green
+  f.draws.push_back(box({30, 2, 150}, {40, 40, 1}, {0, 1, 0, 1}));  // past the fog's end
+  draw(f);
+  const glm::ivec2 near = project(cam, {-2, 2, 4.5f});
+  const glm::ivec2 far = project(cam, {25, 2, 149.5f});
+  EXPECT_GT(pixel(near.x, near.y).g, 150);
+  EXPECT_LT(pixel(near.x, near.y).r, 60);
+  const Rgba fogged = pixel(far.x, far.y);
+  EXPECT_NEAR(fogged.r, 128, 3);
+  EXPECT_NEAR(fogged.g, 0, 3);
+}
+
+TEST_F(GlRenderTest, CullsWhatIsOutOfViewAndBatchesSameMeshAndLook) {
+  gl::SceneFrame f;
+  f.cameras.push_back(camera({0, 5, -20}, {0, 0, 0}));
+  for (int i = 0; i < 60; ++i)
+    f.draws.push_back(box({static_cast<float>(i % 10) * 2 - 9, 0.5f, static_cast<float>(i / 10) * 2}, {1, 1, 1},
+                          {0.2f + 0.01f * i, 0.4f, 0.6f, 1}));
+  for (int i = 0; i < 25; ++i) f.draws.push_back(box({0, 0, -40.0f - i}, {1, 1, 1}, {1, 1, 1, 1}));  // behind
+  draw(f);
+  const gl::FrameStats& s = renderer_->stats();
+  EXPECT_EQ(s.meshesCulled, 25);
+  EXPECT_EQ(s.meshesDrawn, 60);
+  EXPECT_LE(s.drawCalls, 2) << "one mesh, one texture: one instanced call (plus the sky)";
+
+  // Transparent draws go one by one, after the opaque ones, and blend.
+  f.draws.resize(1);
+  f.draws[0] = box({0, 2, -10}, {30, 30, 1}, {1, 0, 0, 0.5f});
+  f.draws[0].look.transparent = true;
+  f.draws[0].look.unlit = true;
+  draw(f);
+  const Rgba blended = pixel(kWidth / 2, kHeight / 2);
+  EXPECT_GT(blended.r, 127);
+  EXPECT_GT(blended.b, 30) << "the sky shows through";
+}
+
+TEST_F(GlRenderTest, LayerQuadsDrawInPixelsWithTexturesAndAlpha) {
+  auto tex = std::make_shared<ui::Texture>(2, 2);
+  // Rows bottom up: bottom row red, green; top row blue, white.
+  tex->pixels = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+  gl::Layer2D layer;
+  layer.quad(nullptr, Rect{10, 20, 30, 40}, Rect{0, 0, 1, 1}, Color{0, 0, 1, 1});
+  layer.quad(tex, Rect{100, 100, 40, 40}, Rect{0, 0, 1, 1}, Color{1, 1, 1, 1});
+  layer.quad(nullptr, Rect{200, 10, 20, 20}, Rect{0, 0, 1, 1}, Color{1, 1, 1, 0.5f});
+  renderer_->clearTarget();
+  renderer_->drawLayer(layer);
+  grab();
+  EXPECT_EQ(pixel(12, 22).b, 255);
+  EXPECT_EQ(pixel(9, 22).b, 0) << "left of the rect";
+  EXPECT_EQ(pixel(12, 61).b, 0) << "below the rect (y grows downwards)";
+  const Rgba tl = pixel(102, 102), bl = pixel(102, 137);
+  EXPECT_GT(tl.b, 200) << "the texture's top row is at the top";
+  EXPECT_GT(bl.r, 200);
+  EXPECT_NEAR(pixel(210, 20).r, 128, 2);
+  EXPECT_EQ(pixel(210, 20).a, 255);
+}
+
+TEST_F(GlRenderTest, RotatedQuadFollowsItsMatrix) {
+  gl::Layer2D layer;
+  // A tall bar turned 90 degrees about its centre becomes a wide bar.
+  const Vec2 pivot{160, 120};
+  Mat4 m = glm::translate(Mat4(1.0f), Vec3(pivot, 0)) * glm::rotate(Mat4(1.0f), glm::radians(90.0f), Vec3(0, 0, 1)) *
+           glm::translate(Mat4(1.0f), Vec3(-pivot, 0));
+  layer.quad(nullptr, Rect{150, 60, 20, 120}, Rect{0, 0, 1, 1}, Color{0, 1, 0, 1}, m);
+  renderer_->clearTarget();
+  renderer_->drawLayer(layer);
+  grab();
+  EXPECT_EQ(pixel(110, 120).g, 255);
+  EXPECT_EQ(pixel(160, 70).g, 0);
+}
+
+TEST_F(GlRenderTest, GuiPassDrawsTurnedTexturesWithLowerDepthOnTop) {
+  auto solid = [](uint8_t r, uint8_t g, uint8_t b) {
+    auto t = std::make_shared<ui::Texture>(2, 2);
+    for (int i = 0; i < 4; ++i) t->pixels.insert(t->pixels.end(), {r, g, b, 255});
+    return t;
+  };
+  World world;
+  world.screen() = {kWidth, kHeight};
+  Gui& gui = Gui::of(world);
+  gui.depth = 0;
+  gui.drawTexture(Rect{20, 20, 60, 60}, solid(0, 0, 255));  // depth 0: on top
+  gui.depth = 1;
+  gui.color = {1, 1, 1, 0.5f};
+  gui.drawTexture(Rect{50, 50, 60, 60}, solid(255, 0, 0));
+  gui.color = {1, 1, 1, 1};
+  gui.depth = 0;
+  gui.rotateAroundPivot(90, {200, 120});  // a tall bar turned a quarter clockwise lies flat
+  gui.drawTexture(Rect{190, 60, 20, 120}, solid(0, 255, 0));
+  gui.drawTexture(Rect{0, 0, 10, 10}, nullptr);
+  gl::Layer2D layer;
+  gl::collectGuiPass(world, layer);
+  renderer_->clearTarget();
+  renderer_->drawLayer(layer);
+  grab();
+  EXPECT_EQ(pixel(60, 60).b, 255) << "the lower depth draws over the higher";
+  EXPECT_NEAR(pixel(100, 100).r, 128, 2) << "GUI colour tints (half alpha)";
+  EXPECT_EQ(pixel(150, 120).g, 255);
+  EXPECT_EQ(pixel(200, 70).g, 0);
+}
+
+}  // namespace
+}  // namespace farm::test
