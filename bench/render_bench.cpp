@@ -46,6 +46,7 @@ void BM_RenderBenchScene(benchmark::State& state) {
     glFinish();
   }
   state.counters["draw_calls"] = renderer.stats().drawCalls;
+  state.counters["triangles"] = renderer.stats().triangles;
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   renderer.shutdown();
 }

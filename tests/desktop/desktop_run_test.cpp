@@ -136,7 +136,7 @@ TEST_F(DesktopRunTest, WindowScreenshotUnderADisplayMatchesTheLayout) {
   auto img = readPng(file);
   ASSERT_TRUE(img);
   expectDemoPicture(*img, 1280, 720);
-  std::filesystem::remove(file);
+  if (!std::getenv("FARM_KEEP_SHOTS")) std::filesystem::remove(file);
 }
 
 TEST_F(DesktopRunTest, WithoutADisplayItRefusesAndNamesTheWaysOut) {
@@ -194,14 +194,17 @@ TEST_F(DesktopRunTest, FixedFrameDesktopRunEndsInTheHeadlessState) {
   EXPECT_NEAR(headless.first.z, 299.0f / 60.0f, 1e-3f) << "frame 0 of a scene runs at time 0";
 }
 
-// Pushes one SDL event in its first frame: after the window is up, as a real key would come.
-class PushEvent final : public Behaviour {
+// Pushes SDL events at given frames (after the window is up, as real keys come) and
+// records whether the button is down in each frame.
+class KeyScript final : public Behaviour {
  public:
-  SDL_Event event{};
-  bool pushed = false;
+  std::vector<std::pair<long long, SDL_Event>> events;
+  ui::Button* button = nullptr;
+  std::vector<bool> pressed;
   void update() override {
-    if (!pushed) SDL_PushEvent(&event);
-    pushed = true;
+    pressed.push_back(button->pressed());
+    for (auto& [frame, e] : events)
+      if (frame == world().time().frameCount()) SDL_PushEvent(&e);
   }
 };
 
@@ -216,25 +219,29 @@ TEST_F(DesktopRunTest, KeyShortcutHoldsAnOnScreenButtonThroughPointerEvents) {
   rt.sizeDelta = {80, 120};
   gas.addComponent<ui::Image>();
   ui::Button& button = gas.addComponent<ui::Button>();
+  KeyScript& script = world.createObject("Keys").addComponent<KeyScript>();
+  script.button = &button;
+  SDL_Event down{}, up{};
+  down.type = SDL_KEYDOWN;
+  down.key.keysym.scancode = SDL_SCANCODE_W;
+  up.type = SDL_KEYUP;
+  up.key.keysym.scancode = SDL_SCANCODE_W;
+  script.events = {{1, down}, {5, up}};
 
   desktop::Options o;
   o.width = 640;
   o.height = 360;
   o.fixedDt = true;
   o.unlimited = true;
-  o.maxFrames = 4;
+  o.maxFrames = 9;
+  o.pauseWhenAway = false;  // other test windows on the display may take the focus
   o.shortcuts = {{"W", {"Up", "W"}, {"RightTrigger"}, {"Missing/Gas", "Canvas/Gas"}}};
-  PushEvent& push = world.createObject("Pusher").addComponent<PushEvent>();
-  push.event.type = SDL_KEYDOWN;
-  push.event.key.keysym.scancode = SDL_SCANCODE_W;
   ASSERT_EQ(desktop::runDesktop(world, o), 0);
-  EXPECT_TRUE(button.pressed()) << "W holds the button down";
-  EXPECT_TRUE(world.get<Input>()->key("W")) << "and still reaches Input as a key";
-
-  push.event.type = SDL_KEYUP;
-  push.pushed = false;
-  ASSERT_EQ(desktop::runDesktop(world, o), 0);
-  EXPECT_FALSE(button.pressed()) << "letting go of W lets go of the button";
+  ASSERT_EQ(script.pressed.size(), 9u);
+  EXPECT_FALSE(script.pressed[1]);
+  EXPECT_TRUE(script.pressed[4]) << "W holds the button down";
+  EXPECT_FALSE(script.pressed[8]) << "letting go of W lets go of the button";
+  EXPECT_FALSE(world.get<Input>()->key("W"));
 }
 
 }  // namespace

@@ -107,7 +107,8 @@ TEST(InputScriptFuzz, MutatedScriptsNeverCrashAndRejectionsNameTheAction) {
   const std::string alphabet = "{}[]\":,0123456789.-+eE truefalsnul\\/abcxyzframe";
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
   int accepted = 0, rejected = 0;
-  while (std::chrono::steady_clock::now() < until) {
+  // A floor of cases, so a loaded machine still reaches both outcomes.
+  for (int n = 0; n < 2000 || std::chrono::steady_clock::now() < until; ++n) {
     std::string s = seed;
     const int edits = 1 + static_cast<int>(rng() % 8);
     for (int e = 0; e < edits && !s.empty(); ++e) {

@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "engine/core/log.h"
+#include "engine/vehicles/proving_ground.h"
+#include "engine/vehicles/vehicles.h"
 #include "physics/builders.h"
 #include "support/fixtures.h"
 
@@ -304,8 +306,11 @@ TEST_F(PhysicsTest, SameInputsGiveBitIdenticalPoses) {
       test::makeBox(world, "Bale", {static_cast<float>(i % 5) * 0.7f, 1.0f + static_cast<float>(i) * 0.9f, static_cast<float>(i / 5) * 0.3f},
                     {1.2f, 0.8f, 0.8f}, 30);
     GameObject& car = test::makeBox(world, "Car", {-6, 1, 0}, Vec3(1.0f), 1, true);
+    BuiltVehicle tractor = buildTractor(world, {0, 0.1f, 20}, 0, true);
+    tractor.root->getComponent<VehicleStandardInput>()->Racepressed();
     for (int f = 0; f < 240; ++f) {
       car.transform().setPosition({-6 + f * 0.05f, 0.5f, 0});
+      tractor.controller->steerInput = f > 120 ? 1.0f : 0.0f;
       world.runFrame(test::kFrame);
     }
     return hashPoses(world);

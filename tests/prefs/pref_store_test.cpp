@@ -444,7 +444,7 @@ TEST(PrefStoreFuzz, MutatedFilesOpenOrAreSetAside) {
   auto pick = [&](size_t n) { return static_cast<size_t>(rng() % n); };
   const auto deadline = std::chrono::steady_clock::now() + 2s;
   int opened = 0, setAside = 0;
-  for (int iter = 0; iter < 5000 && std::chrono::steady_clock::now() < deadline; ++iter) {
+  for (int iter = 0; iter < 100 || (iter < 5000 && std::chrono::steady_clock::now() < deadline); ++iter) {
     std::string bytes = valid;
     for (size_t m = 0, count = 1 + pick(4); m < count && !bytes.empty(); ++m) {
       switch (pick(5)) {

@@ -142,7 +142,9 @@ TEST(SceneFuzz, MutatedScenesLoadWholeOrNotAtAll) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
   Log::Capture cap;  // keeps the resource log from growing past what one case says
   Log::setQuiet(true);
-  for (int i = 0; i < 50000 && std::chrono::steady_clock::now() < deadline; ++i) {
+  // A fixed floor of cases keeps the outcome counts independent of the machine's load; the
+  // deadline only adds cases on a fast machine.
+  for (int i = 0; i < 400 || (i < 50000 && std::chrono::steady_clock::now() < deadline); ++i) {
     const std::string text = mutator.mutate(bases[static_cast<size_t>(i) % bases.size()]);
     World w;
     addSounds(w);

@@ -2,6 +2,7 @@
 // extra wheel models, reset, game over.
 #include <gtest/gtest.h>
 
+#include "engine/audio/audio.h"
 #include "engine/core/reflect.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/wheel.h"
@@ -216,6 +217,48 @@ TEST_F(VehicleTest, ExtraModelsTakeTheLastPlacedWheelsRotation) {
   EXPECT_LT(std::fabs(glm::dot(extra.transform().rotation(), first)), 0.999f);
   EXPECT_EQ(extra.transform().position(), Vec3(5, 5, 5));
   EXPECT_EQ(sleeping.transform().rotation(), Quat(1, 0, 0, 0));
+}
+
+TEST_F(VehicleTest, TopSpeedsHoldForwardsAndInReverse) {
+  struct Case {
+    const char* name;
+    bool forwards;
+    float expected;
+  };
+  for (const Case& c : {Case{"forwards", true, 12.0f}, Case{"reverse", false, -4.0f}}) {
+    SCOPED_TRACE(c.name);
+    World world;
+    test::makeGround(world, 2000);
+    BuiltVehicle v = buildTractor(world, {0, 0.05f, 0}, 0, false);
+    auto& in = *v.root->getComponent<VehicleStandardInput>();
+    if (c.forwards) in.Racepressed();
+    else in.Reverseepressed();
+    test::runFrames(world, 1200, 0.02);
+    EXPECT_NEAR(v.controller->speed(), c.expected, std::fabs(c.expected) * 0.1f);
+    EXPECT_EQ(v.controller->gear() < 0, !c.forwards);
+  }
+}
+
+TEST_F(VehicleTest, EngineSoundFollowsRpmAndThrottle) {
+  test::makeGround(w);
+  BuiltVehicle v = buildTractor(w, {0, 0.05f, 0}, 0, false);
+  auto& hum = v.root->addComponent<AudioSource>();
+  hum.clip = std::make_shared<AudioClip>(8000, std::vector<float>(800, 0.1f));
+  hum.playOnAwake = false;
+  v.controller->engineSound = Ref<AudioSource>(&hum);
+  v.controller->setEnabled(false);
+  v.controller->setEnabled(true);
+  test::runFrames(w, 30);
+  EXPECT_TRUE(hum.isPlaying());
+  EXPECT_TRUE(hum.loop);
+  EXPECT_NEAR(hum.pitch, 0.6f, 0.05f);
+  EXPECT_NEAR(hum.volume, 0.4f, 1e-5f);
+  v.root->getComponent<VehicleStandardInput>()->Racepressed();
+  test::runFrames(w, 90);
+  EXPECT_GT(hum.pitch, 0.8f);
+  EXPECT_NEAR(hum.volume, 1.0f, 1e-5f);
+  v.controller->setEnabled(false);
+  EXPECT_FALSE(hum.isPlaying());
 }
 
 class GameOverProbe : public Behaviour {

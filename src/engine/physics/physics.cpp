@@ -95,6 +95,9 @@ struct Physics::Impl {
   };
   std::vector<TriggerPair> triggerPairs;
   std::vector<ContactPair> contactPairs;
+  std::vector<TriggerPair> scratchTriggers;  // reused each step
+  std::vector<ContactPair> scratchContacts;
+  std::vector<BodyRec*> scratchBodies;
 
   Impl() {
     dyn.setGravity(btVector3(0, -9.81f, 0));
@@ -209,6 +212,8 @@ struct Physics::Impl {
       if (m->convex_) {
         auto hull = std::make_unique<btConvexHullShape>();
         for (Vec3 v : m->vertices_) hull->addPoint(bt(v * s), false);
+        // Hulls grow by their margin; keep it small so surfaces sit where the mesh says.
+        hull->setMargin(0.01f);
         hull->recalcLocalAabb();
         r.shape = std::move(hull);
       } else {
@@ -482,9 +487,17 @@ struct Physics::Impl {
   // ---------------------------------------------------------------- per step
 
   // Settles additions, removals and moves made by game code since the last step.
+  // Destroyed colliders stay in the world until their object goes at the end of the frame;
+  // their events are dropped at delivery. A collider moved under another body (or out from
+  // under one) is found by its stamp and placed again in a second pass.
   void sync() {
-    // Destroyed colliders stay in the world until their object goes at the end of the frame;
-    // their events are dropped at delivery.
+    for (int pass = 0; pass < 2; ++pass) {
+      syncPass();
+      if (!topologyDirty) break;
+    }
+  }
+
+  void syncPass() {
     if (topologyDirty) {
       topologyDirty = false;
       for (auto& c : cols) {
@@ -499,13 +512,18 @@ struct Physics::Impl {
     for (auto& b : bodies) {
       BodyRec& rec = *b;
       if (!rec.dirty) {
+        auto moved = [&](ColRec* c) {
+          if (pathStamp(*c) == c->stamp) return false;
+          if (owningBody(*c->collider) != &rec) topologyDirty = true;
+          return true;
+        };
         for (ColRec* c : rec.solids)
-          if (pathStamp(*c) != c->stamp) {
+          if (moved(c)) {
             rec.dirty = true;
             break;
           }
         for (ColRec* c : rec.triggers)
-          if (!rec.dirty && pathStamp(*c) != c->stamp) rec.dirty = true;
+          if (!rec.dirty && moved(c)) rec.dirty = true;
       }
       if (rec.dirty) {
         rebuild(rec);
@@ -516,13 +534,15 @@ struct Physics::Impl {
         rec.stamp = ws;
         const btTransform mass = massFrame(rec);
         if (rec.rb->kinematic_) {
+          // The solver takes the pose from the motion state (and the velocity from the
+          // move); bounds and mirrors follow after the step.
           rec.motion->setWorldTransform(mass);
           rec.kinematicMoved = true;
-        } else {
-          rec.body->setWorldTransform(mass);
-          rec.body->setInterpolationWorldTransform(mass);
-          rec.body->activate(true);
+          continue;
         }
+        rec.body->setWorldTransform(mass);
+        rec.body->setInterpolationWorldTransform(mass);
+        rec.body->activate(true);
         dyn.updateSingleAabb(rec.body.get());
         updateGhosts(rec);
       }
@@ -530,8 +550,12 @@ struct Physics::Impl {
     for (StaticWatch& sw : statics) {
       const uint64_t ws = sw.tf->worldStamp();
       if (ws == sw.stamp) continue;
-      sw.stamp = ws;
       ColRec& r = *sw.rec;
+      if (owningBody(*r.collider)) {
+        topologyDirty = true;  // now part of a body
+        continue;
+      }
+      sw.stamp = ws;
       r.stamp = ws;
       const btTransform pose = poseOf(r.collider->transform()) * r.shapeOffset;
       if (r.solid) {
@@ -604,7 +628,7 @@ struct Physics::Impl {
         ColRec* a = recOf(m->getBody0(), pt.m_index0);
         ColRec* b = recOf(m->getBody1(), pt.m_index1);
         if (!a || !b) continue;
-        maxPenetration = std::max(maxPenetration, -pt.getDistance());
+        if (!a->body || !b->body) maxPenetration = std::max(maxPenetration, -pt.getDistance());
         RawPoint raw{pt.getPositionWorldOnB(), pt.m_normalWorldOnB, pt.getDistance()};
         if (a->serial > b->serial) {
           std::swap(a, b);
@@ -685,10 +709,11 @@ struct Physics::Impl {
   }
 
   void deliverTo(GameObject& obj, const Event& e, const Side& self, const Side& other, bool selfIsA) {
-    std::vector<Behaviour*> targets;
-    for (auto& c : obj.components())
-      if (auto* b = dynamic_cast<Behaviour*>(c.get())) targets.push_back(b);
-    for (Behaviour* b : targets) {
+    // By index: a callback may add components (they hear from the next event on).
+    const size_t n = obj.components().size();
+    for (size_t i = 0; i < n && i < obj.components().size(); ++i) {
+      auto* b = dynamic_cast<Behaviour*>(obj.components()[i].get());
+      if (!b) continue;
       if (!stillIn(e.a) || !stillIn(e.b)) return;
       if (!b->isActiveAndEnabled() || b->isDestroyed()) continue;
       world->ensureStarted(*b);
@@ -740,20 +765,23 @@ struct Physics::Impl {
   void step(float dt) {
     sync();
     syncJoints(*this);
-    std::vector<BodyRec*> list;
-    list.reserve(bodies.size());
+    std::vector<BodyRec*>& list = scratchBodies;
+    list.clear();
     for (auto& b : bodies) list.push_back(b.get());
     stepWheels(*this, list, dt);
     dyn.stepSimulation(dt, 0, dt);
     ++steps;
     writeBack();
 
-    std::vector<TriggerPair> curT;
+    std::vector<TriggerPair>& curT = scratchTriggers;
+    curT.clear();
     collectTriggers(curT);
-    std::vector<ContactPair> curC;
+    std::vector<ContactPair>& curC = scratchContacts;
+    curC.clear();
     collectContacts(curC);
 
     std::vector<Event> events;
+    events.reserve(curT.size() + curC.size() + 4);
     diff(triggerPairs, curT, [&](const TriggerPair& p, int k) {
       events.push_back({k == 0 ? Kind::TriggerEnter : k == 1 ? Kind::TriggerStay : Kind::TriggerExit, sideOf(*p.a), sideOf(*p.b), {}});
     });
@@ -763,8 +791,8 @@ struct Physics::Impl {
       events.push_back({k == 0 ? Kind::ContactEnter : k == 1 ? Kind::ContactStay : Kind::ContactExit, sideOf(*p.a), sideOf(*p.b),
                         k == 2 ? std::vector<RawPoint>{} : p.points});
     });
-    triggerPairs = std::move(curT);
-    contactPairs = std::move(curC);
+    std::swap(triggerPairs, curT);
+    std::swap(contactPairs, curC);
     // Events name colliders by handle and serial, so callbacks may remove anything.
     dispatch(events);
   }
@@ -1128,8 +1156,8 @@ void Collider::setBounciness(float b) {
   }
 }
 Rigidbody* Collider::attachedRigidbody() const {
-  if (auto* r = static_cast<ColRec*>(rec_); r && r->body) return r->body->rb;
-  if (rec_) return nullptr;
+  // Placed colliders know their body; others (not yet picked up) look it up.
+  if (auto* r = static_cast<ColRec*>(rec_); r && (r->ghost || r->solid)) return r->body ? r->body->rb : nullptr;
   return gameObject().getComponentInParent<Rigidbody>();
 }
 

@@ -11,7 +11,11 @@
 // bodies follow theirs, dynamic ones are teleported keeping their velocity), wheels apply
 // their forces, the solver steps, body poses are written back, trigger overlaps are found,
 // then trigger and contact callbacks run (collected first, so callbacks may destroy,
-// disable or move anything).
+// disable or move anything). Pairs are ordered by when their colliders joined the world.
+// Contact stays are not sent while neither body is awake (resting piles stay quiet);
+// enters and exits always are.
+// Shapes take their object's scale when they are made; a later scale change shows after
+// the next size, centre or trigger write.
 // Units: metres, kilograms, seconds, newtons; angles in degrees at this API.
 // Must not touch: game code, rendering, input.
 #pragma once
@@ -271,7 +275,7 @@ class Physics final : public Subsystem {
                                     uint32_t layerMask = kDefaultRaycastMask);
 
   long long stepCount() const;
-  // Deepest penetration between solid colliders seen in the last step (metres, >= 0).
+  // Deepest penetration of a body into static colliders (the ground) in the last step, m.
   float lastMaxPenetration() const;
 
   void physicsStep(World& w, float dt) override;

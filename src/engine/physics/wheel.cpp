@@ -56,15 +56,17 @@ static void step(Physics::Impl& im, std::vector<BodyRec*>& bodies, float dt) {
   auto& list = wheelsOf(im);
   if (list.empty()) return;
   for (BodyRec* b : bodies) b->groundedWheels = 0;
-  std::vector<WheelStep> steps;
-  steps.reserve(list.size());
+  // Scratch kept between calls (one thread; each call starts it empty).
+  static std::vector<WheelStep> steps;
+  steps.clear();
   const btVector3 g = dynamicsWorld(im).getGravity();
 
   // Pass 1: suspension rays. Counts per body give each wheel its share of the mass.
   struct Share {
     int grounded = 0, holding = 0;
   };
-  std::vector<std::pair<BodyRec*, Share>> shares;
+  static std::vector<std::pair<BodyRec*, Share>> shares;
+  shares.clear();
   auto shareOf = [&](BodyRec* b) -> Share& {
     for (auto& s : shares)
       if (s.first == b) return s.second;

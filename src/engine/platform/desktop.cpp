@@ -39,12 +39,14 @@ gl::RenderSettings settingsFor(Quality q) {
       s.sceneScale = 0.6f;
       break;
     case Quality::Default:
+      // A tight shadow frustum near the camera: the shadow pass is the frame's big cost on a
+      // software renderer, and the map's texels stay small where the eye looks.
       s.shadowMapSize = 1024;
-      s.shadowDistance = 50;
+      s.shadowDistance = 30;
       break;
     case Quality::High:
       s.shadowMapSize = 2048;
-      s.shadowDistance = 80;
+      s.shadowDistance = 50;
       break;
   }
   return s;
@@ -239,11 +241,11 @@ int runWindow(World& world, const Options& o) {
           const bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
           SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
         }
-        if (!pause.paused()) bridge.handle(e);
+        if (!o.pauseWhenAway || !pause.paused()) bridge.handle(e);
       }
       return !quit;
     };
-    hooks.paused = [&] { return pause.paused(); };
+    hooks.paused = [&] { return o.pauseWhenAway && pause.paused(); };
     hooks.drawableSize = [&](int& w, int& h) { SDL_GL_GetDrawableSize(window, &w, &h); };
     hooks.present = [&] { SDL_GL_SwapWindow(window); };
     rc = runLoop(world, o, *renderer, hooks);

@@ -53,6 +53,8 @@ struct Options {
   bool forceOffscreen = false;
   // No frame limiter (benchmarks, screenshots run as fast as they can anyway).
   bool unlimited = false;
+  // Stand still while minimised or after losing focus (off for tests that share a display).
+  bool pauseWhenAway = true;
   std::string title = "Farm";
   std::vector<Shortcut> shortcuts;
 };

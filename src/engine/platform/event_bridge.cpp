@@ -86,6 +86,9 @@ EventBridge::EventBridge(World& world, SDL_Window* window, const std::vector<Sho
 }
 
 EventBridge::~EventBridge() {
+  // The window goes: nothing the shortcuts hold stays pressed.
+  for (Held& h : held_)
+    if (!h.path.empty()) ui::release(world_, h.path);
   if (Input* in = input()) in->removeAxisSource(padAxes_.get());
   for (auto& [id, pad] : pads_) SDL_GameControllerClose(pad);
 }

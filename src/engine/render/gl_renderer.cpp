@@ -406,11 +406,11 @@ struct GlRenderer::Impl {
     glClear(GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
-    // Back faces into the map: closed low-poly shapes then never shadow their own lit side.
-    glEnable(GL_CULL_FACE);
-    glCullFace(GL_FRONT);
+    // Both faces cast (front-face culling let light through the far walls of flat boxes);
+    // the slope-scaled offset and the receivers' normal offset keep lit faces free of acne.
+    glDisable(GL_CULL_FACE);
     glEnable(GL_POLYGON_OFFSET_FILL);
-    glPolygonOffset(1.0f, 2.0f);
+    glPolygonOffset(1.5f, 3.0f);
     glUseProgram(shadowProgram);
     glUniformMatrix4fv(u(shadowProgram, "uViewProj"), 1, GL_FALSE, glm::value_ptr(lightVP));
     for (size_t i = 0; i < visible.size();) {
@@ -424,7 +424,6 @@ struct GlRenderer::Impl {
       i = j;
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
-    glCullFace(GL_BACK);
     checkGl("shadow pass");
     const Mat4 bias = glm::translate(Mat4(1.0f), Vec3(0.5f)) * glm::scale(Mat4(1.0f), Vec3(0.5f));
     return bias * lightVP;

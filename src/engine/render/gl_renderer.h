@@ -25,7 +25,7 @@ namespace farm::gl {
 struct RenderSettings {
   bool shadows = true;
   int shadowMapSize = 1024;
-  float shadowDistance = 60;  // metres from the camera that cast and receive shadows
+  float shadowDistance = 30;  // metres from the camera that cast and receive shadows
   float sceneScale = 1;       // 3D resolution relative to the window (0.5 .. 1)
 };
 

@@ -25,6 +25,7 @@ uniform mat4 uShadowMatrix;
 uniform vec2 uTiling;
 uniform vec3 uSunDirection;   // towards the sun
 uniform float uNormalOffset;  // world metres a receiver is pushed along its normal
+uniform bool uShadows;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
@@ -41,8 +42,11 @@ void main() {
   vColor = iColor;
   vEmission = iEmission;
   // Offset along the normal, more where the surface grazes the sun: no acne, little peter-panning.
-  float grazing = 1.0 - clamp(dot(n, uSunDirection), 0.0, 1.0);
-  vShadow = uShadowMatrix * vec4(world.xyz + n * uNormalOffset * (0.3 + grazing), 1.0);
+  vShadow = vec4(0.0);
+  if (uShadows) {
+    float grazing = 1.0 - clamp(dot(n, uSunDirection), 0.0, 1.0);
+    vShadow = uShadowMatrix * vec4(world.xyz + n * uNormalOffset * (0.3 + grazing), 1.0);
+  }
   gl_Position = uViewProj * world;
 }
 )";
@@ -79,10 +83,11 @@ float sunVisibility() {
   vec3 p = vShadow.xyz / vShadow.w;
   if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
   float s = 0.0;
-  s += texture(uShadowMap, vec3(p.xy + vec2(-0.5, -0.5) * uShadowTexel, p.z));
-  s += texture(uShadowMap, vec3(p.xy + vec2(0.5, -0.5) * uShadowTexel, p.z));
-  s += texture(uShadowMap, vec3(p.xy + vec2(-0.5, 0.5) * uShadowTexel, p.z));
-  s += texture(uShadowMap, vec3(p.xy + vec2(0.5, 0.5) * uShadowTexel, p.z));
+  // Four bilinear comparisons a texel apart: a soft edge for the price of four taps.
+  s += texture(uShadowMap, vec3(p.xy + vec2(-1.0, -1.0) * uShadowTexel, p.z));
+  s += texture(uShadowMap, vec3(p.xy + vec2(1.0, -1.0) * uShadowTexel, p.z));
+  s += texture(uShadowMap, vec3(p.xy + vec2(-1.0, 1.0) * uShadowTexel, p.z));
+  s += texture(uShadowMap, vec3(p.xy + vec2(1.0, 1.0) * uShadowTexel, p.z));
   return s * 0.25;
 }
 

@@ -59,11 +59,11 @@ BuiltVehicle buildTractor(World& w, Vec3 position, float yawDegrees, bool withTr
     float r;
     bool drive, steer, hand;
   };
-  const W spec[] = {{"WheelFL", {-1.0f, 0.5f + rest, 1.4f}, 0.5f, false, true, false},
+  const W layout[] = {{"WheelFL", {-1.0f, 0.5f + rest, 1.4f}, 0.5f, false, true, false},
                     {"WheelFR", {1.0f, 0.5f + rest, 1.4f}, 0.5f, false, true, false},
                     {"WheelRL", {-1.05f, 0.7f + rest, -1.2f}, 0.7f, true, false, true},
                     {"WheelRR", {1.05f, 0.7f + rest, -1.2f}, 0.7f, true, false, true}};
-  for (const W& s : spec) {
+  for (const W& s : layout) {
     WheelCollider& c = wheel(w, s.name, tractor.transform(), s.at, s.r);
     GameObject& model = w.createObject(std::string(s.name) + "Model", &tractor.transform());
     vc.wheels.push_back({Ref<WheelCollider>(&c), Ref<Transform>(&model.transform()), s.drive, s.steer, s.hand});
@@ -260,8 +260,9 @@ ProvingGroundMetrics measureProvingGround() {
   return m;
 }
 
-int runProvingGround(std::ostream& out) {
-  const ProvingGroundMetrics m = measureProvingGround();
+int runProvingGround(std::ostream& out) { return printProvingGround(out, measureProvingGround()); }
+
+int printProvingGround(std::ostream& out, const ProvingGroundMetrics& m) {
   out << "zero_to_10_mps_s " << m.zeroToTen << "\n";
   out << "braking_distance_from_10_mps_m " << m.brakingDistance << "\n";
   out << "ramp_creep_10s_handbrake_m " << m.rampCreep << "\n";

@@ -51,6 +51,8 @@ struct ProvingGroundMetrics {
 
 ProvingGroundMetrics measureProvingGround();
 // Prints the metrics, one per line; 0 when all are acceptable, else 1.
+int printProvingGround(std::ostream& out, const ProvingGroundMetrics& m);
+// Measures and prints (farm --proving-ground).
 int runProvingGround(std::ostream& out);
 
 }  // namespace farm
