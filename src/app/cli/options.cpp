@@ -188,8 +188,6 @@ std::string versionText() { return "farm 0.1.0"; }
 std::vector<std::string> unavailableFlagsUsed(const Options& o) {
   std::vector<std::string> out;
   if (o.autoplay) out.push_back("--autoplay");
-  if (o.provingGround) out.push_back("--proving-ground");
-  if (o.bench) out.push_back("--bench");
   return out;
 }
 

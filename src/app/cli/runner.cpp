@@ -3,7 +3,9 @@
 #include <cstdlib>
 #include <ostream>
 
+#include "app/cli/bench.h"
 #include "app/cli/setup.h"
+#include "engine/vehicles/proving_ground.h"
 #include "engine/platform/desktop.h"
 #include "ads/adstest.h"
 #include "engine/core/log.h"
@@ -60,6 +62,10 @@ int run(const Options& o, std::ostream& out, std::ostream& err) {
     return 2;
   }
   if (o.checkScenes) return checkScenes(o, out, err);
+  if (o.provingGround) return runProvingGround(out);
+  if (o.bench == "render") return desktop::runRenderBench(desktopOptions(o), o.frames.value_or(600), out);
+  if (o.bench == "physics") return benchPhysics(o.frames.value_or(3000), out);
+  if (o.bench == "frame") return benchFrame(o, out, err);
 
   Log::setPrintEvents(o.logEvents);
   std::optional<InputScript> script;
