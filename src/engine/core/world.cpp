@@ -52,7 +52,7 @@ bool Application::openURL(std::string_view url) {
 // ---------------------------------------------------------------- World
 
 World::World() {
-  Log::setClock({[this] { return time_.sceneFrames_; }, [this] { return time_.sinceLoad_; }});
+  Log::setClock({[this] { return time_.sceneFrames_; }, [this] { return time_.sinceLoad_; }}, this);
 }
 
 World::~World() {
@@ -65,7 +65,7 @@ World::~World() {
   for (GameObject* o : roots) destroyNow(*o);
   objects_.clear();
   services_.clear();
-  Log::setClock({});
+  Log::clearClock(this);
 }
 
 Subsystem* World::findService(const void* key) const {
