@@ -18,6 +18,7 @@
 #include "engine/ui/ui.h"
 #include "engine/vehicles/vehicles.h"
 #include "level/register.h"
+#include "missions/trailer_parking.h"
 #include "missions/way_point_change.h"
 #include "vehicle/register.h"
 
@@ -74,6 +75,7 @@ void registerAllTypes() {
   game::registerLevelTypes(r);
   game::registerVehicleGameTypes(r);
   game::registerRouteTypes(r);
+  game::registerParkingTypes(r);
 }
 
 std::filesystem::path dataDirFor(const Options& o) { return o.dataDir ? *o.dataDir : defaultDataDir(); }
