@@ -259,6 +259,10 @@ class World {
   void runRoutines();
   bool endFrame();  // true when a scene loaded
   void destroyNow(GameObject& o);
+  // Destroys whole trees at once (scene unload, teardown): one sweep of the indices and a
+  // map of the object slots instead of a search per object, which made large scenes
+  // quadratic to unload.
+  void destroyTrees(const std::vector<GameObject*>& roots, bool mark);
   bool doLoad(int buildIndex);  // false when the scene's objects could not all be made
   void markDestroyed(GameObject& o);
   void advanceClocks(double dt);
@@ -280,6 +284,7 @@ class World {
   std::vector<Behaviour*> behaviours_;
   std::vector<Behaviour*> startQueue_;
   std::vector<GameObject*> pendingDestroyObjects_;
+  std::unordered_map<const GameObject*, size_t>* bulkSlots_ = nullptr;  // during destroyTrees
   std::vector<Component*> pendingDestroyComponents_;
 
   struct Invocation {
