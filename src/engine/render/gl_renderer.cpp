@@ -4,8 +4,6 @@
 #include <array>
 #include <cmath>
 #include <unordered_map>
-#include <cstring>
-#include <cstdlib>
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -699,9 +697,8 @@ struct GlRenderer::Impl {
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     glDisable(GL_BLEND);
-    static const char* X = getenv("GLX_EXP") ? getenv("GLX_EXP") : "";
-    if (!strstr(X, "noscene")) drawBatches(ordered, false, 0, viewFlip);
-    if (cam.clear == CameraDesc::Clear::Sky && !strstr(X, "nosky")) drawSky(cam, frame.environment);
+    drawBatches(ordered, false, 0, viewFlip);
+    if (cam.clear == CameraDesc::Clear::Sky) drawSky(cam, frame.environment);
     if (!transparent.empty()) {
       glEnable(GL_BLEND);
       glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -744,7 +741,6 @@ struct GlRenderer::Impl {
   }
 
   void drawLayer(const Layer2D& layer) {
-    if (getenv("GLX_EXP") && strstr(getenv("GLX_EXP"), "no2d")) return;
     if (!ready || layer.empty()) return;
     size_t total = 0;
     for (const Batch2D& b : layer.batches()) total += b.vertices.size();
