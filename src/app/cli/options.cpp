@@ -115,6 +115,12 @@ const std::vector<Flag>& table() {
        [](Options& o, const std::string&) { o.fullscreen = true; return std::string(); }},
       {"--fixed-dt", nullptr, "run the window at the fixed 1/60 s frame of headless runs",
        [](Options& o, const std::string&) { o.fixedDt = true; return std::string(); }},
+      {"--quality", "low|default|high", "the 3D quality (default: the settings file's)",
+       [](Options& o, const std::string& v) {
+         if (v != "low" && v != "default" && v != "high") return "--quality takes low, default or high, not \"" + v + "\"";
+         o.quality = v;
+         return std::string();
+       }},
   };
   return flags;
 }

@@ -32,6 +32,7 @@ struct Options {
   std::optional<std::string> bench;  // frame, physics, render
   bool fullscreen = false;
   bool fixedDt = false;
+  std::optional<std::string> quality;  // low, default, high (else the settings file's)
 };
 
 struct ParseResult {

@@ -7,6 +7,7 @@
 #include "app/cli/setup.h"
 #include "engine/vehicles/proving_ground.h"
 #include "engine/platform/desktop.h"
+#include "engine/platform/settings.h"
 #include "ads/adstest.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
@@ -43,6 +44,10 @@ desktop::Options desktopOptions(const Options& o) {
   if (o.screenshot) d.frames = o.frames.value_or(1);
   else d.maxFrames = o.frames.value_or(0);
   d.shortcuts = controlShortcuts();
+  if (!o.quality || !desktop::qualityFromName(*o.quality, d.quality)) {
+    const std::filesystem::path file = o.dataDir ? *o.dataDir / "settings.json" : desktop::defaultSettingsFile();
+    d.quality = desktop::loadSettings(file).quality;
+  }
   return d;
 }
 
@@ -63,7 +68,9 @@ int run(const Options& o, std::ostream& out, std::ostream& err) {
   }
   if (o.checkScenes) return checkScenes(o, out, err);
   if (o.provingGround) return runProvingGround(out);
-  if (o.bench == "render") return desktop::runRenderBench(desktopOptions(o), o.frames.value_or(600), out);
+  // With --scene or --level the render bench draws that scene; else its built-in one.
+  if (o.bench == "render" && !o.scene && !o.level)
+    return desktop::runRenderBench(desktopOptions(o), o.frames.value_or(600), out);
   if (o.bench == "physics") return benchPhysics(o.frames.value_or(3000), out);
   if (o.bench == "frame") return benchFrame(o, out, err);
 
@@ -77,7 +84,7 @@ int run(const Options& o, std::ostream& out, std::ostream& err) {
       return 2;
     }
   }
-  if (!o.headless && !o.screenshot && !desktop::displayAvailable()) {
+  if (!o.headless && !o.screenshot && !o.bench && !desktop::displayAvailable()) {
     err << "farm: no display to open a window on; use --headless to run without one, or "
            "--screenshot FILE to render offscreen\n";
     return 2;
@@ -99,7 +106,9 @@ int run(const Options& o, std::ostream& out, std::ostream& err) {
       // A scene other than the main menu, started directly, gets the facade the menu would
       // have left behind (before any of its behaviours starts).
       if (!game::adstest::Instance()) game::createAdFacade(world);
-      if (o.headless) {
+      if (o.bench == "render") {
+        code = desktop::runRenderBench(world, desktopOptions(o), o.frames.value_or(600), out);
+      } else if (o.headless) {
         for (long long f = 0; frames < 0 || f < frames; ++f) {
           world.runFrame(kHeadlessFrame);
           if (world.application().quitRequested()) break;

@@ -86,10 +86,15 @@ void buildRenderBenchScene(World& world) {
 int runRenderBench(const Options& options, long long frames, std::ostream& out) {
   World world;
   buildRenderBenchScene(world);
+  return runRenderBench(world, options, frames, out);
+}
+
+int runRenderBench(World& world, const Options& options, long long frames, std::ostream& out) {
   Options o = options;
   o.fixedDt = true;
   o.unlimited = true;
-  o.maxFrames = std::max(10LL, frames);
+  o.warmupFrames = 30;
+  o.maxFrames = o.warmupFrames + std::max(10LL, frames);
   o.screenshot.reset();
   o.forceOffscreen = o.forceOffscreen || !displayAvailable();
   const int rc = runDesktop(world, o);
@@ -99,7 +104,13 @@ int runRenderBench(const Options& options, long long frames, std::ostream& out) 
   out << "render bench: " << o.width << " x " << o.height << ", quality " << qualityName(o.quality) << ", "
       << (o.forceOffscreen ? "offscreen" : "window") << ", " << s.frames << " frames\n"
       << "  " << (ms > 0 ? 1000.0 / ms : 0) << " frames per second, " << ms << " ms per frame, " << s.drawCalls
-      << " draw calls in the last frame\n";
+      << " draw calls, " << s.meshesDrawn << " meshes and " << s.triangles
+      << " triangles (" << s.shadowTriangles << " more in the shadow pass) in the last frame\n";
+  if (s.frames > 0) {
+    const double n = static_cast<double>(s.frames);
+    out << "  CPU per frame: " << s.mainCpuSeconds * 1000.0 / n << " ms on the main thread, "
+        << (s.processCpuSeconds - s.mainCpuSeconds) * 1000.0 / n << " ms on the renderer's other threads\n";
+  }
   return 0;
 }
 

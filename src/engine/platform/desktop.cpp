@@ -4,6 +4,7 @@
 #include <epoxy/gl.h>
 
 #include <chrono>
+#include <ctime>
 #include <cstdlib>
 #include <thread>
 
@@ -27,6 +28,12 @@ double nowSeconds() {
   return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
+double cpuSeconds(clockid_t clock) {
+  timespec t{};
+  clock_gettime(clock, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 void sleepFor(double seconds) {
   if (seconds > 0) std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
 }
@@ -37,6 +44,7 @@ gl::RenderSettings settingsFor(Quality q) {
     case Quality::Low:
       s.shadows = false;
       s.sceneScale = 0.6f;
+      s.vertexLighting = true;
       break;
     case Quality::Default:
       // A tight shadow frustum near the camera: the shadow pass is the frame's big cost on a
@@ -103,6 +111,7 @@ int runLoop(World& world, const Options& o, gl::GlRenderer& renderer, const Loop
   gStats = {};
   const double started = nowSeconds();
   bool wasPaused = false;
+  long long ran = 0;
   while (true) {
     if (!hooks.pump()) break;
     if (hooks.paused && hooks.paused() && !shot) {
@@ -118,15 +127,22 @@ int runLoop(World& world, const Options& o, gl::GlRenderer& renderer, const Loop
       if (hooks.resumed) hooks.resumed();
     }
     const double frameStart = nowSeconds();
+    const double mainCpuStart = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+    const double processCpuStart = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
     int w = o.width, h = o.height;
     hooks.drawableSize(w, h);
     world.screen().width = w;
     world.screen().height = h;
     renderer.setTarget(hooks.framebuffer, w, h);
     world.runFrame(clock.nextDt(frameStart));
-    ++gStats.frames;
+    ++ran;
+    const bool counted = ran > o.warmupFrames;
+    if (counted) ++gStats.frames;
     gStats.drawCalls = renderer.stats().drawCalls;
-    if (shot && gStats.frames >= shotFrame) {
+    gStats.triangles = renderer.stats().triangles;
+    gStats.shadowTriangles = renderer.stats().shadowTriangles;
+    gStats.meshesDrawn = renderer.stats().meshesDrawn;
+    if (shot && ran >= shotFrame) {
       glFinish();
       const bool ok = saveShot(o, hooks.framebuffer, w, h);
       gStats.busySeconds += nowSeconds() - frameStart;
@@ -135,9 +151,13 @@ int runLoop(World& world, const Options& o, gl::GlRenderer& renderer, const Loop
     }
     hooks.present();
     const double frameEnd = nowSeconds();
-    gStats.busySeconds += frameEnd - frameStart;
+    if (counted) {
+      gStats.busySeconds += frameEnd - frameStart;
+      gStats.mainCpuSeconds += cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - mainCpuStart;
+      gStats.processCpuSeconds += cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - processCpuStart;
+    }
     if (world.application().quitRequested()) break;
-    if (o.maxFrames > 0 && gStats.frames >= o.maxFrames) break;
+    if (o.maxFrames > 0 && ran >= o.maxFrames) break;
     if (!o.unlimited) sleepFor(limiter.waitAfterFrame(frameEnd));
   }
   gStats.seconds = nowSeconds() - started;

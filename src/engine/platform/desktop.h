@@ -53,6 +53,8 @@ struct Options {
   bool forceOffscreen = false;
   // No frame limiter (benchmarks, screenshots run as fast as they can anyway).
   bool unlimited = false;
+  // Frames left out of RunStats' timings (shader compiles and uploads of the first frames).
+  long long warmupFrames = 0;
   // Stand still while minimised or after losing focus (off for tests that share a display).
   bool pauseWhenAway = true;
   std::string title = "Farm";
@@ -72,10 +74,18 @@ int runDesktop(World& world, const Options& options);
 
 // What runDesktop measured, for `farm --bench render`.
 struct RunStats {
-  long long frames = 0;
+  long long frames = 0;       // after the warm-up
+
   double seconds = 0;         // wall time of the frames, limiter included
   double busySeconds = 0;     // wall time spent in frames, limiter waits excluded
+  // CPU time of the counted frames: of the loop's own thread, and of the whole process
+  // (the software renderer's raster threads). Steadier than wall time on a busy machine.
+  double mainCpuSeconds = 0;
+  double processCpuSeconds = 0;
   long long drawCalls = 0;    // of the last frame
+  long long triangles = 0;    // of the last frame, camera passes
+  long long shadowTriangles = 0;
+  long long meshesDrawn = 0;  // of the last frame, all passes
 };
 const RunStats& lastRunStats();
 
@@ -86,5 +96,7 @@ void buildRenderBenchScene(World& world);
 // and quality as fast as it can (in a window under a display, else offscreen) and prints
 // frames per second and milliseconds per frame. Returns the exit code.
 int runRenderBench(const Options& options, long long frames, std::ostream& out);
+// The same on a scene the caller loaded into `world` (`farm --bench render --scene N`).
+int runRenderBench(World& world, const Options& options, long long frames, std::ostream& out);
 
 }  // namespace farm::desktop

@@ -29,6 +29,51 @@ struct GpuTexture {
   GLuint id = 0;
 };
 
+// Features of a scene program variant (gl_shaders.h): bits of its key.
+enum : uint32_t {
+  kTexture = 1u << 0,
+  kUnlit = 1u << 1,
+  kShadowed = 1u << 2,
+  kLit = 1u << 3,  // point and spot lights
+  kVertexLit = 1u << 4,
+  kFogShift = 5,  // two bits: fog mode 0..3
+};
+
+std::string variantDefines(uint32_t key) {
+  std::string d;
+  if (key & kTexture) d += "#define TEXTURE\n";
+  if (key & kUnlit) d += "#define UNLIT\n";
+  if (key & kShadowed) d += "#define SHADOWS\n";
+  if (key & kLit) d += "#define LIGHTS\n";
+  if (key & kVertexLit) d += "#define VERTEX_LIT\n";
+  if (const uint32_t fog = (key >> kFogShift) & 3u) d += "#define FOG " + std::to_string(fog) + "\n";
+  return d;
+}
+
+struct SceneProgram {
+  GLuint id = 0;
+  std::unordered_map<std::string, GLint> locations;
+  long long cameraStamp = -1;  // the camera pass whose uniforms it holds
+  GLint loc(const char* name) {
+    auto it = locations.find(name);
+    if (it != locations.end()) return it->second;
+    const GLint l = glGetUniformLocation(id, name);
+    locations.emplace(name, l);
+    return l;
+  }
+};
+
+// What every scene program of one camera pass is told.
+struct CameraUniforms {
+  Mat4 viewProj{1.0f}, shadowMatrix{1.0f};
+  float normalOffset = 0, shadowTexel = 0;
+  Vec3 ambient{0.0f}, toSun{0, 1, 0}, sunColor{0.0f}, cameraPosition{0.0f};
+  int lightCount = 0;
+  Vec4 lightPosition[shaders::kMaxLights], lightColor[shaders::kMaxLights], lightDirection[shaders::kMaxLights];
+  Vec3 fogParams{0.0f}, fogColor{0.0f};
+  uint32_t features = 0;  // the pass's shared bits of the program key
+};
+
 struct Plane {
   Vec3 n;
   float d;
@@ -107,8 +152,10 @@ struct GlRenderer::Impl {
   SceneFrame frame;
   Layer2D layer;
 
-  GLuint sceneProgram = 0, shadowProgram = 0, skyProgram = 0, program2D = 0;
-  std::unordered_map<std::string, GLint> sceneUniforms;
+  GLuint shadowProgram = 0, skyProgram = 0, program2D = 0;
+  std::unordered_map<uint32_t, SceneProgram> scenePrograms;
+  CameraUniforms cameraUniforms;
+  long long cameraStamp = 0;
   GLuint instanceBuffer = 0;
   GLuint vao2D = 0, vbo2D = 0;
   GLuint skyVao = 0;
@@ -126,12 +173,54 @@ struct GlRenderer::Impl {
   ~Impl() { release(); }
 
   GLint u(GLuint program, const char* name) { return glGetUniformLocation(program, name); }
-  GLint su(const char* name) {
-    auto it = sceneUniforms.find(name);
-    if (it != sceneUniforms.end()) return it->second;
-    const GLint loc = glGetUniformLocation(sceneProgram, name);
-    sceneUniforms.emplace(name, loc);
-    return loc;
+  // The variant of `key`, compiled on first use; nullptr (logged once) if it fails.
+  SceneProgram* sceneProgram(uint32_t key) {
+    auto it = scenePrograms.find(key);
+    if (it != scenePrograms.end()) return it->second.id ? &it->second : nullptr;
+    SceneProgram& p = scenePrograms[key];
+    std::string error;
+    const std::string head = std::string(shaders::kSceneVersion) + variantDefines(key);
+    const std::string vs = head + shaders::kSceneVertex, fs = head + shaders::kSceneFragment;
+    p.id = compileProgram(("scene variant " + std::to_string(key)).c_str(), vs.c_str(), fs.c_str(), error);
+    if (!p.id) {
+      Log::error("renderer: " + error);
+      return nullptr;
+    }
+    glUseProgram(p.id);
+    glUniform1i(p.loc("uTexture"), 0);
+    glUniform1i(p.loc("uShadowMap"), 1);
+    return &p;
+  }
+
+  // Makes `p` current with this camera pass's uniforms.
+  void useSceneProgram(SceneProgram& p) {
+    glUseProgram(p.id);
+    if (p.cameraStamp == cameraStamp) return;
+    p.cameraStamp = cameraStamp;
+    const CameraUniforms& c = cameraUniforms;
+    glUniformMatrix4fv(p.loc("uViewProj"), 1, GL_FALSE, glm::value_ptr(c.viewProj));
+    glUniformMatrix4fv(p.loc("uShadowMatrix"), 1, GL_FALSE, glm::value_ptr(c.shadowMatrix));
+    glUniform1f(p.loc("uNormalOffset"), c.normalOffset);
+    glUniform1f(p.loc("uShadowTexel"), c.shadowTexel);
+    glUniform3fv(p.loc("uAmbient"), 1, glm::value_ptr(c.ambient));
+    glUniform3fv(p.loc("uSunDirection"), 1, glm::value_ptr(c.toSun));
+    glUniform3fv(p.loc("uSunColor"), 1, glm::value_ptr(c.sunColor));
+    glUniform3fv(p.loc("uCameraPosition"), 1, glm::value_ptr(c.cameraPosition));
+    glUniform1i(p.loc("uLightCount"), c.lightCount);
+    if (c.lightCount > 0) {
+      glUniform4fv(p.loc("uLightPosition"), c.lightCount, glm::value_ptr(c.lightPosition[0]));
+      glUniform4fv(p.loc("uLightColor"), c.lightCount, glm::value_ptr(c.lightColor[0]));
+      glUniform4fv(p.loc("uLightDirection"), c.lightCount, glm::value_ptr(c.lightDirection[0]));
+    }
+    glUniform3fv(p.loc("uFogParams"), 1, glm::value_ptr(c.fogParams));
+    glUniform3fv(p.loc("uFogColor"), 1, glm::value_ptr(c.fogColor));
+  }
+
+  // The program key of a draw in this camera pass.
+  uint32_t programKey(const MeshDraw& d, GLuint tex) const {
+    uint32_t key = tex != white ? kTexture : 0u;
+    if (d.look.unlit) return key | kUnlit;
+    return key | cameraUniforms.features;
   }
 
   void release() {
@@ -140,7 +229,10 @@ struct GlRenderer::Impl {
     meshes.clear();
     for (auto& [k, t] : textures) glDeleteTextures(1, &t.id);
     textures.clear();
-    GLuint programs[] = {sceneProgram, shadowProgram, skyProgram, program2D};
+    for (auto& [k, p] : scenePrograms)
+      if (p.id) glDeleteProgram(p.id);
+    scenePrograms.clear();
+    GLuint programs[] = {shadowProgram, skyProgram, program2D};
     for (GLuint p : programs)
       if (p) glDeleteProgram(p);
     glDeleteBuffers(1, &instanceBuffer);
@@ -241,8 +333,14 @@ struct GlRenderer::Impl {
   }
 
   bool init(std::string& error) {
-    sceneProgram = compileProgram("scene", shaders::kSceneVertex, shaders::kSceneFragment, error);
-    if (!sceneProgram) return false;
+    {
+      // The fullest variant up front: a mistake in the shared source shows at init.
+      const std::string head = std::string(shaders::kSceneVersion) + variantDefines(kTexture | kShadowed | kLit | (1u << kFogShift));
+      const std::string vs = head + shaders::kSceneVertex, fs = head + shaders::kSceneFragment;
+      const GLuint probe = compileProgram("scene", vs.c_str(), fs.c_str(), error);
+      if (!probe) return false;
+      glDeleteProgram(probe);
+    }
     shadowProgram = compileProgram("shadow", shaders::kShadowVertex, shaders::kShadowFragment, error);
     if (!shadowProgram) return false;
     skyProgram = compileProgram("sky", shaders::kSkyVertex, shaders::kSkyFragment, error);
@@ -281,9 +379,6 @@ struct GlRenderer::Impl {
     glSamplerParameteri(clampSampler, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glSamplerParameteri(clampSampler, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 
-    glUseProgram(sceneProgram);
-    glUniform1i(su("uTexture"), 0);
-    glUniform1i(su("uShadowMap"), 1);
     glUseProgram(program2D);
     glUniform1i(u(program2D, "uTexture"), 0);
     glUseProgram(0);
@@ -420,6 +515,7 @@ struct GlRenderer::Impl {
         bindInstances(*m, i);
         glDrawElementsInstanced(GL_TRIANGLES, m->indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(j - i));
         ++stats.drawCalls;
+        stats.shadowTriangles += static_cast<int>((j - i) * static_cast<size_t>(m->indexCount) / 3);
       }
       i = j;
     }
@@ -432,21 +528,16 @@ struct GlRenderer::Impl {
   void setSceneUniforms(const CameraDesc& cam, const SceneFrame& frame, const LightDesc* sun, bool shadows,
                         const Mat4& shadowMatrix, float texelWorld) {
     const EnvironmentDesc& env = frame.environment;
-    glUseProgram(sceneProgram);
-    const Mat4 vp = cam.projection * cam.view;
-    glUniformMatrix4fv(su("uViewProj"), 1, GL_FALSE, glm::value_ptr(vp));
-    glUniformMatrix4fv(su("uShadowMatrix"), 1, GL_FALSE, glm::value_ptr(shadowMatrix));
-    glUniform1f(su("uNormalOffset"), shadows ? texelWorld * 1.5f : 0.0f);
-    glUniform1f(su("uShadowTexel"), shadowSize > 0 ? 1.0f / static_cast<float>(shadowSize) : 0.0f);
-    glUniform1i(su("uShadows"), shadows ? 1 : 0);
-    const Vec3 amb = rgb(env.ambient) * env.ambientIntensity;
-    glUniform3fv(su("uAmbient"), 1, glm::value_ptr(amb));
-    glUniform1i(su("uHasSun"), sun ? 1 : 0);
-    const Vec3 toSun = sun ? -glm::normalize(sun->direction) : Vec3(0, 1, 0);
-    const Vec3 sunColor = sun ? rgb(sun->color) * sun->intensity : Vec3(0.0f);
-    glUniform3fv(su("uSunDirection"), 1, glm::value_ptr(toSun));
-    glUniform3fv(su("uSunColor"), 1, glm::value_ptr(sunColor));
-    glUniform3fv(su("uCameraPosition"), 1, glm::value_ptr(cam.position));
+    CameraUniforms& c = cameraUniforms;
+    ++cameraStamp;
+    c.viewProj = cam.projection * cam.view;
+    c.shadowMatrix = shadowMatrix;
+    c.normalOffset = shadows ? texelWorld * 1.5f : 0.0f;
+    c.shadowTexel = shadowSize > 0 ? 1.0f / static_cast<float>(shadowSize) : 0.0f;
+    c.ambient = rgb(env.ambient) * env.ambientIntensity;
+    c.toSun = sun ? -glm::normalize(sun->direction) : Vec3(0, 1, 0);
+    c.sunColor = sun ? rgb(sun->color) * sun->intensity : Vec3(0.0f);
+    c.cameraPosition = cam.position;
 
     // The lights that reach nearest the camera, up to the shader's limit.
     std::vector<const LightDesc*> locals;
@@ -456,45 +547,45 @@ struct GlRenderer::Impl {
       return glm::length(a->position - cam.position) - a->range < glm::length(b->position - cam.position) - b->range;
     });
     if (locals.size() > shaders::kMaxLights) locals.resize(shaders::kMaxLights);
-    Vec4 pos[shaders::kMaxLights], col[shaders::kMaxLights], dir[shaders::kMaxLights];
     for (size_t i = 0; i < locals.size(); ++i) {
       const LightDesc& l = *locals[i];
-      pos[i] = Vec4(l.position, l.range);
-      col[i] = Vec4(rgb(l.color) * l.intensity, 1);
+      c.lightPosition[i] = Vec4(l.position, l.range);
+      c.lightColor[i] = Vec4(rgb(l.color) * l.intensity, 1);
       const float edge = l.kind == LightDesc::Kind::Spot ? std::cos(glm::radians(std::clamp(l.spotAngle, 1.0f, 179.0f) * 0.5f)) : -2.0f;
-      dir[i] = Vec4(glm::normalize(l.direction), edge);
+      c.lightDirection[i] = Vec4(glm::normalize(l.direction), edge);
     }
-    glUniform1i(su("uLightCount"), static_cast<GLint>(locals.size()));
-    if (!locals.empty()) {
-      const GLsizei n = static_cast<GLsizei>(locals.size());
-      glUniform4fv(su("uLightPosition"), n, glm::value_ptr(pos[0]));
-      glUniform4fv(su("uLightColor"), n, glm::value_ptr(col[0]));
-      glUniform4fv(su("uLightDirection"), n, glm::value_ptr(dir[0]));
-    }
-    int fogMode = 0;
-    if (env.fog) fogMode = 1 + static_cast<int>(env.fogMode);
-    glUniform1i(su("uFogMode"), fogMode);
-    glUniform3f(su("uFogParams"), env.fogStart, env.fogEnd, env.fogDensity);
-    glUniform3fv(su("uFogColor"), 1, glm::value_ptr(rgb(env.fogColor)));
+    c.lightCount = static_cast<int>(locals.size());
+    c.fogParams = Vec3(env.fogStart, env.fogEnd, env.fogDensity);
+    c.fogColor = rgb(env.fogColor);
+    c.features = 0;
+    if (settings.vertexLighting) c.features |= kVertexLit;
+    else if (shadows) c.features |= kShadowed;
+    if (c.lightCount > 0) c.features |= kLit;
+    if (env.fog) c.features |= static_cast<uint32_t>(1 + static_cast<int>(env.fogMode)) << kFogShift;
   }
 
   // `base`: where the list's instances start in the instance buffer.
   // `viewFlip`: the camera's view mirrors (ours do: they look along +z), so front faces
   // turn clockwise on screen.
   void drawBatches(const std::vector<Visible>& list, bool oneByOne, size_t base, bool viewFlip) {
+    SceneProgram* current = nullptr;
     for (size_t i = 0; i < list.size();) {
       size_t j = i + 1;
       if (!oneByOne)
         while (j < list.size() && sameBatch(list[i], list[j])) ++j;
       const MeshDraw& d = *list[i].draw;
-      if (GpuMesh* m = mesh(d.mesh)) {
-        const GLuint tex = texture(d.look.texture);
+      GpuMesh* m = mesh(d.mesh);
+      const GLuint tex = texture(d.look.texture);
+      SceneProgram* program = m ? sceneProgram(programKey(d, tex)) : nullptr;
+      if (program) {
+        if (program != current) {
+          useSceneProgram(*program);
+          current = program;
+        }
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, tex);
         glBindSampler(0, repeatSampler);
-        glUniform1i(su("uHasTexture"), tex != white ? 1 : 0);
-        glUniform1i(su("uUnlit"), d.look.unlit ? 1 : 0);
-        glUniform2f(su("uTiling"), d.look.tiling.x, d.look.tiling.y);
+        glUniform2f(program->loc("uTiling"), d.look.tiling.x, d.look.tiling.y);
         glFrontFace(list[i].mirrored != viewFlip ? GL_CW : GL_CCW);
         bindInstances(*m, base + i);
         glDrawElementsInstanced(GL_TRIANGLES, m->indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(j - i));
@@ -609,7 +700,6 @@ struct GlRenderer::Impl {
     drawBatches(ordered, false, 0, viewFlip);
     if (cam.clear == CameraDesc::Clear::Sky) drawSky(cam, frame.environment);
     if (!transparent.empty()) {
-      glUseProgram(sceneProgram);
       glEnable(GL_BLEND);
       glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
       glDepthMask(GL_FALSE);

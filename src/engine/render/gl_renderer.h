@@ -27,13 +27,15 @@ struct RenderSettings {
   int shadowMapSize = 1024;
   float shadowDistance = 30;  // metres from the camera that cast and receive shadows
   float sceneScale = 1;       // 3D resolution relative to the window (0.5 .. 1)
+  bool vertexLighting = false;  // light per vertex, not per pixel (no shadows then)
 };
 
 struct FrameStats {
   int drawCalls = 0;
   int meshesDrawn = 0;
   int meshesCulled = 0;
-  int triangles = 0;
+  int triangles = 0;        // camera passes
+  int shadowTriangles = 0;  // shadow pass
 };
 
 class GlRenderer final : public Subsystem {

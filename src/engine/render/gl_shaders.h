@@ -5,9 +5,21 @@ namespace farm::gl::shaders {
 
 inline constexpr int kMaxLights = 8;
 
+// The scene program comes in variants: the source below is compiled with a line of
+// #defines in front (after "#version 330 core"), one per feature the draw needs. On the
+// software renderer a branch on a uniform still runs both sides for every pixel, so
+// features a draw does not use must not be in its shader at all.
+//   TEXTURE      multiply by the texture
+//   UNLIT        colour and emission only (no light, no fog)
+//   SHADOWS      the sun's shadow map
+//   LIGHTS       point and spot lights (uLightCount of them)
+//   FOG 1|2|3    linear, exponential, exponential squared
+//   VERTEX_LIT   light worked out per vertex (the low quality): no shadows
+inline constexpr const char* kSceneVersion = "#version 330 core\n";
+
 // Per-instance attributes follow the mesh's: model matrix (3..6), normal matrix (7..9),
 // colour (10), emission rgb + receives-shadows flag (11).
-inline constexpr const char* kSceneVertex = R"(#version 330 core
+inline constexpr const char* kSceneVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
@@ -21,114 +33,170 @@ layout(location = 9) in vec3 iNormal2;
 layout(location = 10) in vec4 iColor;
 layout(location = 11) in vec4 iEmission;
 uniform mat4 uViewProj;
-uniform mat4 uShadowMatrix;
 uniform vec2 uTiling;
-uniform vec3 uSunDirection;   // towards the sun
-uniform float uNormalOffset;  // world metres a receiver is pushed along its normal
-uniform bool uShadows;
 out vec3 vWorld;
-out vec3 vNormal;
 out vec2 vUv;
 out vec4 vColor;
-out vec4 vEmission;
+out vec3 vEmission;
+#if defined(VERTEX_LIT) && !defined(UNLIT)
+uniform vec3 uAmbient;
+uniform vec3 uSunDirection;   // towards the sun
+uniform vec3 uSunColor;       // zero without a sun
+#ifdef LIGHTS
+uniform int uLightCount;
+uniform vec4 uLightPosition[8];
+uniform vec4 uLightColor[8];
+uniform vec4 uLightDirection[8];
+#endif
+out vec3 vLight;
+#elif !defined(UNLIT)
+out vec3 vNormal;
+#endif
+#ifdef SHADOWS
+uniform mat4 uShadowMatrix;
+uniform vec3 uSunDirection;
+uniform float uNormalOffset;  // world metres a receiver is pushed along its normal
 out vec4 vShadow;
+out float vReceives;
+#endif
 void main() {
   mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
   vec4 world = model * vec4(aPosition, 1.0);
-  vec3 n = normalize(mat3(iNormal0, iNormal1, iNormal2) * aNormal);
   vWorld = world.xyz;
-  vNormal = n;
   vUv = aUv * uTiling;
   vColor = iColor;
-  vEmission = iEmission;
-  // Offset along the normal, more where the surface grazes the sun: no acne, little peter-panning.
-  vShadow = vec4(0.0);
-  if (uShadows) {
-    float grazing = 1.0 - clamp(dot(n, uSunDirection), 0.0, 1.0);
-    vShadow = uShadowMatrix * vec4(world.xyz + n * uNormalOffset * (0.3 + grazing), 1.0);
+  vEmission = iEmission.rgb;
+#if !defined(UNLIT)
+  vec3 n = normalize(mat3(iNormal0, iNormal1, iNormal2) * aNormal);
+#if defined(VERTEX_LIT)
+  // Both faces lit alike: thin parts (leaves, signs) show from either side.
+  vec3 light = uAmbient * mix(0.7, 1.1, n.y * 0.5 + 0.5);
+  light += uSunColor * abs(dot(n, uSunDirection));
+#ifdef LIGHTS
+  for (int i = 0; i < uLightCount; ++i) {
+    vec3 toLight = uLightPosition[i].xyz - world.xyz;
+    float d = length(toLight);
+    vec3 l = toLight / max(d, 1e-4);
+    float fall = clamp(1.0 - (d * d) / (uLightPosition[i].w * uLightPosition[i].w), 0.0, 1.0);
+    fall *= fall;
+    float cone = 1.0;
+    if (uLightDirection[i].w > -1.5)
+      cone = smoothstep(uLightDirection[i].w, mix(uLightDirection[i].w, 1.0, 0.25), dot(-l, uLightDirection[i].xyz));
+    light += uLightColor[i].rgb * abs(dot(n, l)) * fall * cone;
   }
+#endif
+  vLight = light;
+#else
+  vNormal = n;
+#endif
+#endif
+#ifdef SHADOWS
+  // Offset along the normal, more where the surface grazes the sun: no acne, little peter-panning.
+  float grazing = 1.0 - clamp(dot(n, uSunDirection), 0.0, 1.0);
+  vShadow = uShadowMatrix * vec4(world.xyz + n * uNormalOffset * (0.3 + grazing), 1.0);
+  vReceives = iEmission.a;
+#endif
   gl_Position = uViewProj * world;
 }
 )";
 
-inline constexpr const char* kSceneFragment = R"(#version 330 core
+inline constexpr const char* kSceneFragment = R"(
 in vec3 vWorld;
-in vec3 vNormal;
 in vec2 vUv;
 in vec4 vColor;
-in vec4 vEmission;
-in vec4 vShadow;
+in vec3 vEmission;
+#ifdef TEXTURE
 uniform sampler2D uTexture;
-uniform bool uHasTexture;
-uniform bool uUnlit;
+#endif
+#if !defined(UNLIT)
+#ifdef VERTEX_LIT
+in vec3 vLight;
+#else
+in vec3 vNormal;
 uniform vec3 uAmbient;
-uniform bool uHasSun;
 uniform vec3 uSunDirection;
 uniform vec3 uSunColor;
-uniform bool uShadows;
-uniform sampler2DShadow uShadowMap;
-uniform float uShadowTexel;
+#ifdef LIGHTS
 uniform int uLightCount;
 uniform vec4 uLightPosition[8];   // xyz, range
 uniform vec4 uLightColor[8];      // rgb times intensity
 uniform vec4 uLightDirection[8];  // xyz travel direction, w: cos of the cone's edge (-2: point)
+#endif
+#endif
+#ifdef FOG
 uniform vec3 uCameraPosition;
-uniform int uFogMode;             // 0 none, 1 linear, 2 exp, 3 exp squared
 uniform vec3 uFogParams;          // start, end, density
 uniform vec3 uFogColor;
+#endif
+#endif
+#ifdef SHADOWS
+in vec4 vShadow;
+in float vReceives;
+uniform sampler2DShadow uShadowMap;
+uniform float uShadowTexel;
+#endif
 out vec4 fragColor;
 
+#ifdef SHADOWS
 float sunVisibility() {
-  if (!uShadows) return 1.0;
   vec3 p = vShadow.xyz / vShadow.w;
-  if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
-  float s = 0.0;
-  // Four bilinear comparisons a texel apart: a soft edge for the price of four taps.
-  s += texture(uShadowMap, vec3(p.xy + vec2(-1.0, -1.0) * uShadowTexel, p.z));
-  s += texture(uShadowMap, vec3(p.xy + vec2(1.0, -1.0) * uShadowTexel, p.z));
-  s += texture(uShadowMap, vec3(p.xy + vec2(-1.0, 1.0) * uShadowTexel, p.z));
-  s += texture(uShadowMap, vec3(p.xy + vec2(1.0, 1.0) * uShadowTexel, p.z));
-  return s * 0.25;
+  // Two bilinear comparisons on a diagonal, a texel apart: a soft edge for two taps.
+  float s = texture(uShadowMap, vec3(p.xy + vec2(-0.5, -0.5) * uShadowTexel, p.z));
+  s += texture(uShadowMap, vec3(p.xy + vec2(0.5, 0.5) * uShadowTexel, p.z));
+  // Outside the map (and for surfaces that do not receive) the sun shines.
+  float outside = float(any(lessThanEqual(p.xy, vec2(0.0))) || any(greaterThanEqual(p, vec3(1.0))));
+  return max(s * 0.5, max(outside, 1.0 - vReceives));
 }
+#endif
 
 void main() {
   vec4 albedo = vColor;
-  if (uHasTexture) albedo *= texture(uTexture, vUv);
-  vec3 color;
-  if (uUnlit) {
-    color = albedo.rgb;
-  } else {
-    vec3 n = normalize(gl_FrontFacing ? vNormal : -vNormal);
-    // A little more ambient from above than below keeps low-poly shapes readable.
-    vec3 light = uAmbient * mix(0.7, 1.1, n.y * 0.5 + 0.5);
-    if (uHasSun) {
-      float visible = vEmission.a > 0.5 ? sunVisibility() : 1.0;
-      light += uSunColor * max(dot(n, uSunDirection), 0.0) * visible;
+#ifdef TEXTURE
+  albedo *= texture(uTexture, vUv);
+#endif
+  vec3 color = albedo.rgb;
+#if !defined(UNLIT)
+#ifdef VERTEX_LIT
+  color *= vLight;
+#else
+  vec3 n = normalize(gl_FrontFacing ? vNormal : -vNormal);
+  // A little more ambient from above than below keeps low-poly shapes readable.
+  vec3 light = uAmbient * mix(0.7, 1.1, n.y * 0.5 + 0.5);
+  float sun = max(dot(n, uSunDirection), 0.0);
+#ifdef SHADOWS
+  sun *= sunVisibility();
+#endif
+  light += uSunColor * sun;
+#ifdef LIGHTS
+  for (int i = 0; i < uLightCount; ++i) {
+    vec3 toLight = uLightPosition[i].xyz - vWorld;
+    float d = length(toLight);
+    vec3 l = toLight / max(d, 1e-4);
+    float fall = clamp(1.0 - (d * d) / (uLightPosition[i].w * uLightPosition[i].w), 0.0, 1.0);
+    fall *= fall;
+    float cone = 1.0;
+    if (uLightDirection[i].w > -1.5) {
+      float c = dot(-l, uLightDirection[i].xyz);
+      cone = smoothstep(uLightDirection[i].w, mix(uLightDirection[i].w, 1.0, 0.25), c);
     }
-    for (int i = 0; i < uLightCount; ++i) {
-      vec3 toLight = uLightPosition[i].xyz - vWorld;
-      float d = length(toLight);
-      vec3 l = toLight / max(d, 1e-4);
-      float fall = clamp(1.0 - (d * d) / (uLightPosition[i].w * uLightPosition[i].w), 0.0, 1.0);
-      fall *= fall;
-      float cone = 1.0;
-      if (uLightDirection[i].w > -1.5) {
-        float c = dot(-l, uLightDirection[i].xyz);
-        cone = smoothstep(uLightDirection[i].w, mix(uLightDirection[i].w, 1.0, 0.25), c);
-      }
-      light += uLightColor[i].rgb * max(dot(n, l), 0.0) * fall * cone;
-    }
-    color = albedo.rgb * light;
+    light += uLightColor[i].rgb * max(dot(n, l), 0.0) * fall * cone;
   }
-  color += vEmission.rgb;
-  if (!uUnlit && uFogMode != 0) {
-    float d = distance(vWorld, uCameraPosition);
-    float f;
-    if (uFogMode == 1) f = clamp((uFogParams.y - d) / max(uFogParams.y - uFogParams.x, 1e-3), 0.0, 1.0);
-    else if (uFogMode == 2) f = exp(-uFogParams.z * d);
-    else f = exp(-(uFogParams.z * d) * (uFogParams.z * d));
-    color = mix(uFogColor, color, f);
-  }
+#endif
+  color *= light;
+#endif
+#endif
+  color += vEmission;
+#if defined(FOG) && !defined(UNLIT)
+  float d = distance(vWorld, uCameraPosition);
+#if FOG == 1
+  float f = clamp((uFogParams.y - d) / max(uFogParams.y - uFogParams.x, 1e-3), 0.0, 1.0);
+#elif FOG == 2
+  float f = exp(-uFogParams.z * d);
+#else
+  float f = exp(-(uFogParams.z * d) * (uFogParams.z * d));
+#endif
+  color = mix(uFogColor, color, f);
+#endif
   fragColor = vec4(color, albedo.a);
 }
 )";
@@ -150,27 +218,28 @@ void main() {}
 )";
 
 // A full-screen triangle at the far plane, drawn after the opaque pass where nothing is.
+// The view ray is interpolated from the corners (points on the far plane are linear in
+// screen space), so each pixel only normalises it.
 inline constexpr const char* kSkyVertex = R"(#version 330 core
-out vec2 vNdc;
+uniform mat4 uInverseViewProj;
+uniform vec3 uCameraPosition;
+out vec3 vRay;
 void main() {
   vec2 p = vec2((gl_VertexID == 1) ? 3.0 : -1.0, (gl_VertexID == 2) ? 3.0 : -1.0);
-  vNdc = p;
+  vec4 far = uInverseViewProj * vec4(p, 1.0, 1.0);
+  vRay = far.xyz / far.w - uCameraPosition;
   gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
 inline constexpr const char* kSkyFragment = R"(#version 330 core
-in vec2 vNdc;
-uniform mat4 uInverseViewProj;
-uniform vec3 uCameraPosition;
+in vec3 vRay;
 uniform vec3 uTop;
 uniform vec3 uHorizon;
 uniform vec3 uGround;
 out vec4 fragColor;
 void main() {
-  vec4 far = uInverseViewProj * vec4(vNdc, 1.0, 1.0);
-  vec3 dir = normalize(far.xyz / far.w - uCameraPosition);
-  float t = dir.y;
+  float t = normalize(vRay).y;
   vec3 c = t >= 0.0 ? mix(uHorizon, uTop, pow(t, 0.6)) : mix(uHorizon, uGround, pow(-t, 0.4));
   fragColor = vec4(c, 1.0);
 }
