@@ -192,9 +192,8 @@ std::string helpText() {
 std::string versionText() { return "farm 0.1.0"; }
 
 std::vector<std::string> unavailableFlagsUsed(const Options& o) {
-  std::vector<std::string> out;
-  if (o.autoplay) out.push_back("--autoplay");
-  return out;
+  (void)o;
+  return {};
 }
 
 }  // namespace farm::app
