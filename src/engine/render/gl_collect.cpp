@@ -213,6 +213,7 @@ void collectScene(World& world, SceneFrame& out) {
   for (MeshRenderer* r : rw->renderers()) {
     if (!r->mesh || r->mesh->indices.empty()) continue;
     MeshDraw d;
+    d.id = reinterpret_cast<uintptr_t>(r);
     const Bounds& b = boundsOf(r->mesh);
     d.mesh.owner = r->mesh;
     d.mesh.vertices = reinterpret_cast<const float*>(r->mesh->vertices.data());
