@@ -94,18 +94,20 @@ std::shared_ptr<LodMesh> clusterMesh(const MeshData& mesh, int cells) {
       k[j] = cellOfVertex[v[j]];
     }
     if (k[0] == k[1] || k[1] == k[2] || k[0] == k[2]) continue;  // collapsed
+    // Clustering can fold a triangle over; a folded one would face inwards and show as a hole.
+    Vec3 q[3];
+    for (int j = 0; j < 3; ++j) {
+      const Cell& c = grid[k[j]];
+      q[j] = c.positionSum / static_cast<float>(c.count);
+    }
+    const Vec3 before = glm::cross(cornerAt(mesh, v[1]).position - cornerAt(mesh, v[0]).position,
+                                   cornerAt(mesh, v[2]).position - cornerAt(mesh, v[0]).position);
+    const Vec3 after = glm::cross(q[1] - q[0], q[2] - q[0]);
+    if (glm::dot(before, after) <= 0) continue;
     if (flat) {
-      Vec3 p[3];
-      Vec2 uv[3];
-      for (int j = 0; j < 3; ++j) {
-        const Cell& c = grid[k[j]];
-        p[j] = c.positionSum / static_cast<float>(c.count);
-        uv[j] = cornerAt(mesh, v[j]).uv;
-      }
-      const Vec3 n = glm::cross(p[1] - p[0], p[2] - p[0]);
-      const float len = glm::length(n);
+      const float len = glm::length(after);
       if (len < 1e-9f) continue;
-      for (int j = 0; j < 3; ++j) lod->indices.push_back(push(p[j], n / len, uv[j]));
+      for (int j = 0; j < 3; ++j) lod->indices.push_back(push(q[j], after / len, cornerAt(mesh, v[j]).uv));
     } else {
       for (int j = 0; j < 3; ++j) lod->indices.push_back(grid[k[j]].groups[groupOfVertex[v[j]]].index);
     }
