@@ -33,9 +33,9 @@ void BM_RenderBenchScene(benchmark::State& state) {
   }
   farm::gl::RenderSettings s;
   switch (state.range(0)) {
-    case 0: s.shadows = false; s.sceneScale = 0.6f; break;
-    case 2: s.shadowMapSize = 2048; s.shadowDistance = 80; break;
-    default: s.shadowDistance = 50; break;
+    case 0: s.shadows = false; s.sceneScale = 0.5f; s.vertexLighting = true; break;
+    case 2: s.shadowMapSize = 2048; s.shadowDistance = 50; s.softShadows = true; break;
+    default: break;
   }
   renderer.setSettings(s);
   renderer.setTarget(target.id(), 1280, 720);

@@ -114,6 +114,32 @@ TEST_F(GlRenderTest, SunLightsFacesTowardsItAndItsShadowFallsOnTheGround) {
   EXPECT_NEAR(brightness(pixel(shadowSpot.x, shadowSpot.y)), brightness(litAgain), 6) << "shadows switched off";
 }
 
+TEST_F(GlRenderTest, StillCastersKeepTheirShadowUntilTheyMove) {
+  gl::SceneFrame f;
+  const gl::CameraDesc cam = camera({0, 8, -10}, {0, 0, 0});
+  f.cameras.push_back(cam);
+  f.draws.push_back(box({0, -0.5f, 0}, {40, 1, 40}, {0.8f, 0.8f, 0.8f, 1}));
+  f.draws.push_back(box({0, 6, 0}, {4, 1, 4}, {0.8f, 0.8f, 0.8f, 1}));
+  f.draws[0].id = 1;
+  f.draws[1].id = 2;
+  f.lights.push_back(sun({0, -1, 0}, true));
+  const glm::ivec2 under = project(cam, {0, 0, -1.0f}), aside = project(cam, {6, 0, -1.0f});
+  for (int i = 0; i < 40; ++i) draw(f);  // long enough for both to count as still
+  const int lit = brightness(pixel(aside.x, aside.y));
+  EXPECT_LT(brightness(pixel(under.x, under.y)) + 60, lit) << "the still box's shadow";
+  const int updates = renderer_->stats().shadowUpdates;
+  draw(f);
+  EXPECT_EQ(renderer_->stats().shadowUpdates, updates) << "nothing moved: the still casters' map is kept";
+
+  // Moved, it casts from its new place at once, and its old shadow is gone.
+  f.draws[1].model = glm::scale(glm::translate(Mat4(1.0f), Vec3(6, 6, 0)), Vec3(4, 1, 4));
+  draw(f);
+  EXPECT_NEAR(brightness(pixel(under.x, under.y)), lit, 6) << "no stale shadow where the box was";
+  EXPECT_LT(brightness(pixel(aside.x, aside.y)) + 60, lit) << "the shadow under its new place";
+  for (int i = 0; i < 40; ++i) draw(f);
+  EXPECT_LT(brightness(pixel(aside.x, aside.y)) + 60, lit) << "still again, from the kept map";
+}
+
 TEST_F(GlRenderTest, PointAndSpotLightsReachOnlyTheirRange) {
   gl::SceneFrame f;
   const gl::CameraDesc cam = camera({0, 10, -12}, {0, 0, 0});

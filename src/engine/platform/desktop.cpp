@@ -43,7 +43,9 @@ gl::RenderSettings settingsFor(Quality q) {
   switch (q) {
     case Quality::Low:
       s.shadows = false;
-      s.sceneScale = 0.6f;
+      // Half the 3D resolution: the upscaling blit is itself a full-window pass, so a
+      // smaller scene buys less than its pixel count suggests.
+      s.sceneScale = 0.5f;
       s.vertexLighting = true;
       break;
     case Quality::Default:
@@ -55,6 +57,7 @@ gl::RenderSettings settingsFor(Quality q) {
     case Quality::High:
       s.shadowMapSize = 2048;
       s.shadowDistance = 50;
+      s.softShadows = true;
       break;
   }
   return s;

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <unordered_map>
 
+#include <glm/gtc/matrix_transform.hpp>
+
 #include "engine/render/gl_text.h"
 #include "engine/render/gui.h"
 #include "engine/render/render.h"
@@ -30,6 +32,29 @@ Bounds& boundsOf(const std::shared_ptr<Mesh>& mesh) {
   }
   return it->second;
 }
+
+// World matrices of one frame's transforms, each parent's worked out once: the valley's
+// props hang in deep groups, and walking each prop's chain to the root costs more than
+// drawing it.
+class WorldMatrices {
+ public:
+  const Mat4& of(const Transform& t) {
+    auto [it, added] = cache_.try_emplace(&t);
+    if (added) {
+      const Mat4 local = glm::translate(Mat4(1.0f), t.localPosition()) * glm::mat4_cast(t.localRotation()) *
+                         glm::scale(Mat4(1.0f), t.localScale());
+      // The parent's entry may rehash the table: look this one up again after it.
+      const Mat4 world = t.parent() ? of(*t.parent()) * local : local;
+      it = cache_.find(&t);
+      it->second = world;
+    }
+    return it->second;
+  }
+  void clear() { cache_.clear(); }
+
+ private:
+  std::unordered_map<const Transform*, Mat4> cache_;
+};
 
 Color mul(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
 
@@ -210,9 +235,12 @@ void collectScene(World& world, SceneFrame& out) {
     d.shadows = l->shadows != Light::Shadows::None;
     out.lights.push_back(d);
   }
+  static WorldMatrices matrices;
+  matrices.clear();
   for (MeshRenderer* r : rw->renderers()) {
     if (!r->mesh || r->mesh->indices.empty()) continue;
     MeshDraw d;
+    d.id = reinterpret_cast<uintptr_t>(r);
     const Bounds& b = boundsOf(r->mesh);
     d.mesh.owner = r->mesh;
     d.mesh.vertices = reinterpret_cast<const float*>(r->mesh->vertices.data());
@@ -231,7 +259,7 @@ void collectScene(World& world, SceneFrame& out) {
     } else {
       d.look.color = {0.8f, 0.8f, 0.8f, 1};
     }
-    d.model = r->transform().localToWorld();
+    d.model = matrices.of(r->transform());
     d.castShadows = r->castShadows;
     d.receiveShadows = r->receiveShadows;
     out.draws.push_back(std::move(d));

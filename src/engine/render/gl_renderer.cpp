@@ -10,6 +10,7 @@
 
 #include "engine/core/log.h"
 #include "engine/render/gl_device.h"
+#include "engine/render/gl_lod.h"
 #include "engine/render/gl_shaders.h"
 #include "engine/ui/texture.h"
 
@@ -36,7 +37,8 @@ enum : uint32_t {
   kShadowed = 1u << 2,
   kLit = 1u << 3,  // point and spot lights
   kVertexLit = 1u << 4,
-  kFogShift = 5,  // two bits: fog mode 0..3
+  kSoftShadows = 1u << 5,
+  kFogShift = 6,  // two bits: fog mode 0..3
 };
 
 std::string variantDefines(uint32_t key) {
@@ -46,6 +48,7 @@ std::string variantDefines(uint32_t key) {
   if (key & kShadowed) d += "#define SHADOWS\n";
   if (key & kLit) d += "#define LIGHTS\n";
   if (key & kVertexLit) d += "#define VERTEX_LIT\n";
+  if (key & kSoftShadows) d += "#define SOFT_SHADOWS\n";
   if (const uint32_t fog = (key >> kFogShift) & 3u) d += "#define FOG " + std::to_string(fog) + "\n";
   return d;
 }
@@ -117,19 +120,20 @@ Vec3 rgb(const Color& c) { return {c.r, c.g, c.b}; }
 
 struct Visible {
   const MeshDraw* draw;
+  const MeshData* mesh;  // the draw's mesh or a coarser copy of it
   float distance;
   bool mirrored;
 };
 
 // Draws sharing mesh, texture, tiling and shading go out as one instanced call.
 bool sameBatch(const Visible& a, const Visible& b) {
-  return a.draw->mesh.owner == b.draw->mesh.owner && a.draw->look.texture == b.draw->look.texture &&
+  return a.mesh->owner == b.mesh->owner && a.draw->look.texture == b.draw->look.texture &&
          a.draw->look.tiling == b.draw->look.tiling && a.draw->look.unlit == b.draw->look.unlit &&
          a.mirrored == b.mirrored;
 }
 
 bool batchOrder(const Visible& a, const Visible& b) {
-  if (a.draw->mesh.owner != b.draw->mesh.owner) return a.draw->mesh.owner < b.draw->mesh.owner;
+  if (a.mesh->owner != b.mesh->owner) return a.mesh->owner < b.mesh->owner;
   if (a.draw->look.texture != b.draw->look.texture) return a.draw->look.texture < b.draw->look.texture;
   if (a.draw->look.tiling.x != b.draw->look.tiling.x) return a.draw->look.tiling.x < b.draw->look.tiling.x;
   if (a.draw->look.tiling.y != b.draw->look.tiling.y) return a.draw->look.tiling.y < b.draw->look.tiling.y;
@@ -162,6 +166,24 @@ struct GlRenderer::Impl {
   GLuint white = 0;
   GLuint repeatSampler = 0, clampSampler = 0;
   GLuint shadowFbo = 0, shadowDepth = 0;
+  // Casters that have not moved for a while are drawn into the static map only when it
+  // goes stale (the light's frustum stepped, or the set of still casters changed); each
+  // frame then starts from a copy of it and adds the moving casters.
+  GLuint staticShadowFbo = 0, staticShadowDepth = 0;
+  bool staticShadowValid = false;
+  Mat4 staticShadowViewProj{0.0f};
+  uint64_t staticShadowSignature = 0;
+  struct CasterTrack {
+    Mat4 model;
+    const void* mesh = nullptr;
+    int stillFrames = 0;
+    long long seen = 0;
+  };
+  std::unordered_map<uintptr_t, CasterTrack> casterTracks;
+  std::vector<Visible> movingCasters;
+  GLuint activeShadowDepth = 0;  // the map this frame's scene pass samples
+  long long shadowFrame = 0;
+  static constexpr int kStillFrames = 30;  // frames unmoved before a caster counts as still
   int shadowSize = 0;
   Framebuffer sceneTarget;
   std::unordered_map<const void*, GpuMesh> meshes;
@@ -169,6 +191,8 @@ struct GlRenderer::Impl {
   long long frameCounter = 0;
   std::vector<float> instanceData;
   std::vector<Visible> visible;
+  LodCache lods;
+  float pixelsPerMetre = 1000;  // of the camera being drawn: pixels a metre spans one metre away
 
   ~Impl() { release(); }
 
@@ -242,8 +266,9 @@ struct GlRenderer::Impl {
     glDeleteTextures(1, &white);
     glDeleteSamplers(1, &repeatSampler);
     glDeleteSamplers(1, &clampSampler);
-    if (shadowFbo) glDeleteFramebuffers(1, &shadowFbo);
-    if (shadowDepth) glDeleteTextures(1, &shadowDepth);
+    freeShadowMaps();
+    shadowSize = 0;
+    casterTracks.clear();
     sceneTarget.release();
     ready = false;
   }
@@ -387,13 +412,9 @@ struct GlRenderer::Impl {
     return true;
   }
 
-  bool ensureShadowMap(int size) {
-    if (shadowFbo && shadowSize == size) return true;
-    if (shadowFbo) glDeleteFramebuffers(1, &shadowFbo);
-    if (shadowDepth) glDeleteTextures(1, &shadowDepth);
-    shadowSize = size;
-    glGenTextures(1, &shadowDepth);
-    glBindTexture(GL_TEXTURE_2D, shadowDepth);
+  static bool makeDepthTarget(int size, GLuint& texture, GLuint& fbo) {
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -401,13 +422,35 @@ struct GlRenderer::Impl {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-    glGenFramebuffers(1, &shadowFbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowDepth, 0);
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, texture, 0);
     glDrawBuffer(GL_NONE);
     glReadBuffer(GL_NONE);
-    const bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-    if (!ok) Log::error("GL shadow map framebuffer is incomplete; shadows are off");
+    return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  }
+
+  void freeShadowMaps() {
+    GLuint fbos[] = {shadowFbo, staticShadowFbo};
+    GLuint textures[] = {shadowDepth, staticShadowDepth};
+    for (GLuint f : fbos)
+      if (f) glDeleteFramebuffers(1, &f);
+    for (GLuint t : textures)
+      if (t) glDeleteTextures(1, &t);
+    shadowFbo = staticShadowFbo = shadowDepth = staticShadowDepth = 0;
+    staticShadowValid = false;
+  }
+
+  // The map the scene samples, and the one that keeps the still casters between updates.
+  bool ensureShadowMap(int size) {
+    if (shadowFbo && shadowSize == size) return true;
+    freeShadowMaps();
+    shadowSize = size;
+    const bool ok = makeDepthTarget(size, shadowDepth, shadowFbo) && makeDepthTarget(size, staticShadowDepth, staticShadowFbo);
+    if (!ok) {
+      Log::error("GL shadow map framebuffer is incomplete; shadows are off");
+      freeShadowMaps();
+    }
     return ok;
   }
 
@@ -443,6 +486,25 @@ struct GlRenderer::Impl {
                     instanceData.data());
   }
 
+  // Instanced depth draws of `list` (sorted by mesh) into the bound shadow framebuffer.
+  void drawCasters(const std::vector<Visible>& list) {
+    if (list.empty()) return;
+    instanceData.clear();
+    for (const Visible& v : list) pushInstance(*v.draw);
+    uploadInstances();
+    for (size_t i = 0; i < list.size();) {
+      size_t j = i + 1;
+      while (j < list.size() && list[j].mesh->owner == list[i].mesh->owner) ++j;
+      if (GpuMesh* m = mesh(*list[i].mesh)) {
+        bindInstances(*m, i);
+        glDrawElementsInstanced(GL_TRIANGLES, m->indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(j - i));
+        ++stats.drawCalls;
+        stats.shadowTriangles += static_cast<int>((j - i) * static_cast<size_t>(m->indexCount) / 3);
+      }
+      i = j;
+    }
+  }
+
   // The sun's view of the part of the camera's frustum that shows shadows; returns the
   // matrix from world to shadow-map coordinates (0..1), and the world size of a texel.
   Mat4 renderShadowMap(const CameraDesc& cam, const LightDesc& sun, const SceneFrame& frame, float& texelWorld) {
@@ -468,39 +530,59 @@ struct GlRenderer::Impl {
 
     const Vec3 dir = glm::normalize(sun.direction);
     const Vec3 up = std::abs(dir.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
-    const float reach = radius + 80.0f;  // casters up to this far towards the sun still cast
-    Mat4 lightView = glm::lookAt(centre - dir * reach, centre, up);
-    // Move in whole texels so the map does not shimmer as the camera moves.
+    // The frustum moves in steps of an eighth of the map, whole texels each, so the still
+    // casters' map stays valid while the camera moves within a step (and does not shimmer).
+    // The snapped centre is at most half a step from the true one on each axis.
+    const float needed = radius;
+    radius = std::ceil(needed * 1.25f);
     texelWorld = 2.0f * radius / static_cast<float>(shadowSize);
-    Vec4 origin = lightView * Vec4(0, 0, 0, 1);
-    const Vec2 snapped = glm::floor(Vec2(origin) / texelWorld) * texelWorld;
-    lightView = glm::translate(Mat4(1.0f), Vec3(snapped - Vec2(origin), 0.0f)) * lightView;
+    const float step = std::max(1.0f, std::floor(needed * 0.25f / texelWorld)) * texelWorld;
+    const float reach = radius + 80.0f;  // casters up to this far towards the sun still cast
+    const Mat4 lightRotation = glm::lookAt(Vec3(0.0f), dir, up);
+    Vec3 c = Vec3(lightRotation * Vec4(centre, 1));
+    c = glm::round(c / step) * step;
+    const Mat4 lightView = glm::translate(Mat4(1.0f), Vec3(-c.x, -c.y, -c.z - reach)) * lightRotation;
     const Mat4 lightProj = glm::ortho(-radius, radius, -radius, radius, 0.0f, reach + radius);
     const Mat4 lightVP = lightProj * lightView;
 
     const auto planes = frustumPlanes(lightVP);
     visible.clear();
+    movingCasters.clear();
+    ++shadowFrame;
+    uint64_t signature = 1469598103934665603ull;
     for (const MeshDraw& d : frame.draws) {
       if (!d.castShadows || d.look.transparent) continue;
-      Vec3 c, h;
-      worldBox(d.mesh, d.model, c, h);
-      if (!boxVisible(planes, c, h)) continue;
-      visible.push_back({&d, 0.0f, false});
+      Vec3 bc, h;
+      worldBox(d.mesh, d.model, bc, h);
+      if (!boxVisible(planes, bc, h)) continue;
+      const int seen = lodLevel(glm::length(h), glm::length(bc - cam.position), pixelsPerMetre);
+      if (seen < 0) continue;
+      // Shadows of distant casters are blurred anyway: never the full mesh past the first level.
+      const MeshData* m = &lods.level(d.mesh, std::max(1, seen));
+      bool still = false;
+      if (d.id) {
+        CasterTrack& t = casterTracks[d.id];
+        if (t.mesh == d.mesh.owner.get() && t.model == d.model) ++t.stillFrames;
+        else t = {d.model, d.mesh.owner.get(), 0, 0};
+        t.seen = shadowFrame;
+        still = t.stillFrames >= kStillFrames;
+      }
+      const Visible v{&d, m, 0.0f, false};
+      if (still) {
+        visible.push_back(v);
+        signature = (signature ^ d.id) * 1099511628211ull;
+        signature = (signature ^ reinterpret_cast<uintptr_t>(m->owner.get())) * 1099511628211ull;
+      } else {
+        movingCasters.push_back(v);
+      }
     }
-    std::sort(visible.begin(), visible.end(), [](const Visible& a, const Visible& b) {
-      return a.draw->mesh.owner < b.draw->mesh.owner;
-    });
-    instanceData.clear();
-    for (const Visible& v : visible) pushInstance(*v.draw);
-    uploadInstances();
+    if (shadowFrame % 300 == 0) std::erase_if(casterTracks, [&](const auto& kv) { return kv.second.seen + 300 < shadowFrame; });
+    auto byMesh = [](const Visible& a, const Visible& b) { return a.mesh->owner < b.mesh->owner; };
 
-    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
-    glViewport(0, 0, shadowSize, shadowSize);
-    glDisable(GL_SCISSOR_TEST);
-    glDepthMask(GL_TRUE);
-    glClear(GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_SCISSOR_TEST);
     // Both faces cast (front-face culling let light through the far walls of flat boxes);
     // the slope-scaled offset and the receivers' normal offset keep lit faces free of acne.
     glDisable(GL_CULL_FACE);
@@ -508,16 +590,27 @@ struct GlRenderer::Impl {
     glPolygonOffset(1.5f, 3.0f);
     glUseProgram(shadowProgram);
     glUniformMatrix4fv(u(shadowProgram, "uViewProj"), 1, GL_FALSE, glm::value_ptr(lightVP));
-    for (size_t i = 0; i < visible.size();) {
-      size_t j = i + 1;
-      while (j < visible.size() && visible[j].draw->mesh.owner == visible[i].draw->mesh.owner) ++j;
-      if (GpuMesh* m = mesh(visible[i].draw->mesh)) {
-        bindInstances(*m, i);
-        glDrawElementsInstanced(GL_TRIANGLES, m->indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(j - i));
-        ++stats.drawCalls;
-        stats.shadowTriangles += static_cast<int>((j - i) * static_cast<size_t>(m->indexCount) / 3);
-      }
-      i = j;
+    glViewport(0, 0, shadowSize, shadowSize);
+
+    if (!staticShadowValid || signature != staticShadowSignature || lightVP != staticShadowViewProj) {
+      std::sort(visible.begin(), visible.end(), byMesh);
+      glBindFramebuffer(GL_FRAMEBUFFER, staticShadowFbo);
+      glClear(GL_DEPTH_BUFFER_BIT);
+      drawCasters(visible);
+      staticShadowValid = true;
+      staticShadowSignature = signature;
+      staticShadowViewProj = lightVP;
+      ++stats.shadowUpdates;
+    }
+    activeShadowDepth = staticShadowDepth;
+    if (!movingCasters.empty()) {
+      std::sort(movingCasters.begin(), movingCasters.end(), byMesh);
+      glBindFramebuffer(GL_READ_FRAMEBUFFER, staticShadowFbo);
+      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, shadowFbo);
+      glBlitFramebuffer(0, 0, shadowSize, shadowSize, 0, 0, shadowSize, shadowSize, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+      glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+      drawCasters(movingCasters);
+      activeShadowDepth = shadowDepth;
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
     checkGl("shadow pass");
@@ -559,7 +652,7 @@ struct GlRenderer::Impl {
     c.fogColor = rgb(env.fogColor);
     c.features = 0;
     if (settings.vertexLighting) c.features |= kVertexLit;
-    else if (shadows) c.features |= kShadowed;
+    else if (shadows) c.features |= settings.softShadows ? kShadowed | kSoftShadows : kShadowed;
     if (c.lightCount > 0) c.features |= kLit;
     if (env.fog) c.features |= static_cast<uint32_t>(1 + static_cast<int>(env.fogMode)) << kFogShift;
   }
@@ -574,7 +667,7 @@ struct GlRenderer::Impl {
       if (!oneByOne)
         while (j < list.size() && sameBatch(list[i], list[j])) ++j;
       const MeshDraw& d = *list[i].draw;
-      GpuMesh* m = mesh(d.mesh);
+      GpuMesh* m = mesh(*list[i].mesh);
       const GLuint tex = texture(d.look.texture);
       SceneProgram* program = m ? sceneProgram(programKey(d, tex)) : nullptr;
       if (program) {
@@ -624,6 +717,8 @@ struct GlRenderer::Impl {
         sun = &l;
         break;
       }
+    const float fov = glm::radians(std::clamp(cam.fieldOfView, 1.0f, 179.0f));
+    pixelsPerMetre = std::max(1.0f, cam.viewport.height * static_cast<float>(h)) / (2.0f * std::tan(fov * 0.5f));
     float texelWorld = 0;
     Mat4 shadowMatrix(1.0f);
     const bool shadows = settings.shadows && sun && sun->shadows && ensureShadowMap(settings.shadowMapSize);
@@ -664,7 +759,14 @@ struct GlRenderer::Impl {
         ++stats.meshesCulled;
         continue;
       }
-      const Visible v{&d, glm::length(c - cam.position), glm::determinant(glm::mat3(d.model)) < 0};
+      const float distance = glm::length(c - cam.position);
+      int level = lodLevel(glm::length(hh), distance, pixelsPerMetre);
+      if (level < 0) {
+        ++stats.meshesCulled;
+        continue;
+      }
+      if (d.look.transparent) level = 0;
+      const Visible v{&d, &lods.level(d.mesh, level), distance, glm::determinant(glm::mat3(d.model)) < 0};
       (d.look.transparent ? transparent : visible).push_back(v);
     }
     // Batches by mesh and look, each front to back inside; batches ordered by their nearest.
@@ -690,7 +792,7 @@ struct GlRenderer::Impl {
 
     setSceneUniforms(cam, frame, sun, shadows, shadowMatrix, texelWorld);
     glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, shadows ? shadowDepth : 0);
+    glBindTexture(GL_TEXTURE_2D, shadows ? activeShadowDepth : 0);
     glActiveTexture(GL_TEXTURE0);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
@@ -737,7 +839,10 @@ struct GlRenderer::Impl {
       glBlitFramebuffer(0, 0, w, h, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
       glBindFramebuffer(GL_FRAMEBUFFER, target);
     }
-    if (++frameCounter % 300 == 0) sweep();
+    if (++frameCounter % 300 == 0) {
+      sweep();
+      lods.sweep();
+    }
   }
 
   void drawLayer(const Layer2D& layer) {

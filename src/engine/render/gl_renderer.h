@@ -28,6 +28,7 @@ struct RenderSettings {
   float shadowDistance = 30;  // metres from the camera that cast and receive shadows
   float sceneScale = 1;       // 3D resolution relative to the window (0.5 .. 1)
   bool vertexLighting = false;  // light per vertex, not per pixel (no shadows then)
+  bool softShadows = false;     // four shadow-map taps a pixel instead of one
 };
 
 struct FrameStats {
@@ -36,6 +37,7 @@ struct FrameStats {
   int meshesCulled = 0;
   int triangles = 0;        // camera passes
   int shadowTriangles = 0;  // shadow pass
+  int shadowUpdates = 0;    // redraws of the still casters' shadow map
 };
 
 class GlRenderer final : public Subsystem {

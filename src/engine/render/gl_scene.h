@@ -41,6 +41,10 @@ struct SurfaceLook {
 };
 
 struct MeshDraw {
+  // Stable identity of the draw's source across frames (0: none). Draws that keep their id,
+  // mesh and model matrix for a while count as still: their shadows are drawn once, not
+  // every frame.
+  uintptr_t id = 0;
   MeshData mesh;
   SurfaceLook look;
   Mat4 model{1.0f};

@@ -11,7 +11,7 @@ inline constexpr int kMaxLights = 8;
 // features a draw does not use must not be in its shader at all.
 //   TEXTURE      multiply by the texture
 //   UNLIT        colour and emission only (no light, no fog)
-//   SHADOWS      the sun's shadow map
+//   SHADOWS      the sun's shadow map (SOFT_SHADOWS: four taps, not one)
 //   LIGHTS       point and spot lights (uLightCount of them)
 //   FOG 1|2|3    linear, exponential, exponential squared
 //   VERTEX_LIT   light worked out per vertex (the low quality): no shadows
@@ -140,12 +140,20 @@ out vec4 fragColor;
 #ifdef SHADOWS
 float sunVisibility() {
   vec3 p = vShadow.xyz / vShadow.w;
-  // Two bilinear comparisons on a diagonal, a texel apart: a soft edge for two taps.
-  float s = texture(uShadowMap, vec3(p.xy + vec2(-0.5, -0.5) * uShadowTexel, p.z));
-  s += texture(uShadowMap, vec3(p.xy + vec2(0.5, 0.5) * uShadowTexel, p.z));
+#ifdef SOFT_SHADOWS
+  // Four bilinear comparisons a texel apart: a wider soft edge.
+  float s = texture(uShadowMap, vec3(p.xy + vec2(-1.0, -1.0) * uShadowTexel, p.z));
+  s += texture(uShadowMap, vec3(p.xy + vec2(1.0, -1.0) * uShadowTexel, p.z));
+  s += texture(uShadowMap, vec3(p.xy + vec2(-1.0, 1.0) * uShadowTexel, p.z));
+  s += texture(uShadowMap, vec3(p.xy + vec2(1.0, 1.0) * uShadowTexel, p.z));
+  s *= 0.25;
+#else
+  // One bilinear comparison: a texel-wide soft edge for a single tap.
+  float s = texture(uShadowMap, p);
+#endif
   // Outside the map (and for surfaces that do not receive) the sun shines.
   float outside = float(any(lessThanEqual(p.xy, vec2(0.0))) || any(greaterThanEqual(p, vec3(1.0))));
-  return max(s * 0.5, max(outside, 1.0 - vReceives));
+  return max(s, max(outside, 1.0 - vReceives));
 }
 #endif
 
