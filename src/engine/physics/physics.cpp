@@ -928,6 +928,7 @@ void Physics::sceneUnloading(World&) {
 }
 
 long long Physics::stepCount() const { return impl_->steps; }
+size_t Physics::touchingTriggerPairs() const { return impl_->triggerPairs.size(); }
 float Physics::lastMaxPenetration() const { return impl_->maxPenetration; }
 
 namespace {
