@@ -4,9 +4,9 @@
 // Wall times swing on a loaded machine; instruction counts do not. The timed work of the
 // engine runs sits in timedEngineFrame and timedPlainStep (only called there), so
 //   valgrind --tool=callgrind --collect-atstart=no --toggle-collect='*timedEngineFrame*'
-//     --toggle-collect='*timedPlainStep*' farm_bench --benchmark_filter=Engine/400
-// counts the two sides alone: callgrind_annotate --inclusive=yes shows each one's total
-// and the benchmark prints how often each ran.
+//     --toggle-collect='*timedPlainStep*' farm_bench --benchmark_filter=Counted/400
+// counts the two sides alone over the same 500 steps: callgrind_annotate --inclusive=yes
+// gives each one's total.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -70,6 +70,8 @@ void BM_PhysicsStepEngine(benchmark::State& state) {
   state.counters["touching_plain"] = static_cast<double>(plain.touchingTriggerPairs());
 }
 BENCHMARK(BM_PhysicsStepEngine)->Arg(0)->Arg(400)->Arg(4000)->Unit(benchmark::kMicrosecond);
+// The same with a fixed step count, so instruction counts repeat from run to run.
+BENCHMARK(BM_PhysicsStepEngine)->Name("BM_PhysicsStepCounted")->Arg(0)->Arg(400)->Arg(4000)->Iterations(500)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace farm
