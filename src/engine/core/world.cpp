@@ -235,6 +235,11 @@ void World::behaviourLive(Behaviour& b, bool live) {
   }
 }
 
+void World::clearMovedTransforms() {
+  for (Transform* t : movedTransforms_) t->listedMoved_ = false;
+  movedTransforms_.clear();
+}
+
 void World::ensureStarted(Behaviour& b) {
   if (b.started_ || !b.live_) return;
   b.started_ = true;
@@ -568,6 +573,7 @@ bool World::endFrame() {
         eraseValue(startQueue_, b);
       }
       std::erase_if(o.components_, [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
+      o.behavioursStale_ = true;
     }
   }
   if (!pendingDestroyObjects_.empty()) {

@@ -224,6 +224,11 @@ class World {
   // Live behaviours in creation order (valid for the current phase).
   const std::vector<Behaviour*>& behaviours() const { return behaviours_; }
 
+  // Watched transforms (Transform::addWatch) written, or under a written one, since the
+  // last clear, each once, in the order first written. Only the watching module clears it.
+  const std::vector<Transform*>& movedTransforms() const { return movedTransforms_; }
+  void clearMovedTransforms();
+
   // ---- services
   template <class T> T* get() const { return static_cast<T*>(findService(serviceKey<T>())); }
   template <class T> T& add(std::unique_ptr<T> service) {
@@ -283,6 +288,7 @@ class World {
   std::unordered_map<std::string, std::vector<GameObject*>> byTag_;
   std::vector<Behaviour*> behaviours_;
   std::vector<Behaviour*> startQueue_;
+  std::vector<Transform*> movedTransforms_;
   std::vector<GameObject*> pendingDestroyObjects_;
   std::unordered_map<const GameObject*, size_t>* bulkSlots_ = nullptr;  // during destroyTrees
   std::vector<Component*> pendingDestroyComponents_;

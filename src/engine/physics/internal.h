@@ -48,6 +48,7 @@ struct ColRec {
   int child = -1;                                        // index in the body's compound
   uint64_t stamp = 0;
   int layer = 0;
+  Transform* watched = nullptr;  // a static's transform, watched for moves
 };
 
 struct BodyRec {
@@ -63,6 +64,7 @@ struct BodyRec {
   bool dirty = true;
   bool inWorld = false;
   bool placeholder = false;
+  bool single = false;  // collides as its one part's shape, not the compound
   bool kinematicInWorld = false;
   int groundedWheels = 0;
   bool kinematicMoved = false;  // its transform moved since the last step

@@ -275,6 +275,8 @@ class Physics final : public Subsystem {
                                     uint32_t layerMask = kDefaultRaycastMask);
 
   long long stepCount() const;
+  // Collider pairs touching a trigger volume after the last step.
+  size_t touchingTriggerPairs() const;
   // Deepest penetration of a body into static colliders (the ground) in the last step, m.
   float lastMaxPenetration() const;
 
