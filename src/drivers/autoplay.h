@@ -41,4 +41,17 @@ std::string describe(const LevelOutcome& o);
 // The result shown by the level's dialog, 0 while none is shown.
 int shownResult(World& w);
 
+// A driver inside a frame loop that is not ours (the desktop window): steps it at the end
+// of each frame, which is where the headless loop steps it too (before the next frame).
+class DriverPlayer final : public Subsystem {
+ public:
+  explicit DriverPlayer(std::unique_ptr<LevelDriver> driver) : driver_(std::move(driver)) {}
+  void endFrame(World& w) override {
+    if (driver_) driver_->step(w);
+  }
+
+ private:
+  std::unique_ptr<LevelDriver> driver_;
+};
+
 }  // namespace farm::drivers

@@ -119,7 +119,7 @@ int run(const Options& o, std::ostream& out, std::ostream& err) {
     return desktop::runRenderBench(desktopOptions(o), o.frames.value_or(600), out);
   if (o.bench == "physics") return benchPhysics(o.frames.value_or(3000), out);
   if (o.bench == "frame") return benchFrame(o, out, err);
-  if (o.autoplay) return runAutoplay(o, out, err);
+  if (o.autoplay && o.headless) return runAutoplay(o, out, err);
 
   Log::setPrintEvents(o.logEvents);
   std::optional<InputScript> script;
@@ -138,8 +138,11 @@ int run(const Options& o, std::ostream& out, std::ostream& err) {
   }
 
   GameSetup game;
-  if (!game.open(o, err)) return 1;
+  Options play = o;
+  if (o.autoplay) play.platform = "android";  // the driver's fingers take the touch path
+  if (!game.open(play, err)) return 1;
   World& world = game.world();
+  if (o.autoplay) world.add(std::make_unique<drivers::DriverPlayer>(drivers::driverFor(*o.level)));
   ui::ScriptPlayer* player = script ? &world.add(std::make_unique<ui::ScriptPlayer>(std::move(*script))) : nullptr;
 
   int code = 0;
