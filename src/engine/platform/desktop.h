@@ -90,7 +90,8 @@ struct RunStats {
 const RunStats& lastRunStats();
 
 // Fills `world` with the render benchmark's scene: 300 meshes on a ground, a shadowed sun,
-// fog, a follow-height camera and a canvas of 40 images.
+// fog, a tractor driving down the rows with the camera following it, and a canvas of 40
+// images.
 void buildRenderBenchScene(World& world);
 // `farm --bench render`: renders the bench scene for `frames` frames at `options`' size
 // and quality as fast as it can (in a window under a display, else offscreen) and prints
