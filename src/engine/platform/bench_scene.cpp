@@ -159,7 +159,8 @@ int runRenderBench(World& world, const Options& options, long long frames, std::
   if (s.frames > 0) {
     const double n = static_cast<double>(s.frames);
     out << "  CPU per frame: " << s.mainCpuSeconds * 1000.0 / n << " ms on the main thread, "
-        << (s.processCpuSeconds - s.mainCpuSeconds) * 1000.0 / n << " ms on the renderer's other threads\n";
+        << (s.processCpuSeconds - s.mainCpuSeconds) * 1000.0 / n << " ms on the renderer's other threads; "
+        << s.shadowUpdates << " redraws of the still casters' shadow map\n";
   }
   return 0;
 }

@@ -85,6 +85,7 @@ struct RunStats {
   long long drawCalls = 0;    // of the last frame
   long long triangles = 0;    // of the last frame, camera passes
   long long shadowTriangles = 0;
+  long long shadowUpdates = 0;  // redraws of the still casters' shadow map, counted frames
   long long meshesDrawn = 0;  // of the last frame, all passes
 };
 const RunStats& lastRunStats();
