@@ -56,6 +56,13 @@ TEST(GlLod, CopiesOfRoundMeshesAreCoarserAndStaySound) {
       ASSERT_TRUE(lod) << cells << " cells";
       EXPECT_LE(lod->data.indexCount, previous * 6 / 10) << cells << " cells";
       EXPECT_EQ(lod->data.owner.get(), lod.get());
+      const std::weak_ptr<const void> owner = lod->data.owner;
+      auto keep = lod;
+      lod.reset();
+      EXPECT_FALSE(owner.expired());
+      keep.reset();
+      EXPECT_TRUE(owner.expired()) << "the copy's identity dies with it (and does not keep it alive)";
+      lod = gl::clusterMesh(src, cells);
       expectSoundCopy(src, lod->data, flat);
       previous = lod->data.indexCount;
     }

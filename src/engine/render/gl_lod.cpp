@@ -114,7 +114,7 @@ std::shared_ptr<LodMesh> clusterMesh(const MeshData& mesh, int cells) {
   }
   if (lod->indices.empty() || static_cast<float>(lod->indices.size()) > kKeepRatio * static_cast<float>(mesh.indexCount))
     return nullptr;
-  lod->data.owner = std::shared_ptr<const void>(lod, lod.get());
+  lod->data.owner = std::shared_ptr<const void>(lod->token, lod.get());
   lod->data.vertices = lod->vertices.data();
   lod->data.vertexCount = lod->vertices.size() / 8;
   lod->data.indices = lod->indices.data();
