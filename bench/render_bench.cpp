@@ -1,4 +1,5 @@
-// The GL renderer on the render bench scene (300 meshes, shadowed sun, fog, 40 UI images)
+// The GL renderer on the render bench scene (300 meshes, a driving tractor followed by the
+// camera, shadowed sun, fog, 40 UI images)
 // at 1280 x 720, offscreen, one frame per iteration, by quality: 0 low, 1 default, 2 high.
 // Run from a release build; LP_NUM_THREADS sets the software renderer's threads.
 #include <benchmark/benchmark.h>

@@ -55,17 +55,17 @@ TEST(GlLod, CopiesOfRoundMeshesAreCoarserAndStaySound) {
       auto lod = gl::clusterMesh(src, cells);
       ASSERT_TRUE(lod) << cells << " cells";
       EXPECT_LE(lod->data.indexCount, previous * 6 / 10) << cells << " cells";
-      EXPECT_TRUE(lod->data.owner) << "a copy has an identity of its own";
-      EXPECT_NE(lod->data.owner, src.owner);
+      EXPECT_EQ(lod->data.owner.get(), lod.get());
+      const std::weak_ptr<const void> owner = lod->data.owner;
+      auto keep = lod;
+      lod.reset();
+      EXPECT_FALSE(owner.expired());
+      keep.reset();
+      EXPECT_TRUE(owner.expired()) << "the copy's identity dies with it (and does not keep it alive)";
+      lod = gl::clusterMesh(src, cells);
       expectSoundCopy(src, lod->data, flat);
       previous = lod->data.indexCount;
     }
-    std::weak_ptr<gl::LodMesh> released;
-    {
-      auto lod = gl::clusterMesh(src, 8);
-      released = lod;
-    }
-    EXPECT_TRUE(released.expired()) << "a copy must not keep itself alive";
   }
 }
 

@@ -10,6 +10,38 @@
 #include "engine/ui/ui.h"
 
 namespace farm::desktop {
+namespace {
+
+// Drives the bench's tractor down the rows with the camera behind it, as a mission's follow
+// camera does: a moving caster and a shadow frustum that keeps stepping are part of the
+// frame's cost, as they are in play.
+class BenchDrive final : public Behaviour {
+ public:
+  Transform* vehicle = nullptr;
+  Transform* camera = nullptr;
+  float z = -8;
+
+  void update() override {
+    z += 6.0f * world().time().deltaTime();
+    if (z > 60) z = -8;
+    vehicle->setPosition({0, 0, z});
+    camera->setPosition({0, 6, z - 12});
+  }
+};
+
+GameObject& part(World& world, Transform& parent, PrimitiveShape shape, Vec3 position, Vec3 scale, Vec3 euler,
+                 const std::shared_ptr<Material>& material) {
+  GameObject& o = world.createObject("Part", &parent);
+  o.transform().setLocalPosition(position);
+  o.transform().setLocalScale(scale);
+  o.transform().setLocalEulerAngles(euler);
+  MeshRenderer& r = o.addComponent<MeshRenderer>();
+  r.mesh = makePrimitive(shape);
+  r.setMaterial(material);
+  return o;
+}
+
+}  // namespace
 
 void buildRenderBenchScene(World& world) {
   ui::installUi(world);
@@ -64,6 +96,24 @@ void buildRenderBenchScene(World& world) {
     r.setMaterial(materials[static_cast<size_t>(i / 3) % materials.size()]);
   }
 
+  // A tractor: body, cab, bonnet and four wheels.
+  auto red = std::make_shared<Material>();
+  red->color = {0.8f, 0.15f, 0.1f, 1};
+  auto black = std::make_shared<Material>();
+  black->color = {0.1f, 0.1f, 0.1f, 1};
+  GameObject& tractor = world.createObject("Tractor");
+  Transform& t = tractor.transform();
+  part(world, t, PrimitiveShape::Box, {0, 1.2f, 0}, {1.6f, 0.8f, 3.2f}, {0, 0, 0}, red);
+  part(world, t, PrimitiveShape::Box, {0, 2.2f, -0.6f}, {1.4f, 1.2f, 1.4f}, {0, 0, 0}, red);
+  part(world, t, PrimitiveShape::Wedge, {0, 1.8f, 1.0f}, {1.2f, 0.4f, 1.2f}, {0, 0, 0}, red);
+  for (int i = 0; i < 4; ++i) {
+    const float x = i % 2 ? 0.95f : -0.95f, z = i < 2 ? 1.0f : -1.0f, d = i < 2 ? 0.9f : 1.5f;
+    part(world, t, PrimitiveShape::Cylinder, {x, d * 0.5f, z}, {d, 0.2f, d}, {0, 0, 90}, black);
+  }
+  BenchDrive& drive = world.createObject("Drive").addComponent<BenchDrive>();
+  drive.vehicle = &t;
+  drive.camera = &cam.transform();
+
   GameObject& canvas = world.createObject("Canvas");
   canvas.addComponent<ui::Canvas>();
   canvas.addComponent<ui::RectTransform>();
@@ -109,7 +159,8 @@ int runRenderBench(World& world, const Options& options, long long frames, std::
   if (s.frames > 0) {
     const double n = static_cast<double>(s.frames);
     out << "  CPU per frame: " << s.mainCpuSeconds * 1000.0 / n << " ms on the main thread, "
-        << (s.processCpuSeconds - s.mainCpuSeconds) * 1000.0 / n << " ms on the renderer's other threads\n";
+        << (s.processCpuSeconds - s.mainCpuSeconds) * 1000.0 / n << " ms on the renderer's other threads; "
+        << s.shadowUpdates << " redraws of the still casters' shadow map\n";
   }
   return 0;
 }

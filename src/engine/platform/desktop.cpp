@@ -140,7 +140,10 @@ int runLoop(World& world, const Options& o, gl::GlRenderer& renderer, const Loop
     world.runFrame(clock.nextDt(frameStart));
     ++ran;
     const bool counted = ran > o.warmupFrames;
-    if (counted) ++gStats.frames;
+    if (counted) {
+      ++gStats.frames;
+      gStats.shadowUpdates += renderer.stats().shadowUpdates;
+    }
     gStats.drawCalls = renderer.stats().drawCalls;
     gStats.triangles = renderer.stats().triangles;
     gStats.shadowTriangles = renderer.stats().shadowTriangles;

@@ -85,12 +85,14 @@ struct RunStats {
   long long drawCalls = 0;    // of the last frame
   long long triangles = 0;    // of the last frame, camera passes
   long long shadowTriangles = 0;
+  long long shadowUpdates = 0;  // redraws of the still casters' shadow map, counted frames
   long long meshesDrawn = 0;  // of the last frame, all passes
 };
 const RunStats& lastRunStats();
 
 // Fills `world` with the render benchmark's scene: 300 meshes on a ground, a shadowed sun,
-// fog, a follow-height camera and a canvas of 40 images.
+// fog, a tractor driving down the rows with the camera following it, and a canvas of 40
+// images.
 void buildRenderBenchScene(World& world);
 // `farm --bench render`: renders the bench scene for `frames` frames at `options`' size
 // and quality as fast as it can (in a window under a display, else offscreen) and prints

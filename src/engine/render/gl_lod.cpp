@@ -114,8 +114,7 @@ std::shared_ptr<LodMesh> clusterMesh(const MeshData& mesh, int cells) {
   }
   if (lod->indices.empty() || static_cast<float>(lod->indices.size()) > kKeepRatio * static_cast<float>(mesh.indexCount))
     return nullptr;
-  // Its own identity token: an owner aliasing the LodMesh itself would keep it alive forever.
-  lod->data.owner = std::make_shared<const char>('\0');
+  lod->data.owner = std::shared_ptr<const void>(lod->token, lod.get());
   lod->data.vertices = lod->vertices.data();
   lod->data.vertexCount = lod->vertices.size() / 8;
   lod->data.indices = lod->indices.data();

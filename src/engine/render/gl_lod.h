@@ -20,7 +20,10 @@ namespace farm::gl {
 struct LodMesh {
   std::vector<float> vertices;
   std::vector<uint32_t> indices;
-  MeshData data;  // points into the vectors above; owner is this LodMesh
+  // Points into the vectors above. Its owner names this LodMesh but owns only `token`,
+  // which dies with it, so GL copies keyed by owner see it go.
+  MeshData data;
+  std::shared_ptr<const int> token = std::make_shared<const int>(0);
 };
 
 // The copy of `mesh` clustered on a grid of `cells` cells along its longest side; nullptr

@@ -8,6 +8,12 @@
 // long as it and need the context that was current at init() to be current at every hook
 // and at destruction.
 //
+// Built for the software renderer, where the thread that issues the draws shades every
+// vertex and the fragment work is spread over the others: shaders are compiled per feature
+// set (no branches on uniforms), distant draws use coarser copies of their meshes and
+// sub-pixel ones are left out (gl_lod.h), and the shadows of still casters are drawn into a
+// kept map that is redrawn only when the light's frustum steps or they change.
+//
 // Must not touch: game state, input, the window. No GL or SDL type appears here.
 #pragma once
 
