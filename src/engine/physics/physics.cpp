@@ -86,6 +86,7 @@ struct Physics::Impl {
   std::vector<WheelCollider*> wheels;
   std::vector<CharacterJoint*> joints;
   uint64_t nextSerial = 1;
+  int bodyTriggers = 0;  // placed trigger volumes on bodies
   bool topologyDirty = false;
   long long steps = 0;
   float maxPenetration = 0;
@@ -171,6 +172,8 @@ struct Physics::Impl {
       r.watched = nullptr;
     }
     if (r.ghost) {
+      // By the group it went in with: the trigger flag may have changed since.
+      if (r.ghost->getBroadphaseHandle()->m_collisionFilterGroup == kTrigBody) --bodyTriggers;
       trig.removeCollisionObject(r.ghost.get());
       r.ghost.reset();
     }
@@ -325,6 +328,7 @@ struct Physics::Impl {
       (c.isTrigger() ? body->triggers : body->solids).push_back(&r);
       body->dirty = true;  // the rebuild gives the ghost its pose
       r.ghost = makeGhost(r, c.isTrigger() ? kTrigBody : kMirrorBody, poseOf(c.transform()) * r.shapeOffset, false);
+      if (c.isTrigger() && bodyTriggers++ == 0) mirrorStatics();
       return;
     }
     const btTransform pose = poseOf(c.transform()) * r.shapeOffset;
@@ -344,7 +348,15 @@ struct Physics::Impl {
     r.solid->setRestitution(c.bounciness());
     r.solid->setActivationState(ISLAND_SLEEPING);
     dyn.addCollisionObject(r.solid.get(), kGroupStatic, kGroupDynamic);
-    r.ghost = makeGhost(r, kMirrorStatic, pose, true);
+    if (bodyTriggers > 0) r.ghost = makeGhost(r, kMirrorStatic, pose, true);
+  }
+
+  // Static solids matter to the trigger world only for volumes riding on bodies; until
+  // the first of those the ground stays out of it (a mirror as big as the level would
+  // meet every moving part there each step).
+  void mirrorStatics() {
+    for (auto& c : cols)
+      if (ColRec& r = *c; !r.body && r.solid && !r.ghost) r.ghost = makeGhost(r, kMirrorStatic, r.solid->getWorldTransform(), true);
   }
 
   // ---------------------------------------------------------------- bodies
