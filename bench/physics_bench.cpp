@@ -1,6 +1,8 @@
 // Physics step of a mission-sized scene (tractor with trailer, 20 bales, 6 kinematic cars,
 // N triggers, 20k-triangle ground): the engine's frame against the same scene in plain
 // Bullet. The ratio is reported as the counter "engine_over_plain" of the engine runs.
+// Both sides: the same trigger grid, one 0.02 s step per frame, Bullet's default solver;
+// "touching" and "touching_plain" count the trigger overlaps each side sees.
 // Wall times swing on a loaded machine; instruction counts do not. The timed work of the
 // engine runs sits in timedEngineFrame and timedPlainStep (only called there), so
 //   valgrind --tool=callgrind --collect-atstart=no --toggle-collect='*timedEngineFrame*'
@@ -25,6 +27,23 @@ void BM_PhysicsStepPlainBullet(benchmark::State& state) {
   state.counters["touching"] = static_cast<double>(plain.touchingTriggerPairs());
 }
 BENCHMARK(BM_PhysicsStepPlainBullet)->Arg(0)->Arg(400)->Arg(4000)->Unit(benchmark::kMicrosecond);
+
+// The engine alone, as the plain scene runs alone above: the absolute cost of a step
+// without the other scene sharing the caches.
+void BM_PhysicsStepEngineAlone(benchmark::State& state) {
+  World w;
+  MissionBenchScene scene = buildMissionBenchScene(w, static_cast<int>(state.range(0)));
+  for (int i = 0; i < 100; ++i) {
+    moveMissionCars(scene, 0.02);
+    w.runFrame(0.02);
+  }
+  for (auto _ : state) {
+    moveMissionCars(scene, 0.02);
+    w.runFrame(0.02);
+  }
+  state.counters["touching"] = static_cast<double>(Physics::of(w).touchingTriggerPairs());
+}
+BENCHMARK(BM_PhysicsStepEngineAlone)->Arg(0)->Arg(400)->Arg(4000)->Unit(benchmark::kMicrosecond);
 
 [[gnu::noinline]] void timedEngineFrame(World& w, MissionBenchScene& scene) {
   moveMissionCars(scene, 0.02);

@@ -338,6 +338,25 @@ TEST_F(PhysicsTest, StaticCollidersFollowMovesOfThemselvesAndTheirAncestors) {
   EXPECT_EQ(log.size(), 2u);
 }
 
+// Static surfaces join the trigger world only once a volume rides on a body.
+TEST_F(PhysicsTest, VolumesOnBodiesMeetStaticSurfacesMadeBeforeAndAfterThem) {
+  w.createObject("Wall").addComponent<BoxCollider>();
+  test::runFrames(w, 2);
+  GameObject& lift = test::makeBox(w, "Lift", {0, 10, 0}, Vec3(1.0f), 1, true);
+  GameObject& fork = test::makeTrigger(w, "Fork", {0, 10, 0}, Vec3(1.0f));
+  fork.transform().setParent(&lift.transform());
+  record(fork);
+  test::runFrames(w, 2);
+  lift.transform().setPosition({0, 0.5f, 0});
+  test::runFrames(w, 1);
+  EXPECT_EQ(log, std::vector<std::string>{"Fork: enter Wall"});
+  GameObject& post = w.createObject("Post");
+  post.transform().setPosition({0, 0.5f, 0});
+  post.addComponent<BoxCollider>();
+  test::runFrames(w, 1);
+  EXPECT_EQ(log, (std::vector<std::string>{"Fork: enter Wall", "Fork: enter Post"}));
+}
+
 TEST_F(PhysicsTest, BehavioursAddedOrDestroyedLaterStartOrStopHearing) {
   GameObject& car = test::makeBox(w, "Car", {0, 0, 0}, Vec3(1.0f), 1, true);
   GameObject& zone = test::makeTrigger(w, "Zone", {0, 0, 0}, Vec3(2.0f));

@@ -1,9 +1,10 @@
 // Private to engine/physics: the Bullet side of the physics world. Nothing outside this
 // folder includes it.
 //
-// Two Bullet worlds: the dynamics world holds solid colliders (bodies as compounds, static
-// colliders one object each); a plain collision world holds trigger volumes plus one mirror
-// per solid collider of a body (and per static solid, for triggers that ride on bodies).
+// Two Bullet worlds: the dynamics world holds solid colliders (bodies as compounds, or as
+// their one part's shape when it sits on the mass frame; static colliders one object each);
+// a plain collision world holds trigger volumes plus one mirror per solid collider of a
+// body (and, once a trigger rides on a body, per static solid).
 // Triggers never enter the dynamics world, so they cost no solver time, never stop a wheel
 // ray, and their overlaps come from contact manifolds (depth < 0), not bounding boxes.
 #pragma once

@@ -86,6 +86,7 @@ struct Physics::Impl {
   std::vector<WheelCollider*> wheels;
   std::vector<CharacterJoint*> joints;
   uint64_t nextSerial = 1;
+  int bodyTriggers = 0;  // placed trigger volumes on bodies
   bool topologyDirty = false;
   long long steps = 0;
   float maxPenetration = 0;
@@ -111,13 +112,8 @@ struct Physics::Impl {
   std::vector<ContactPair> scratchContacts;
   std::vector<RawPoint> contactPoints;  // of contactPairs
   std::vector<RawPoint> scratchPoints;
-  struct TaggedPoint {
-    uint32_t pair;
-    RawPoint point;
-  };
-  std::vector<TaggedPoint> gathered;
+  std::vector<uint32_t> pointPair;  // pair index of each point as gathered
   std::vector<RawPoint> byPair;
-  std::vector<uint32_t> pairStart;
   std::vector<BodyRec*> scratchBodies;
 
   Impl() {
@@ -171,6 +167,8 @@ struct Physics::Impl {
       r.watched = nullptr;
     }
     if (r.ghost) {
+      // By the group it went in with: the trigger flag may have changed since.
+      if (r.ghost->getBroadphaseHandle()->m_collisionFilterGroup == kTrigBody) --bodyTriggers;
       trig.removeCollisionObject(r.ghost.get());
       r.ghost.reset();
     }
@@ -325,6 +323,7 @@ struct Physics::Impl {
       (c.isTrigger() ? body->triggers : body->solids).push_back(&r);
       body->dirty = true;  // the rebuild gives the ghost its pose
       r.ghost = makeGhost(r, c.isTrigger() ? kTrigBody : kMirrorBody, poseOf(c.transform()) * r.shapeOffset, false);
+      if (c.isTrigger() && bodyTriggers++ == 0) mirrorStatics();
       return;
     }
     const btTransform pose = poseOf(c.transform()) * r.shapeOffset;
@@ -344,7 +343,15 @@ struct Physics::Impl {
     r.solid->setRestitution(c.bounciness());
     r.solid->setActivationState(ISLAND_SLEEPING);
     dyn.addCollisionObject(r.solid.get(), kGroupStatic, kGroupDynamic);
-    r.ghost = makeGhost(r, kMirrorStatic, pose, true);
+    if (bodyTriggers > 0) r.ghost = makeGhost(r, kMirrorStatic, pose, true);
+  }
+
+  // Static solids matter to the trigger world only for volumes riding on bodies; until
+  // the first of those the ground stays out of it (a mirror as big as the level would
+  // meet every moving part there each step).
+  void mirrorStatics() {
+    for (auto& c : cols)
+      if (ColRec& r = *c; !r.body && r.solid && !r.ghost) r.ghost = makeGhost(r, kMirrorStatic, r.solid->getWorldTransform(), true);
   }
 
   // ---------------------------------------------------------------- bodies
@@ -662,14 +669,19 @@ struct Physics::Impl {
 
   // Touching solid pairs sorted by serials, their points in `points` (each pair's run in
   // manifold order; a pair split over manifolds has its runs joined in sorted order).
+  // Runs may leave gaps in the pool; only the pairs' ranges count.
   void collectContacts(std::vector<ContactPair>& out, std::vector<RawPoint>& points) {
     maxPenetration = 0;
-    gathered.clear();
+    points.clear();
+    pointPair.clear();
+    bool mixed = false;  // some pair's points are not one run
     const int n = dispatcher.getNumManifolds();
     for (int i = 0; i < n; ++i) {
       btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+      const int count = m->getNumContacts();
+      if (count == 0) continue;
       const size_t first = out.size();
-      for (int p = 0; p < m->getNumContacts(); ++p) {
+      for (int p = 0; p < count; ++p) {
         const btManifoldPoint& pt = m->getContactPoint(p);
         if (pt.getDistance() > kTouchDistance) continue;
         ColRec* a = recOf(m->getBody0(), pt.m_index0);
@@ -692,33 +704,49 @@ struct Physics::Impl {
         if (at == out.size()) {
           ContactPair cp;
           cp.sa = a->serial, cp.sb = b->serial, cp.a = a, cp.b = b;
-          cp.first = static_cast<uint32_t>(at);  // for now: the pair's index before sorting
+          cp.first = static_cast<uint32_t>(points.size());
           out.push_back(cp);
+        } else if (at + 1 != out.size()) {
+          mixed = true;
         }
         ++out[at].count;
-        gathered.push_back({static_cast<uint32_t>(at), raw});
+        points.push_back(raw);
+        pointPair.push_back(static_cast<uint32_t>(at));
       }
     }
-    // Each pair's points together, in the order they were met.
-    pairStart.assign(out.size() + 1, 0);
-    for (size_t i = 0; i < out.size(); ++i) pairStart[i + 1] = pairStart[i] + out[i].count;
-    byPair.resize(gathered.size());
-    for (const TaggedPoint& t : gathered) byPair[pairStart[t.pair]++] = t.point;
+    if (mixed) {  // regroup each pair's points into one run, in the order they were met
+      uint32_t start = 0;
+      for (ContactPair& cp : out) cp.first = start, start += cp.count;
+      byPair.resize(points.size());
+      std::vector<uint32_t> fill(out.size(), 0);
+      for (size_t k = 0; k < points.size(); ++k) {
+        const uint32_t pair = pointPair[k];
+        byPair[out[pair].first + fill[pair]++] = points[k];
+      }
+      points.swap(byPair);
+    }
     std::sort(out.begin(), out.end(), [](const ContactPair& x, const ContactPair& y) { return x < y; });
-    // A pair split over two manifolds becomes one entry.
-    points.clear();
+    // A pair split over two manifolds becomes one entry, its runs copied together.
     size_t w = 0;
     for (size_t r = 0; r < out.size(); ++r) {
-      const uint32_t end = pairStart[out[r].first], begin = end - out[r].count;
-      const uint32_t at = static_cast<uint32_t>(points.size());
-      points.insert(points.end(), byPair.begin() + begin, byPair.begin() + end);
       if (w > 0 && out[w - 1] == out[r]) {
-        out[w - 1].count += out[r].count;
+        ContactPair& into = out[w - 1];
+        if (into.first + into.count != points.size()) {
+          const uint32_t moved = static_cast<uint32_t>(points.size());
+          for (uint32_t k = 0; k < into.count; ++k) {
+            const RawPoint copy = points[into.first + k];
+            points.push_back(copy);
+          }
+          into.first = moved;
+        }
+        for (uint32_t k = 0; k < out[r].count; ++k) {
+          const RawPoint copy = points[out[r].first + k];
+          points.push_back(copy);
+        }
+        into.count += out[r].count;
         continue;
       }
-      out[w] = out[r];
-      out[w].first = at;
-      ++w;
+      out[w++] = out[r];
     }
     out.resize(w);
   }
