@@ -636,6 +636,16 @@ struct Physics::Impl {
     }
   }
 
+  // The collider behind an object that is a single collider, else nullptr.
+  static ColRec* wholeRecOf(const btCollisionObject* o) {
+    if (o->getUserIndex() == kUserCollider) return static_cast<ColRec*>(o->getUserPointer());
+    if (o->getUserIndex() == kUserBody) {
+      auto* b = static_cast<BodyRec*>(o->getUserPointer());
+      if (b->single && !b->placeholder) return b->solids[0];
+    }
+    return nullptr;
+  }
+
   ColRec* recOf(const btCollisionObject* o, int index) const {
     if (o->getUserIndex() == kUserCollider) return static_cast<ColRec*>(o->getUserPointer());
     if (o->getUserIndex() == kUserBody) {
@@ -681,11 +691,15 @@ struct Physics::Impl {
       const int count = m->getNumContacts();
       if (count == 0) continue;
       const size_t first = out.size();
+      // Sides that are one collider whatever the point (no compound to pick a part from)
+      // are looked up once per manifold.
+      ColRec* fixed0 = wholeRecOf(m->getBody0());
+      ColRec* fixed1 = wholeRecOf(m->getBody1());
       for (int p = 0; p < count; ++p) {
         const btManifoldPoint& pt = m->getContactPoint(p);
         if (pt.getDistance() > kTouchDistance) continue;
-        ColRec* a = recOf(m->getBody0(), pt.m_index0);
-        ColRec* b = recOf(m->getBody1(), pt.m_index1);
+        ColRec* a = fixed0 ? fixed0 : recOf(m->getBody0(), pt.m_index0);
+        ColRec* b = fixed1 ? fixed1 : recOf(m->getBody1(), pt.m_index1);
         if (!a || !b) continue;
         if (!a->body || !b->body) maxPenetration = std::max(maxPenetration, -pt.getDistance());
         RawPoint raw{pt.getPositionWorldOnB(), pt.m_normalWorldOnB, pt.getDistance()};
