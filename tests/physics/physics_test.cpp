@@ -298,8 +298,8 @@ uint64_t hashPoses(World& w) {
   return h;
 }
 
-// Static colliders are not polled: the world hears of the transforms game code wrote.
-TEST_F(PhysicsTest, StaticCollidersFollowMovesOfThemselvesAndTheirAncestors) {
+// Colliders and bodies are not polled: the world hears of the transforms game code wrote.
+TEST_F(PhysicsTest, CollidersFollowMovesOfThemselvesAndTheirAncestors) {
   GameObject& car = test::makeBox(w, "Car", {0, 0, 0}, Vec3(1.0f), 1, true);
   record(car);
   GameObject& holder = w.createObject("Holder");
@@ -330,6 +330,17 @@ TEST_F(PhysicsTest, StaticCollidersFollowMovesOfThemselvesAndTheirAncestors) {
   ASSERT_TRUE(Physics::of(w).raycast({30, 10, 0}, {0, -1, 0}, hit));
   EXPECT_EQ(&hit.collider->gameObject(), &shelf);
   EXPECT_NEAR(hit.point.y, 2.1f, 1e-4f);
+
+  // A body carried by a moved object.
+  GameObject& dolly = w.createObject("Dolly");
+  GameObject& cart = test::makeBox(w, "Cart", {50, 0.5f, 0}, Vec3(1.0f), 1, true);
+  cart.transform().setParent(&dolly.transform());
+  test::runFrames(w, 1);
+  dolly.transform().setPosition({10, 0, 0});
+  test::runFrames(w, 1);
+  ASSERT_TRUE(Physics::of(w).raycast({60, 10, 0}, {0, -1, 0}, hit));
+  EXPECT_EQ(&hit.collider->gameObject(), &cart);
+  EXPECT_NEAR(hit.point.y, 1.0f, 1e-4f);
 
   // A moved volume destroyed in the same frame leaves nothing behind.
   holder.transform().setPosition({0, 5, 0});

@@ -83,6 +83,9 @@ struct Physics::Impl {
     ColRec* rec;
   };
   std::unordered_multimap<const Transform*, StaticWatch> statics;
+  // Bodies by their own and their parts' (watched) transforms: only listed ones, and
+  // dirty ones, are looked at in a step.
+  std::unordered_multimap<const Transform*, BodyRec*> bodyWatch;
   std::vector<WheelCollider*> wheels;
   std::vector<CharacterJoint*> joints;
   uint64_t nextSerial = 1;
@@ -157,13 +160,17 @@ struct Physics::Impl {
   // may already be gone, so it is not touched.
   void unplace(ColRec& r, bool alive = true) {
     if (Transform* t = r.watched) {
-      auto [lo, hi] = statics.equal_range(t);
-      for (auto it = lo; it != hi; ++it)
-        if (it->second.rec == &r) {
-          statics.erase(it);
-          break;
-        }
-      if (alive) t->removeWatch();
+      if (r.body) {
+        unwatchBody(t, r.body, alive);
+      } else {
+        auto [lo, hi] = statics.equal_range(t);
+        for (auto it = lo; it != hi; ++it)
+          if (it->second.rec == &r) {
+            statics.erase(it);
+            break;
+          }
+        if (alive) t->removeWatch();
+      }
       r.watched = nullptr;
     }
     if (r.ghost) {
@@ -322,6 +329,8 @@ struct Physics::Impl {
       r.body = body;
       (c.isTrigger() ? body->triggers : body->solids).push_back(&r);
       body->dirty = true;  // the rebuild gives the ghost its pose
+      r.watched = &c.transform();
+      watchBody(r.watched, body);
       r.ghost = makeGhost(r, c.isTrigger() ? kTrigBody : kMirrorBody, poseOf(c.transform()) * r.shapeOffset, false);
       if (c.isTrigger() && bodyTriggers++ == 0) mirrorStatics();
       return;
@@ -367,14 +376,32 @@ struct Physics::Impl {
     rec->body->setUserIndex(kUserBody);
     rec->body->setSleepingThresholds(0.2f, 0.25f);
     BodyRec& r = *rec;
+    r.watched = &rb.transform();
+    watchBody(r.watched, &r);
     bodies.push_back(std::move(rec));
     topologyDirty = true;
     return r;
   }
 
-  void removeBody(BodyRec& b) {
-    for (ColRec* c : std::vector<ColRec*>(b.solids)) unplace(*c);
-    for (ColRec* c : std::vector<ColRec*>(b.triggers)) unplace(*c);
+  void watchBody(Transform* t, BodyRec* b) {
+    t->addWatch();
+    bodyWatch.emplace(t, b);
+  }
+  void unwatchBody(Transform* t, BodyRec* b, bool alive) {
+    auto [lo, hi] = bodyWatch.equal_range(t);
+    for (auto it = lo; it != hi; ++it)
+      if (it->second == b) {
+        bodyWatch.erase(it);
+        break;
+      }
+    if (alive) t->removeWatch();
+  }
+
+  // `alive` as for unplace.
+  void removeBody(BodyRec& b, bool alive = true) {
+    for (ColRec* c : std::vector<ColRec*>(b.solids)) unplace(*c, alive);
+    for (ColRec* c : std::vector<ColRec*>(b.triggers)) unplace(*c, alive);
+    unwatchBody(b.watched, &b, alive);
     removeConstraintsOf(b);
     if (b.inWorld) dyn.removeRigidBody(b.body.get());
     b.rb->rec_ = nullptr;
@@ -550,8 +577,18 @@ struct Physics::Impl {
         place(r);
       }
     }
+    // Bodies whose transforms game code wrote since the last step (physics' own writes
+    // are not listed), and bodies changed through their components.
+    const std::vector<Transform*> none;
+    const std::vector<Transform*>& written = world ? world->movedTransforms() : none;
+    for (const Transform* t : written) {
+      auto [lo, hi] = bodyWatch.equal_range(t);
+      for (auto it = lo; it != hi; ++it) it->second->listed = true;
+    }
     for (auto& b : bodies) {
       BodyRec& rec = *b;
+      if (!rec.dirty && !rec.listed) continue;
+      rec.listed = false;
       if (!rec.dirty) {
         auto moved = [&](ColRec* c) {
           if (pathStamp(*c) == c->stamp) return false;
@@ -588,8 +625,8 @@ struct Physics::Impl {
         updateGhosts(rec);
       }
     }
-    if (world && !world->movedTransforms().empty()) {
-      for (const Transform* t : world->movedTransforms()) {
+    if (!written.empty()) {
+      for (const Transform* t : written) {
         auto [lo, hi] = statics.equal_range(t);
         for (auto it = lo; it != hi; ++it) moveStatic(it->second);
       }
@@ -634,6 +671,9 @@ struct Physics::Impl {
       rec.stamp = rec.rb->transform().worldStamp();
       updateGhosts(rec);
     }
+    // The list was drained at the start of the step and nothing else ran since: what is on
+    // it now are these writes, which need no sync.
+    if (world) world->clearMovedTransforms();
   }
 
   // The collider behind an object that is a single collider, else nullptr.
@@ -1092,7 +1132,8 @@ Physics::Impl& implOf(const Component& c) { return Physics::of(c.world()).impl()
 
 Rigidbody::Rigidbody() = default;
 Rigidbody::~Rigidbody() {
-  if (Physics* p = rec_ ? world().get<Physics>() : nullptr) p->impl().removeBody(*static_cast<BodyRec*>(rec_));
+  // Still in the world only when its object goes at teardown (no live change ran).
+  if (Physics* p = rec_ ? world().get<Physics>() : nullptr) p->impl().removeBody(*static_cast<BodyRec*>(rec_), false);
 }
 
 void Rigidbody::onLiveChanged(bool live) {
