@@ -283,6 +283,20 @@ TEST_F(PhysicsTest, RestingBodiesFallAsleep) {
   for (int i = 0; i < 5; ++i) bales.push_back(test::makeBox(w, "Bale", {0, 0.5f + i * 1.01f, 0}, Vec3(1.0f), 50).getComponent<Rigidbody>());
   test::runFrames(w, 400);
   for (Rigidbody* b : bales) EXPECT_TRUE(b->isSleeping());
+
+  // Asleep, the bottom bale stays in touch with the ground quietly; woken, it reports the
+  // same contact again, points and all.
+  GameObject& bottom = bales[0]->gameObject();
+  EventRecorder& rec = record(bottom, true);
+  test::runFrames(w, 30);
+  EXPECT_TRUE(log.empty());
+  bales[0]->wakeUp();
+  test::runFrames(w, 1);
+  ASSERT_FALSE(log.empty());
+  EXPECT_EQ(log[0], "Bale: contact-stay Ground");
+  ASSERT_FALSE(rec.contacts.empty());
+  ASSERT_FALSE(rec.contacts[0].contacts.empty());
+  EXPECT_NEAR(rec.contacts[0].contacts[0].point.y, 0.0f, 0.02f);
 }
 
 uint64_t hashPoses(World& w) {

@@ -70,6 +70,7 @@ struct BodyRec {
   int groundedWheels = 0;
   bool kinematicMoved = false;  // its transform moved since the last step
   bool listed = false;          // a watched transform of it was written
+  bool activeInStep = true;     // awake when the last step began
   Transform* watched = nullptr; // its object's transform
 };
 

@@ -658,7 +658,7 @@ struct Physics::Impl {
   void writeBack() {
     for (auto& b : bodies) {
       BodyRec& rec = *b;
-      if (rec.rb->kinematic_) {
+      if (rec.kinematicInWorld) {  // the component's flag, as of the last rebuild (always)
         // The solver moved the body to the transform's pose; its parts' mirrors follow.
         if (rec.kinematicMoved) updateGhosts(rec);
         rec.kinematicMoved = false;
@@ -674,6 +674,30 @@ struct Physics::Impl {
     // The list was drained at the start of the step and nothing else ran since: what is on
     // it now are these writes, which need no sync.
     if (world) world->clearMovedTransforms();
+  }
+
+  static bool restedThisStep(const btCollisionObject* o) {
+    if (o->getUserIndex() == kUserBody) return !static_cast<const BodyRec*>(o->getUserPointer())->activeInStep;
+    return !o->isActive();  // static solids are never woken
+  }
+
+  // Copies the pair's entry and points from the last step, if it was touching then.
+  bool repeatLastStep(ColRec* a, ColRec* b, std::vector<ContactPair>& out, std::vector<RawPoint>& points) {
+    if (a->serial > b->serial) std::swap(a, b);
+    TriggerPair key{a->serial, b->serial, a, b};
+    auto it = std::lower_bound(contactPairs.begin(), contactPairs.end(), key, [](const ContactPair& x, const TriggerPair& k) { return x < k; });
+    if (it == contactPairs.end() || !(*it == key)) return false;
+    ContactPair cp = *it;
+    cp.first = static_cast<uint32_t>(points.size());
+    const uint32_t pair = static_cast<uint32_t>(out.size());
+    for (uint32_t k = 0; k < it->count; ++k) {
+      const RawPoint& p = contactPoints[it->first + k];
+      if (!a->body || !b->body) maxPenetration = std::max(maxPenetration, -p.distance);
+      points.push_back(p);
+      pointPair.push_back(pair);
+    }
+    out.push_back(cp);
+    return true;
   }
 
   // The collider behind an object that is a single collider, else nullptr.
@@ -735,6 +759,11 @@ struct Physics::Impl {
       // are looked up once per manifold.
       ColRec* fixed0 = wholeRecOf(m->getBody0());
       ColRec* fixed1 = wholeRecOf(m->getBody1());
+      // Neither side took part in this step's narrow phase (a resting bale on the ground):
+      // the manifold is as the last step read it, so that step's answer stands. Objects
+      // with no compound have one manifold per pair.
+      if (fixed0 && fixed1 && restedThisStep(m->getBody0()) && restedThisStep(m->getBody1()))
+        if (repeatLastStep(fixed0, fixed1, out, points)) continue;
       for (int p = 0; p < count; ++p) {
         const btManifoldPoint& pt = m->getContactPoint(p);
         if (pt.getDistance() > kTouchDistance) continue;
@@ -912,6 +941,7 @@ struct Physics::Impl {
     list.clear();
     for (auto& b : bodies) list.push_back(b.get());
     stepWheels(*this, list, dt);
+    for (BodyRec* b : list) b->activeInStep = b->body->isActive();  // as the narrow phase sees it
     dyn.stepSimulation(dt, 0, dt);
     ++steps;
     writeBack();
