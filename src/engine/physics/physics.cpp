@@ -919,10 +919,11 @@ struct Physics::Impl {
 
   void deliverSide(const Event& e, const Side& self, const Side& other, bool selfIsA) {
     if (!stillIn(e.a) || !stillIn(e.b)) return;
+    // Most objects in touch (ground, bales, parts) have no behaviours at all.
     GameObject& own = self.collider->gameObject();
-    deliverTo(own, e, self, other, selfIsA);
+    if (!own.behaviours().empty()) deliverTo(own, e, self, other, selfIsA);
     if (GameObject* bo = self.bodyObject.get())
-      if (stillIn(e.a) && stillIn(e.b) && !bo->isDestroyed()) deliverTo(*bo, e, self, other, selfIsA);
+      if (!bo->behaviours().empty() && stillIn(e.a) && stillIn(e.b) && !bo->isDestroyed()) deliverTo(*bo, e, self, other, selfIsA);
   }
 
   std::vector<Event> scratchEvents;  // one step's, kept for their capacity
