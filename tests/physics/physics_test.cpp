@@ -283,6 +283,20 @@ TEST_F(PhysicsTest, RestingBodiesFallAsleep) {
   for (int i = 0; i < 5; ++i) bales.push_back(test::makeBox(w, "Bale", {0, 0.5f + i * 1.01f, 0}, Vec3(1.0f), 50).getComponent<Rigidbody>());
   test::runFrames(w, 400);
   for (Rigidbody* b : bales) EXPECT_TRUE(b->isSleeping());
+
+  // Asleep, the bottom bale stays in touch with the ground quietly; woken, it reports the
+  // same contact again, points and all.
+  GameObject& bottom = bales[0]->gameObject();
+  EventRecorder& rec = record(bottom, true);
+  test::runFrames(w, 30);
+  EXPECT_TRUE(log.empty());
+  bales[0]->wakeUp();
+  test::runFrames(w, 1);
+  ASSERT_FALSE(log.empty());
+  EXPECT_EQ(log[0], "Bale: contact-stay Ground");
+  ASSERT_FALSE(rec.contacts.empty());
+  ASSERT_FALSE(rec.contacts[0].contacts.empty());
+  EXPECT_NEAR(rec.contacts[0].contacts[0].point.y, 0.0f, 0.02f);
 }
 
 uint64_t hashPoses(World& w) {
@@ -298,8 +312,8 @@ uint64_t hashPoses(World& w) {
   return h;
 }
 
-// Static colliders are not polled: the world hears of the transforms game code wrote.
-TEST_F(PhysicsTest, StaticCollidersFollowMovesOfThemselvesAndTheirAncestors) {
+// Colliders and bodies are not polled: the world hears of the transforms game code wrote.
+TEST_F(PhysicsTest, CollidersFollowMovesOfThemselvesAndTheirAncestors) {
   GameObject& car = test::makeBox(w, "Car", {0, 0, 0}, Vec3(1.0f), 1, true);
   record(car);
   GameObject& holder = w.createObject("Holder");
@@ -330,6 +344,17 @@ TEST_F(PhysicsTest, StaticCollidersFollowMovesOfThemselvesAndTheirAncestors) {
   ASSERT_TRUE(Physics::of(w).raycast({30, 10, 0}, {0, -1, 0}, hit));
   EXPECT_EQ(&hit.collider->gameObject(), &shelf);
   EXPECT_NEAR(hit.point.y, 2.1f, 1e-4f);
+
+  // A body carried by a moved object.
+  GameObject& dolly = w.createObject("Dolly");
+  GameObject& cart = test::makeBox(w, "Cart", {50, 0.5f, 0}, Vec3(1.0f), 1, true);
+  cart.transform().setParent(&dolly.transform());
+  test::runFrames(w, 1);
+  dolly.transform().setPosition({10, 0, 0});
+  test::runFrames(w, 1);
+  ASSERT_TRUE(Physics::of(w).raycast({60, 10, 0}, {0, -1, 0}, hit));
+  EXPECT_EQ(&hit.collider->gameObject(), &cart);
+  EXPECT_NEAR(hit.point.y, 1.0f, 1e-4f);
 
   // A moved volume destroyed in the same frame leaves nothing behind.
   holder.transform().setPosition({0, 5, 0});

@@ -69,6 +69,9 @@ struct BodyRec {
   bool kinematicInWorld = false;
   int groundedWheels = 0;
   bool kinematicMoved = false;  // its transform moved since the last step
+  bool listed = false;          // a watched transform of it was written
+  bool activeInStep = true;     // awake when the last step began
+  Transform* watched = nullptr; // its object's transform
 };
 
 // Pose of a transform as a Bullet transform (scale dropped).

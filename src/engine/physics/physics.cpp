@@ -83,6 +83,9 @@ struct Physics::Impl {
     ColRec* rec;
   };
   std::unordered_multimap<const Transform*, StaticWatch> statics;
+  // Bodies by their own and their parts' (watched) transforms: only listed ones, and
+  // dirty ones, are looked at in a step.
+  std::unordered_multimap<const Transform*, BodyRec*> bodyWatch;
   std::vector<WheelCollider*> wheels;
   std::vector<CharacterJoint*> joints;
   uint64_t nextSerial = 1;
@@ -157,13 +160,17 @@ struct Physics::Impl {
   // may already be gone, so it is not touched.
   void unplace(ColRec& r, bool alive = true) {
     if (Transform* t = r.watched) {
-      auto [lo, hi] = statics.equal_range(t);
-      for (auto it = lo; it != hi; ++it)
-        if (it->second.rec == &r) {
-          statics.erase(it);
-          break;
-        }
-      if (alive) t->removeWatch();
+      if (r.body) {
+        unwatchBody(t, r.body, alive);
+      } else {
+        auto [lo, hi] = statics.equal_range(t);
+        for (auto it = lo; it != hi; ++it)
+          if (it->second.rec == &r) {
+            statics.erase(it);
+            break;
+          }
+        if (alive) t->removeWatch();
+      }
       r.watched = nullptr;
     }
     if (r.ghost) {
@@ -322,6 +329,8 @@ struct Physics::Impl {
       r.body = body;
       (c.isTrigger() ? body->triggers : body->solids).push_back(&r);
       body->dirty = true;  // the rebuild gives the ghost its pose
+      r.watched = &c.transform();
+      watchBody(r.watched, body);
       r.ghost = makeGhost(r, c.isTrigger() ? kTrigBody : kMirrorBody, poseOf(c.transform()) * r.shapeOffset, false);
       if (c.isTrigger() && bodyTriggers++ == 0) mirrorStatics();
       return;
@@ -367,14 +376,32 @@ struct Physics::Impl {
     rec->body->setUserIndex(kUserBody);
     rec->body->setSleepingThresholds(0.2f, 0.25f);
     BodyRec& r = *rec;
+    r.watched = &rb.transform();
+    watchBody(r.watched, &r);
     bodies.push_back(std::move(rec));
     topologyDirty = true;
     return r;
   }
 
-  void removeBody(BodyRec& b) {
-    for (ColRec* c : std::vector<ColRec*>(b.solids)) unplace(*c);
-    for (ColRec* c : std::vector<ColRec*>(b.triggers)) unplace(*c);
+  void watchBody(Transform* t, BodyRec* b) {
+    t->addWatch();
+    bodyWatch.emplace(t, b);
+  }
+  void unwatchBody(Transform* t, BodyRec* b, bool alive) {
+    auto [lo, hi] = bodyWatch.equal_range(t);
+    for (auto it = lo; it != hi; ++it)
+      if (it->second == b) {
+        bodyWatch.erase(it);
+        break;
+      }
+    if (alive) t->removeWatch();
+  }
+
+  // `alive` as for unplace.
+  void removeBody(BodyRec& b, bool alive = true) {
+    for (ColRec* c : std::vector<ColRec*>(b.solids)) unplace(*c, alive);
+    for (ColRec* c : std::vector<ColRec*>(b.triggers)) unplace(*c, alive);
+    unwatchBody(b.watched, &b, alive);
     removeConstraintsOf(b);
     if (b.inWorld) dyn.removeRigidBody(b.body.get());
     b.rb->rec_ = nullptr;
@@ -550,8 +577,18 @@ struct Physics::Impl {
         place(r);
       }
     }
+    // Bodies whose transforms game code wrote since the last step (physics' own writes
+    // are not listed), and bodies changed through their components.
+    const std::vector<Transform*> none;
+    const std::vector<Transform*>& written = world ? world->movedTransforms() : none;
+    for (const Transform* t : written) {
+      auto [lo, hi] = bodyWatch.equal_range(t);
+      for (auto it = lo; it != hi; ++it) it->second->listed = true;
+    }
     for (auto& b : bodies) {
       BodyRec& rec = *b;
+      if (!rec.dirty && !rec.listed) continue;
+      rec.listed = false;
       if (!rec.dirty) {
         auto moved = [&](ColRec* c) {
           if (pathStamp(*c) == c->stamp) return false;
@@ -588,8 +625,8 @@ struct Physics::Impl {
         updateGhosts(rec);
       }
     }
-    if (world && !world->movedTransforms().empty()) {
-      for (const Transform* t : world->movedTransforms()) {
+    if (!written.empty()) {
+      for (const Transform* t : written) {
         auto [lo, hi] = statics.equal_range(t);
         for (auto it = lo; it != hi; ++it) moveStatic(it->second);
       }
@@ -621,7 +658,7 @@ struct Physics::Impl {
   void writeBack() {
     for (auto& b : bodies) {
       BodyRec& rec = *b;
-      if (rec.rb->kinematic_) {
+      if (rec.kinematicInWorld) {  // the component's flag, as of the last rebuild (always)
         // The solver moved the body to the transform's pose; its parts' mirrors follow.
         if (rec.kinematicMoved) updateGhosts(rec);
         rec.kinematicMoved = false;
@@ -634,6 +671,43 @@ struct Physics::Impl {
       rec.stamp = rec.rb->transform().worldStamp();
       updateGhosts(rec);
     }
+    // The list was drained at the start of the step and nothing else ran since: what is on
+    // it now are these writes, which need no sync.
+    if (world) world->clearMovedTransforms();
+  }
+
+  static bool restedThisStep(const btCollisionObject* o) {
+    if (o->getUserIndex() == kUserBody) return !static_cast<const BodyRec*>(o->getUserPointer())->activeInStep;
+    return !o->isActive();  // static solids are never woken
+  }
+
+  // Copies the pair's entry and points from the last step, if it was touching then.
+  bool repeatLastStep(ColRec* a, ColRec* b, std::vector<ContactPair>& out, std::vector<RawPoint>& points) {
+    if (a->serial > b->serial) std::swap(a, b);
+    TriggerPair key{a->serial, b->serial, a, b};
+    auto it = std::lower_bound(contactPairs.begin(), contactPairs.end(), key, [](const ContactPair& x, const TriggerPair& k) { return x < k; });
+    if (it == contactPairs.end() || !(*it == key)) return false;
+    ContactPair cp = *it;
+    cp.first = static_cast<uint32_t>(points.size());
+    const uint32_t pair = static_cast<uint32_t>(out.size());
+    for (uint32_t k = 0; k < it->count; ++k) {
+      const RawPoint& p = contactPoints[it->first + k];
+      if (!a->body || !b->body) maxPenetration = std::max(maxPenetration, -p.distance);
+      points.push_back(p);
+      pointPair.push_back(pair);
+    }
+    out.push_back(cp);
+    return true;
+  }
+
+  // The collider behind an object that is a single collider, else nullptr.
+  static ColRec* wholeRecOf(const btCollisionObject* o) {
+    if (o->getUserIndex() == kUserCollider) return static_cast<ColRec*>(o->getUserPointer());
+    if (o->getUserIndex() == kUserBody) {
+      auto* b = static_cast<BodyRec*>(o->getUserPointer());
+      if (b->single && !b->placeholder) return b->solids[0];
+    }
+    return nullptr;
   }
 
   ColRec* recOf(const btCollisionObject* o, int index) const {
@@ -681,11 +755,20 @@ struct Physics::Impl {
       const int count = m->getNumContacts();
       if (count == 0) continue;
       const size_t first = out.size();
+      // Sides that are one collider whatever the point (no compound to pick a part from)
+      // are looked up once per manifold.
+      ColRec* fixed0 = wholeRecOf(m->getBody0());
+      ColRec* fixed1 = wholeRecOf(m->getBody1());
+      // Neither side took part in this step's narrow phase (a resting bale on the ground):
+      // the manifold is as the last step read it, so that step's answer stands. Objects
+      // with no compound have one manifold per pair.
+      if (fixed0 && fixed1 && restedThisStep(m->getBody0()) && restedThisStep(m->getBody1()))
+        if (repeatLastStep(fixed0, fixed1, out, points)) continue;
       for (int p = 0; p < count; ++p) {
         const btManifoldPoint& pt = m->getContactPoint(p);
         if (pt.getDistance() > kTouchDistance) continue;
-        ColRec* a = recOf(m->getBody0(), pt.m_index0);
-        ColRec* b = recOf(m->getBody1(), pt.m_index1);
+        ColRec* a = fixed0 ? fixed0 : recOf(m->getBody0(), pt.m_index0);
+        ColRec* b = fixed1 ? fixed1 : recOf(m->getBody1(), pt.m_index1);
         if (!a || !b) continue;
         if (!a->body || !b->body) maxPenetration = std::max(maxPenetration, -pt.getDistance());
         RawPoint raw{pt.getPositionWorldOnB(), pt.m_normalWorldOnB, pt.getDistance()};
@@ -836,10 +919,11 @@ struct Physics::Impl {
 
   void deliverSide(const Event& e, const Side& self, const Side& other, bool selfIsA) {
     if (!stillIn(e.a) || !stillIn(e.b)) return;
+    // Most objects in touch (ground, bales, parts) have no behaviours at all.
     GameObject& own = self.collider->gameObject();
-    deliverTo(own, e, self, other, selfIsA);
+    if (!own.behaviours().empty()) deliverTo(own, e, self, other, selfIsA);
     if (GameObject* bo = self.bodyObject.get())
-      if (stillIn(e.a) && stillIn(e.b) && !bo->isDestroyed()) deliverTo(*bo, e, self, other, selfIsA);
+      if (!bo->behaviours().empty() && stillIn(e.a) && stillIn(e.b) && !bo->isDestroyed()) deliverTo(*bo, e, self, other, selfIsA);
   }
 
   std::vector<Event> scratchEvents;  // one step's, kept for their capacity
@@ -858,6 +942,7 @@ struct Physics::Impl {
     list.clear();
     for (auto& b : bodies) list.push_back(b.get());
     stepWheels(*this, list, dt);
+    for (BodyRec* b : list) b->activeInStep = b->body->isActive();  // as the narrow phase sees it
     dyn.stepSimulation(dt, 0, dt);
     ++steps;
     writeBack();
@@ -1078,7 +1163,8 @@ Physics::Impl& implOf(const Component& c) { return Physics::of(c.world()).impl()
 
 Rigidbody::Rigidbody() = default;
 Rigidbody::~Rigidbody() {
-  if (Physics* p = rec_ ? world().get<Physics>() : nullptr) p->impl().removeBody(*static_cast<BodyRec*>(rec_));
+  // Still in the world only when its object goes at teardown (no live change ran).
+  if (Physics* p = rec_ ? world().get<Physics>() : nullptr) p->impl().removeBody(*static_cast<BodyRec*>(rec_), false);
 }
 
 void Rigidbody::onLiveChanged(bool live) {
