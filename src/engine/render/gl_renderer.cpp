@@ -123,14 +123,13 @@ struct Visible {
   const MeshData* mesh;  // the draw's mesh or a coarser copy of it
   float distance;
   bool mirrored;
-  bool shadowed = false;  // receives and reaches into the shadow map
 };
 
 // Draws sharing mesh, texture, tiling and shading go out as one instanced call.
 bool sameBatch(const Visible& a, const Visible& b) {
   return a.mesh->owner == b.mesh->owner && a.draw->look.texture == b.draw->look.texture &&
          a.draw->look.tiling == b.draw->look.tiling && a.draw->look.unlit == b.draw->look.unlit &&
-         a.mirrored == b.mirrored && a.shadowed == b.shadowed;
+         a.mirrored == b.mirrored;
 }
 
 bool batchOrder(const Visible& a, const Visible& b) {
@@ -140,7 +139,6 @@ bool batchOrder(const Visible& a, const Visible& b) {
   if (a.draw->look.tiling.y != b.draw->look.tiling.y) return a.draw->look.tiling.y < b.draw->look.tiling.y;
   if (a.draw->look.unlit != b.draw->look.unlit) return a.draw->look.unlit < b.draw->look.unlit;
   if (a.mirrored != b.mirrored) return a.mirrored < b.mirrored;
-  if (a.shadowed != b.shadowed) return a.shadowed < b.shadowed;
   return a.distance < b.distance;
 }
 
@@ -184,7 +182,6 @@ struct GlRenderer::Impl {
   std::unordered_map<uintptr_t, CasterTrack> casterTracks;
   std::vector<Visible> movingCasters;
   GLuint activeShadowDepth = 0;  // the map this frame's scene pass samples
-  Mat4 shadowViewProj{1.0f};     // the light's view of it
   long long shadowFrame = 0;
   static constexpr int kStillFrames = 30;  // frames unmoved before a caster counts as still
   int shadowSize = 0;
@@ -244,11 +241,9 @@ struct GlRenderer::Impl {
   }
 
   // The program key of a draw in this camera pass.
-  uint32_t programKey(const Visible& v, GLuint tex) const {
+  uint32_t programKey(const MeshDraw& d, GLuint tex) const {
     uint32_t key = tex != white ? kTexture : 0u;
-    if (v.draw->look.unlit) return key | kUnlit;
-    // Outside the shadow map (most of a distant view) the shadow lookups are left out.
-    if (!v.shadowed) return key | (cameraUniforms.features & ~(kShadowed | kSoftShadows));
+    if (d.look.unlit) return key | kUnlit;
     return key | cameraUniforms.features;
   }
 
@@ -620,7 +615,6 @@ struct GlRenderer::Impl {
     glDisable(GL_POLYGON_OFFSET_FILL);
     checkGl("shadow pass");
     const Mat4 bias = glm::translate(Mat4(1.0f), Vec3(0.5f)) * glm::scale(Mat4(1.0f), Vec3(0.5f));
-    shadowViewProj = lightVP;
     return bias * lightVP;
   }
 
@@ -675,7 +669,7 @@ struct GlRenderer::Impl {
       const MeshDraw& d = *list[i].draw;
       GpuMesh* m = mesh(*list[i].mesh);
       const GLuint tex = texture(d.look.texture);
-      SceneProgram* program = m ? sceneProgram(programKey(list[i], tex)) : nullptr;
+      SceneProgram* program = m ? sceneProgram(programKey(d, tex)) : nullptr;
       if (program) {
         if (program != current) {
           useSceneProgram(*program);
@@ -755,7 +749,6 @@ struct GlRenderer::Impl {
     }
 
     const auto planes = frustumPlanes(cam.projection * cam.view);
-    const auto shadowPlanes = frustumPlanes(shadowViewProj);
     const bool viewFlip = glm::determinant(glm::mat3(cam.view)) < 0;
     visible.clear();
     std::vector<Visible> transparent;
@@ -773,8 +766,7 @@ struct GlRenderer::Impl {
         continue;
       }
       if (d.look.transparent) level = 0;
-      const bool shadowed = shadows && d.receiveShadows && boxVisible(shadowPlanes, c, hh);
-      const Visible v{&d, &lods.level(d.mesh, level), distance, glm::determinant(glm::mat3(d.model)) < 0, shadowed};
+      const Visible v{&d, &lods.level(d.mesh, level), distance, glm::determinant(glm::mat3(d.model)) < 0};
       (d.look.transparent ? transparent : visible).push_back(v);
     }
     // Batches by mesh and look, each front to back inside; batches ordered by their nearest.
