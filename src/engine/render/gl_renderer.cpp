@@ -942,10 +942,11 @@ const FrameStats& GlRenderer::stats() const { return impl_->stats; }
 void GlRenderer::render(World& world) {
   if (!impl_->ready) return;
   impl_->stats = {};
-  impl_->clearTarget();
-  if (!impl_->sceneCollector) return;
   impl_->frame.clear();
-  impl_->sceneCollector(world, impl_->frame);
+  if (impl_->sceneCollector) impl_->sceneCollector(world, impl_->frame);
+  // A scene drawn at a lower resolution is blitted over the whole target: clearing the
+  // target first would be one more full-window pass for nothing.
+  if (impl_->frame.cameras.empty() || impl_->settings.sceneScale >= 0.999f) impl_->clearTarget();
   impl_->drawScene(impl_->frame);
 }
 
