@@ -825,7 +825,10 @@ struct GlRenderer::Impl {
     if (scaled) {
       w = std::max(1, static_cast<int>(std::lround(width * scale)));
       h = std::max(1, static_cast<int>(std::lround(height * scale)));
-      if (!sceneTarget.ensure(w, h)) return;
+      if (!sceneTarget.ensure(w, h)) {
+        clearTarget();
+        return;
+      }
       fb = sceneTarget.id();
       glBindFramebuffer(GL_FRAMEBUFFER, fb);
       glViewport(0, 0, w, h);
