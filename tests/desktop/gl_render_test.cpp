@@ -260,7 +260,13 @@ TEST_F(GlRenderTest, RotatedQuadFollowsItsMatrix) {
 TEST_F(GlRenderTest, GuiPassDrawsTurnedTexturesWithLowerDepthOnTop) {
   auto solid = [](uint8_t r, uint8_t g, uint8_t b) {
     auto t = std::make_shared<ui::Texture>(2, 2);
-    for (int i = 0; i < 4; ++i) t->pixels.insert(t->pixels.end(), {r, g, b, 255});
+    t->pixels.resize(16);
+    for (size_t i = 0; i < 16; i += 4) {
+      t->pixels[i] = r;
+      t->pixels[i + 1] = g;
+      t->pixels[i + 2] = b;
+      t->pixels[i + 3] = 255;
+    }
     return t;
   };
   World world;

@@ -14,12 +14,7 @@ namespace {
 
 TEST(LevelNames, EveryClassFieldAndMethodTheScenesUseIsRegistered) {
   test::registerAllTypes();
-  struct Entry {
-    const char* cls;
-    std::vector<const char*> fields;
-    std::vector<const char*> methods;
-  };
-  const std::vector<Entry> table = {
+  const std::vector<test::RegisteredClass> table = {
       {"GameController",
        {"Message", "type_sound", "objective", "PauseButton", "PauseDialoge", "GameControls", "fader", "Cars",
         "TimeGameOver", "ScoreGameOver", "GameOverDialoge", "GameOverImage", "Nextbutton", "GameOver", "stars"},
@@ -36,13 +31,7 @@ TEST(LevelNames, EveryClassFieldAndMethodTheScenesUseIsRegistered) {
         "Load_Admob_InterstitialAd", "Show_Admob_InterstitialAd", "LoadFacebookInterstitial",
         "ShowFacebookInterstitial", "InitChartboost", "ShowChartboost", "Show_startApp"}},
   };
-  for (const Entry& e : table) {
-    const ClassInfo* info = Registry::instance().find(std::string_view(e.cls));
-    ASSERT_NE(info, nullptr) << e.cls;
-    EXPECT_TRUE(info->create) << e.cls << " can be placed by scenes";
-    for (const char* f : e.fields) EXPECT_NE(info->field(f), nullptr) << e.cls << "." << f;
-    for (const char* m : e.methods) EXPECT_NE(info->method(m), nullptr) << e.cls << "." << m;
-  }
+  test::expectRegistered(table);
   EXPECT_EQ(Registry::instance().find(std::string_view("GameController"))->method("GameOverMessage")->arg,
             MethodInfo::Arg::Int);
 }

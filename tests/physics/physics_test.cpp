@@ -298,6 +298,79 @@ uint64_t hashPoses(World& w) {
   return h;
 }
 
+// Static colliders are not polled: the world hears of the transforms game code wrote.
+TEST_F(PhysicsTest, StaticCollidersFollowMovesOfThemselvesAndTheirAncestors) {
+  GameObject& car = test::makeBox(w, "Car", {0, 0, 0}, Vec3(1.0f), 1, true);
+  record(car);
+  GameObject& holder = w.createObject("Holder");
+  holder.transform().setPosition({-10, 0, 0});
+  GameObject& zone = test::makeTrigger(w, "Zone", {-10, 0, 0}, Vec3(2.0f));
+  zone.transform().setParent(&holder.transform());
+  GameObject& rack = w.createObject("Rack");
+  GameObject& shelf = w.createObject("Shelf", &rack.transform());
+  shelf.addComponent<BoxCollider>().setSize({2, 0.2f, 2});
+  test::runFrames(w, 3);
+  ASSERT_TRUE(log.empty());
+
+  holder.transform().setPosition({0, 0, 0});  // the parent moves the volume onto the car
+  test::runFrames(w, 1);
+  EXPECT_EQ(log, std::vector<std::string>{"Car: enter Zone"});
+
+  // Moved while time stands still: the first step after picks it up.
+  w.time().setTimeScale(0);
+  zone.transform().setLocalPosition({0, 20, 0});
+  test::runFrames(w, 3);
+  w.time().setTimeScale(1);
+  test::runFrames(w, 1);
+  EXPECT_EQ(log, (std::vector<std::string>{"Car: enter Zone", "Car: exit Zone"}));
+
+  // Queries see a move made since the last step.
+  rack.transform().setPosition({30, 2, 0});
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::of(w).raycast({30, 10, 0}, {0, -1, 0}, hit));
+  EXPECT_EQ(&hit.collider->gameObject(), &shelf);
+  EXPECT_NEAR(hit.point.y, 2.1f, 1e-4f);
+
+  // A moved volume destroyed in the same frame leaves nothing behind.
+  holder.transform().setPosition({0, 5, 0});
+  w.destroy(holder);
+  test::runFrames(w, 2);
+  EXPECT_EQ(log.size(), 2u);
+}
+
+// Static surfaces join the trigger world only once a volume rides on a body.
+TEST_F(PhysicsTest, VolumesOnBodiesMeetStaticSurfacesMadeBeforeAndAfterThem) {
+  w.createObject("Wall").addComponent<BoxCollider>();
+  test::runFrames(w, 2);
+  GameObject& lift = test::makeBox(w, "Lift", {0, 10, 0}, Vec3(1.0f), 1, true);
+  GameObject& fork = test::makeTrigger(w, "Fork", {0, 10, 0}, Vec3(1.0f));
+  fork.transform().setParent(&lift.transform());
+  record(fork);
+  test::runFrames(w, 2);
+  lift.transform().setPosition({0, 0.5f, 0});
+  test::runFrames(w, 1);
+  EXPECT_EQ(log, std::vector<std::string>{"Fork: enter Wall"});
+  GameObject& post = w.createObject("Post");
+  post.transform().setPosition({0, 0.5f, 0});
+  post.addComponent<BoxCollider>();
+  test::runFrames(w, 1);
+  EXPECT_EQ(log, (std::vector<std::string>{"Fork: enter Wall", "Fork: enter Post"}));
+}
+
+TEST_F(PhysicsTest, BehavioursAddedOrDestroyedLaterStartOrStopHearing) {
+  GameObject& car = test::makeBox(w, "Car", {0, 0, 0}, Vec3(1.0f), 1, true);
+  GameObject& zone = test::makeTrigger(w, "Zone", {0, 0, 0}, Vec3(2.0f));
+  test::runFrames(w, 3);  // events already flow, with no one on the zone to hear them
+  EventRecorder& late = record(zone, true);
+  test::runFrames(w, 1);
+  EXPECT_EQ(log, std::vector<std::string>{"Zone: stay Car"});
+  w.destroy(late);  // hears nothing more, though it stays on the object until the frame ends
+  test::runFrames(w, 1);
+  record(car, true);
+  test::runFrames(w, 2);
+  EXPECT_EQ(log, (std::vector<std::string>{"Zone: stay Car", "Car: stay Zone", "Car: stay Zone"}));
+}
+
 TEST_F(PhysicsTest, SameInputsGiveBitIdenticalPoses) {
   auto run = [] {
     World world;

@@ -10,11 +10,7 @@ namespace {
 TEST(PhysicsRegistry, SceneFacingClassesFieldsAndMethodsExist) {
   test::registerAllTypes();
   const Registry& r = Registry::instance();
-  struct Entry {
-    const char* cls;
-    std::vector<const char*> fields, methods;
-  };
-  const Entry entries[] = {
+  const std::vector<test::RegisteredClass> entries = {
       {"Rigidbody", {"mass", "isKinematic", "useGravity", "drag", "angularDrag"}, {}},
       {"BoxCollider", {"size", "center", "isTrigger"}, {}},
       {"SphereCollider", {"radius", "isTrigger"}, {}},
@@ -32,14 +28,7 @@ TEST(PhysicsRegistry, SceneFacingClassesFieldsAndMethodsExist) {
       {"SmoothFollowCamera", {"target", "distance", "height", "heightDamping", "rotationDamping"}, {}},
       {"Joystick", {"knob", "horizontalAxis", "verticalAxis"}, {}},
   };
-  for (const Entry& e : entries) {
-    SCOPED_TRACE(e.cls);
-    const ClassInfo* c = r.find(e.cls);
-    ASSERT_NE(c, nullptr);
-    EXPECT_TRUE(c->create) << "scenes cannot add it";
-    for (const char* f : e.fields) EXPECT_NE(c->field(f), nullptr) << f;
-    for (const char* m : e.methods) EXPECT_NE(c->method(m), nullptr) << m;
-  }
+  test::expectRegistered(entries);
   EXPECT_FALSE(r.find("Collider")->create) << "the abstract base is not a scene component";
 }
 

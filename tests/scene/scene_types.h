@@ -10,7 +10,7 @@
 
 namespace farm::scenetest {
 
-inline std::string dataDir() { return std::string(FARM_SOURCE_DIR) + "/tests/scene/data"; }
+inline std::string dataDir() { return FARM_SOURCE_DIR "/tests/scene/data"; }
 
 class Sound : public Asset {
  public:

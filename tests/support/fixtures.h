@@ -33,6 +33,15 @@ class CodeScenes : public SceneSource {
   std::vector<std::pair<std::string, Builder>> scenes_;
 };
 
+// A class that scenes place by name, with the fields and methods they name.
+struct RegisteredClass {
+  const char* cls;
+  std::vector<const char*> fields;
+  std::vector<const char*> methods;
+};
+// Each class is registered, placeable by scenes, and has every listed field and method.
+void expectRegistered(const std::vector<RegisteredClass>& table);
+
 inline constexpr double kFrame = 1.0 / 60.0;
 
 inline void runFrames(World& w, int n, double dt = kFrame) {

@@ -9,12 +9,7 @@ namespace {
 
 TEST(VehicleNames, EveryClassFieldAndMethodTheScenesUseIsRegistered) {
   test::registerAllTypes();
-  struct Entry {
-    const char* cls;
-    std::vector<const char*> fields;
-    std::vector<const char*> methods;
-  };
-  const std::vector<Entry> table = {
+  const std::vector<test::RegisteredClass> table = {
       {"Drive", {"controls", "isBuldoser", "changeCamera"}, {}},
       {"Rotation",
        {"texture_steering", "CCV", "stx", "sty", "steeringRect", "steeringRect2", "p1", "angle1", "angle2", "total",
@@ -32,13 +27,7 @@ TEST(VehicleNames, EveryClassFieldAndMethodTheScenesUseIsRegistered) {
       {"WayPointChange", {"wayPoints", "greenMaterial", "parking", "arrow"}, {}},
       {"EngineSound", {"vehicle", "source"}, {}},
   };
-  for (const Entry& e : table) {
-    const ClassInfo* info = Registry::instance().find(std::string_view(e.cls));
-    ASSERT_NE(info, nullptr) << e.cls;
-    EXPECT_TRUE(info->create) << e.cls << " can be placed by scenes";
-    for (const char* f : e.fields) EXPECT_NE(info->field(f), nullptr) << e.cls << "." << f;
-    for (const char* m : e.methods) EXPECT_NE(info->method(m), nullptr) << e.cls << "." << m;
-  }
+  test::expectRegistered(table);
   const auto* controls = Registry::instance().find(std::string_view("Drive"))->field("controls");
   std::vector<std::string> names;
   for (const FieldInfo& f : controls->recordFields) names.push_back(f.name);

@@ -6,7 +6,9 @@
 
 #include <filesystem>
 
+#include "app/cli/setup.h"
 #include "engine/platform/desktop.h"
+#include "engine/ui/elements.h"
 #include "engine/ui/layout.h"
 #include "vehicle/rotation.h"
 #include "vehicle/yard_world.h"
@@ -44,13 +46,13 @@ TEST(VehicleYardLayout, WheelBottomLeftPedalsBottomRightAndNothingInTheWheelsAre
     const game::Rotation& rot = *y.at("Vehicles/Tractor Red").getComponent<game::Rotation>();
     const Rect area{rot.steeringRect2.x, H - rot.steeringRect2.y - rot.steeringRect2.height, rot.steeringRect2.width,
                     rot.steeringRect2.height};
-    for (const char* b : {"Race", "Reverse", "handBrake", "CamButton", "ViewButton", "LightsButton", "PauseButton"}) {
+    for (const char* b : {"Race", "Reverse", "HandBrake", "Camera", "View", "Lights", "Pause"}) {
       const Rect r = panelRect(y, b);
       EXPECT_FALSE(overlaps(r, area)) << b << " sits in the wheel's touch area";
       // A thumb is about a fifth of a phone's height across.
       EXPECT_GE(std::min(r.width, r.height), H * 0.13f) << b;
     }
-    for (const char* pedal : {"Race", "Reverse", "handBrake"}) {
+    for (const char* pedal : {"Race", "Reverse", "HandBrake"}) {
       const Rect r = panelRect(y, pedal);
       EXPECT_GT(r.x, W / 2) << pedal;
       EXPECT_LT(r.center().y, H / 3) << pedal;
@@ -59,7 +61,17 @@ TEST(VehicleYardLayout, WheelBottomLeftPedalsBottomRightAndNothingInTheWheelsAre
     }
     // The accelerator outermost, under the right thumb.
     EXPECT_GT(panelRect(y, "Race").x, panelRect(y, "Reverse").x);
-    EXPECT_GT(panelRect(y, "Reverse").x, panelRect(y, "handBrake").x);
+    EXPECT_GT(panelRect(y, "Reverse").x, panelRect(y, "HandBrake").x);
+  }
+}
+
+TEST(VehicleYardLayout, EveryDesktopShortcutFindsItsButtonOnThePanel) {
+  YardWorld y(0);
+  y.frames(1);
+  for (const desktop::Shortcut& s : app::controlShortcuts()) {
+    GameObject* o = y.world.findByPath(s.paths.front());
+    ASSERT_NE(o, nullptr) << s.hint << ": " << s.paths.front();
+    EXPECT_NE(o->getComponent<ui::Button>(), nullptr) << s.paths.front();
   }
 }
 
@@ -109,7 +121,7 @@ TEST(VehicleYardLayout, ScreenshotsShowTheWheelAndPedalsWhereLaidOut) {
     auto top = [](Rect r) { return Rect{r.x, r.y + r.height * 0.8f, r.width, r.height * 0.2f}; };
     EXPECT_GT(count(top(panelRect(y, "Race")), green), 0) << "accelerator";
     EXPECT_GT(count(top(panelRect(y, "Reverse")), red), 0) << "brake pedal";
-    EXPECT_GT(count(panelRect(y, "handBrake"), red), 0) << "handbrake knob";
+    EXPECT_GT(count(panelRect(y, "HandBrake"), red), 0) << "handbrake knob";
     stbi_image_free(px);
     if (!std::getenv("FARM_KEEP_SHOTS")) std::filesystem::remove(file);
   }

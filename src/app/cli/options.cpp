@@ -95,7 +95,7 @@ const std::vector<Flag>& table() {
        [](Options& o, const std::string&) { o.dumpPrefs = true; return std::string(); }},
       {"--check-scenes", nullptr, "validate every scene of the build and exit",
        [](Options& o, const std::string&) { o.checkScenes = true; return std::string(); }},
-      {"--autoplay", nullptr, "let the built-in drivers play (every level, or --level K)",
+      {"--autoplay", nullptr, "let the built-in drivers play (every level, or --level K; with --screenshot, in the window)",
        [](Options& o, const std::string&) { o.autoplay = true; return std::string(); }},
       {"--screenshot", "FILE", "render --frames N frames (default 1) and write the last as PNG",
        [](Options& o, const std::string& v) {
@@ -129,7 +129,8 @@ std::string checkCombinations(const Options& o) {
   if (o.level && o.scene) return "--level and --scene both choose the first scene: give one";
   if (o.screenshot && o.headless) return "--screenshot renders, so it cannot go with --headless";
   if (o.screenshot && o.frames && *o.frames < 1) return "--screenshot needs --frames 1 or more";
-  if (o.autoplay && !o.headless) return "--autoplay runs headless: add --headless";
+  if (o.autoplay && !o.headless && !o.screenshot) return "--autoplay runs headless (or with --screenshot): add --headless";
+  if (o.autoplay && o.screenshot && !o.level) return "--autoplay with --screenshot needs --level K";
   if (o.bench && (o.checkScenes || o.autoplay || o.screenshot)) return "--bench runs alone";
   if (o.checkScenes && (o.autoplay || o.screenshot || o.provingGround)) return "--check-scenes runs alone";
   return {};
@@ -192,9 +193,8 @@ std::string helpText() {
 std::string versionText() { return "farm 0.1.0"; }
 
 std::vector<std::string> unavailableFlagsUsed(const Options& o) {
-  std::vector<std::string> out;
-  if (o.autoplay) out.push_back("--autoplay");
-  return out;
+  (void)o;
+  return {};
 }
 
 }  // namespace farm::app

@@ -1,10 +1,12 @@
 #include "app/cli/runner.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <ostream>
 
 #include "app/cli/bench.h"
 #include "app/cli/setup.h"
+#include "drivers/autoplay.h"
 #include "engine/vehicles/proving_ground.h"
 #include "engine/platform/desktop.h"
 #include "engine/platform/settings.h"
@@ -20,7 +22,8 @@ namespace {
 
 constexpr double kHeadlessFrame = 1.0 / 60.0;
 
-// The first scene: --scene (index or name), --level (index + 3), else build index 0.
+// The first scene: --scene (index or name), --level (index + 3), else level 0 of the game's
+// own build (until the main menu exists) or build index 0 of another build.
 int firstScene(const Options& o, const SceneSource& scenes, std::ostream& err) {
   if (o.level) return *o.level + 3;
   if (o.scene) {
@@ -31,7 +34,50 @@ int firstScene(const Options& o, const SceneSource& scenes, std::ostream& err) {
     if (i < 0) err << "farm: no scene named \"" << *o.scene << "\" in the build\n";
     return i;
   }
-  return 0;
+  return o.buildGiven ? 0 : 3;
+}
+
+// --autoplay: the built-in drivers play --level K, or every level that has a driver, on
+// the phone's touch path (the drivers' fingers need it).
+int runAutoplay(const Options& given, std::ostream& out, std::ostream& err) {
+  Options o = given;
+  o.platform = "android";
+  Log::setPrintEvents(o.logEvents);
+  GameSetup game;
+  if (!game.open(o, err)) return 1;
+  World& world = game.world();
+  std::vector<int> levels;
+  if (o.level) {
+    levels.push_back(*o.level);
+  } else {
+    for (int k = 0; k + 3 < world.sceneSource()->sceneCount() && k < 10; ++k)
+      if (drivers::driverFor(k)) levels.push_back(k);
+  }
+  const bool table = !o.level;
+  if (table) out << "level  result     time\n";
+  int code = 0;
+  for (int k : levels) {
+    std::unique_ptr<drivers::LevelDriver> driver = drivers::driverFor(k);
+    if (!driver) {
+      err << "farm: level " << k << " has no driver\n";
+      code = 1;
+      continue;
+    }
+    const drivers::LevelOutcome r = drivers::playLevel(world, k, driver.get(), o.frames.value_or(-1));
+    if (!r.completed()) code = 1;
+    if (!table) {
+      out << drivers::describe(r) << "\n";
+      continue;
+    }
+    char row[96];
+    std::snprintf(row, sizeof row, "%-6d %-10s %.1f s", k, r.completed() ? "completed" : ("result " + std::to_string(r.result)).c_str(), r.seconds);
+    out << row << (r.error.empty() ? "" : "  (" + r.error + ")") << "\n";
+  }
+  if (PrefStore* prefs = world.get<PrefStore>()) {
+    prefs->flush();
+    if (o.dumpPrefs) out << prefs->toJson() << "\n";
+  }
+  return code;
 }
 
 desktop::Options desktopOptions(const Options& o) {
@@ -73,6 +119,7 @@ int run(const Options& o, std::ostream& out, std::ostream& err) {
     return desktop::runRenderBench(desktopOptions(o), o.frames.value_or(600), out);
   if (o.bench == "physics") return benchPhysics(o.frames.value_or(3000), out);
   if (o.bench == "frame") return benchFrame(o, out, err);
+  if (o.autoplay && o.headless) return runAutoplay(o, out, err);
 
   Log::setPrintEvents(o.logEvents);
   std::optional<InputScript> script;
@@ -91,8 +138,11 @@ int run(const Options& o, std::ostream& out, std::ostream& err) {
   }
 
   GameSetup game;
-  if (!game.open(o, err)) return 1;
+  Options play = o;
+  if (o.autoplay) play.platform = "android";  // the driver's fingers take the touch path
+  if (!game.open(play, err)) return 1;
   World& world = game.world();
+  if (o.autoplay) world.add(std::make_unique<drivers::DriverPlayer>(drivers::driverFor(*o.level)));
   ui::ScriptPlayer* player = script ? &world.add(std::make_unique<ui::ScriptPlayer>(std::move(*script))) : nullptr;
 
   int code = 0;

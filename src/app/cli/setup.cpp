@@ -18,6 +18,9 @@
 #include "engine/ui/ui.h"
 #include "engine/vehicles/vehicles.h"
 #include "level/register.h"
+#include "missions/play_level.h"
+#include "missions/route_without_trailer.h"
+#include "missions/trailer_parking.h"
 #include "missions/way_point_change.h"
 #include "vehicle/register.h"
 
@@ -74,6 +77,9 @@ void registerAllTypes() {
   game::registerLevelTypes(r);
   game::registerVehicleGameTypes(r);
   game::registerRouteTypes(r);
+  game::registerParkingTypes(r);
+  game::registerRouteWithoutTrailerTypes(r);
+  game::registerPlayLevelTypes(r);
 }
 
 std::filesystem::path dataDirFor(const Options& o) { return o.dataDir ? *o.dataDir : defaultDataDir(); }

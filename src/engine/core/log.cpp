@@ -10,6 +10,7 @@ struct State {
   bool printEvents = false;
   bool quiet = false;
   Log::Clock clock;
+  const void* clockOwner = nullptr;
   std::vector<Log::Capture*> captures;
 };
 
@@ -59,7 +60,16 @@ void Log::event(std::string_view kind, std::string_view details) {
 void Log::setPrintEvents(bool on) { state().printEvents = on; }
 bool Log::printEvents() { return state().printEvents; }
 void Log::setQuiet(bool quiet) { state().quiet = quiet; }
-void Log::setClock(Clock clock) { state().clock = std::move(clock); }
+void Log::setClock(Clock clock, const void* owner) {
+  state().clock = std::move(clock);
+  state().clockOwner = owner;
+}
+
+void Log::clearClock(const void* owner) {
+  if (state().clockOwner != owner) return;
+  state().clock = {};
+  state().clockOwner = nullptr;
+}
 
 std::string Log::escape(std::string_view name) {
   std::string out;

@@ -37,7 +37,9 @@ class Log {
     std::function<long long()> frame;
     std::function<double()> seconds;
   };
-  static void setClock(Clock clock);
+  // The newest World's clock stamps events; `owner` clears only its own.
+  static void setClock(Clock clock, const void* owner = nullptr);
+  static void clearClock(const void* owner);
 
   // A name or path with each space escaped by a backslash, as event lines need.
   static std::string escape(std::string_view name);

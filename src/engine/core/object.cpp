@@ -38,7 +38,24 @@ void Component::updateLive() {
 
 // ---------------------------------------------------------------- Transform
 
-void Transform::touch() { stamp_ = ++g_stampCounter; }
+Transform::~Transform() {
+  if (listedMoved_) std::erase(gameObject().world_->movedTransforms_, this);
+}
+
+void Transform::touch() {
+  stamp_ = ++g_stampCounter;
+  noteMoved();
+}
+
+// The subtree's world poses moved with this one; watched ones go on the list. Most
+// transforms written often are leaves, so the walk is short.
+void Transform::noteMoved() {
+  if (watchers_ > 0 && !listedMoved_) {
+    listedMoved_ = true;
+    gameObject().world_->movedTransforms_.push_back(this);
+  }
+  for (Transform* c : children_) c->noteMoved();
+}
 
 void Transform::setLocalPosition(Vec3 p) {
   localPosition_ = p;
@@ -222,9 +239,20 @@ Component& GameObject::attach(std::unique_ptr<Component> component) {
   c.object_ = this;
   if (!c.class_) c.class_ = Registry::instance().find(typeid(c));
   components_.push_back(std::move(component));
+  behavioursStale_ = true;
   world_->registerComponent(c);
   c.updateLive();
   return c;
+}
+
+const std::vector<Behaviour*>& GameObject::behaviours() const {
+  if (behavioursStale_) {
+    behavioursStale_ = false;
+    behaviours_.clear();
+    for (auto& c : components_)
+      if (auto* b = dynamic_cast<Behaviour*>(c.get())) behaviours_.push_back(b);
+  }
+  return behaviours_;
 }
 
 bool GameObject::collectImpl(bool includeInactive, FnRef f) const {

@@ -29,6 +29,7 @@ class World;
 class GameObject;
 class Transform;
 class ClassInfo;
+class Behaviour;
 class Collider;      // engine/physics
 struct Collision;    // engine/physics
 
@@ -130,16 +131,30 @@ class Transform final : public Component {
   // Highest stamp on the way to the root: any change of the world pose raises it.
   uint64_t worldStamp() const;
 
+  // A module that mirrors this transform's world pose (physics, for static colliders)
+  // watches it: a write to it or to an ancestor then lists it, once, in
+  // World::movedTransforms() until that list is cleared. Counted, so watches nest.
+  void addWatch() { ++watchers_; }
+  void removeWatch() {
+    if (watchers_ > 0) --watchers_;
+  }
+  bool watched() const { return watchers_ > 0; }
+
+  ~Transform() override;
+
  private:
   friend class GameObject;
   friend class World;
   void touch();
+  void noteMoved();
   Vec3 localPosition_{0.0f};
   Quat localRotation_{1, 0, 0, 0};
   Vec3 localScale_{1.0f};
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
   uint64_t stamp_ = 0;
+  uint32_t watchers_ = 0;
+  bool listedMoved_ = false;  // in the World's moved list
 };
 
 class GameObject final : public Entity {
@@ -171,6 +186,10 @@ class GameObject final : public Entity {
   }
   Component& attach(std::unique_ptr<Component> component);
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+  // The behaviours among components(), in the same order (destroyed ones included until
+  // they go). Kept between calls and remade after components are added or removed, so
+  // hold it by index across anything that may add one.
+  const std::vector<Behaviour*>& behaviours() const;
 
   // First component of kind T on this object (destroyed ones skipped).
   template <class T> T* getComponent() const {
@@ -233,6 +252,8 @@ class GameObject final : public Entity {
   bool keepOnLoad_ = false;
   Transform* transform_ = nullptr;
   std::vector<std::unique_ptr<Component>> components_;
+  mutable std::vector<Behaviour*> behaviours_;
+  mutable bool behavioursStale_ = true;
 };
 
 template <class T> T* Component::getComponent() const { return object_->getComponent<T>(); }

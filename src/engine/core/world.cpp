@@ -52,7 +52,7 @@ bool Application::openURL(std::string_view url) {
 // ---------------------------------------------------------------- World
 
 World::World() {
-  Log::setClock({[this] { return time_.sceneFrames_; }, [this] { return time_.sinceLoad_; }});
+  Log::setClock({[this] { return time_.sceneFrames_; }, [this] { return time_.sinceLoad_; }}, this);
 }
 
 World::~World() {
@@ -61,11 +61,10 @@ World::~World() {
   routines_.clear();
   newRoutines_.clear();
   ++batchDepth_;  // no activation callbacks while tearing down
-  std::vector<GameObject*> roots = rootObjects();
-  for (GameObject* o : roots) destroyNow(*o);
+  destroyTrees(rootObjects(), false);
   objects_.clear();
   services_.clear();
-  Log::setClock({});
+  Log::clearClock(this);
 }
 
 Subsystem* World::findService(const void* key) const {
@@ -234,6 +233,11 @@ void World::behaviourLive(Behaviour& b, bool live) {
     guarded(b, [&] { b.onDisable(); });
     if (!b.gameObject().activeInHierarchy_ || b.gameObject().destroyed_ || b.destroyed_) stopRoutines(b);
   }
+}
+
+void World::clearMovedTransforms() {
+  for (Transform* t : movedTransforms_) t->listedMoved_ = false;
+  movedTransforms_.clear();
 }
 
 void World::ensureStarted(Behaviour& b) {
@@ -476,11 +480,10 @@ bool World::loadSceneNow(int buildIndex) {
 
 bool World::doLoad(int buildIndex) {
   for (size_t si = 0; si < services_.size(); ++si) services_[si].second->sceneUnloading(*this);
+  std::vector<GameObject*> unloaded;
   for (GameObject* o : rootObjects())
-    if (!o->keepOnLoad_) {
-      markDestroyed(*o);
-      destroyNow(*o);
-    }
+    if (!o->keepOnLoad_) unloaded.push_back(o);
+  destroyTrees(unloaded, true);
   std::erase_if(objects_, [](const std::unique_ptr<GameObject>& o) { return o == nullptr; });
   time_.sinceLoad_ = 0;
   time_.sceneFrames_ = 0;
@@ -498,6 +501,30 @@ bool World::doLoad(int buildIndex) {
   resources_.trim();
   for (size_t si = 0; si < services_.size(); ++si) services_[si].second->sceneLoaded(*this);
   return ok;
+}
+
+void World::destroyTrees(const std::vector<GameObject*>& roots, bool mark) {
+  std::unordered_map<const GameObject*, size_t> slots;
+  std::vector<GameObject*> todo(roots.begin(), roots.end());
+  while (!todo.empty()) {
+    GameObject* o = todo.back();
+    todo.pop_back();
+    slots.emplace(o, 0);
+    for (Transform* c : o->transform_->children_) todo.push_back(&c->gameObject());
+  }
+  for (size_t i = 0; i < objects_.size(); ++i)
+    if (auto it = slots.find(objects_[i].get()); it != slots.end()) it->second = i;
+  for (auto* index : {&byName_, &byTag_})
+    for (auto it = index->begin(); it != index->end();) {
+      std::erase_if(it->second, [&](GameObject* p) { return slots.count(p) > 0; });
+      it = it->second.empty() ? index->erase(it) : std::next(it);
+    }
+  bulkSlots_ = &slots;
+  for (GameObject* o : roots) {
+    if (mark) markDestroyed(*o);
+    destroyNow(*o);
+  }
+  bulkSlots_ = nullptr;
 }
 
 void World::destroyNow(GameObject& o) {
@@ -519,6 +546,10 @@ void World::destroyNow(GameObject& o) {
   }
   if (Transform* p = o.transform_->parent_) eraseValue(p->children_, o.transform_);
   for (Transform* c : o.transform_->children_) c->parent_ = nullptr;
+  if (bulkSlots_) {
+    if (auto it = bulkSlots_->find(&o); it != bulkSlots_->end()) objects_[it->second].reset();
+    return;
+  }
   unindex(o);
   for (auto& up : objects_)
     if (up.get() == &o) {
@@ -542,6 +573,7 @@ bool World::endFrame() {
         eraseValue(startQueue_, b);
       }
       std::erase_if(o.components_, [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
+      o.behavioursStale_ = true;
     }
   }
   if (!pendingDestroyObjects_.empty()) {

@@ -224,6 +224,11 @@ class World {
   // Live behaviours in creation order (valid for the current phase).
   const std::vector<Behaviour*>& behaviours() const { return behaviours_; }
 
+  // Watched transforms (Transform::addWatch) written, or under a written one, since the
+  // last clear, each once, in the order first written. Only the watching module clears it.
+  const std::vector<Transform*>& movedTransforms() const { return movedTransforms_; }
+  void clearMovedTransforms();
+
   // ---- services
   template <class T> T* get() const { return static_cast<T*>(findService(serviceKey<T>())); }
   template <class T> T& add(std::unique_ptr<T> service) {
@@ -259,6 +264,10 @@ class World {
   void runRoutines();
   bool endFrame();  // true when a scene loaded
   void destroyNow(GameObject& o);
+  // Destroys whole trees at once (scene unload, teardown): one sweep of the indices and a
+  // map of the object slots instead of a search per object, which made large scenes
+  // quadratic to unload.
+  void destroyTrees(const std::vector<GameObject*>& roots, bool mark);
   bool doLoad(int buildIndex);  // false when the scene's objects could not all be made
   void markDestroyed(GameObject& o);
   void advanceClocks(double dt);
@@ -279,7 +288,9 @@ class World {
   std::unordered_map<std::string, std::vector<GameObject*>> byTag_;
   std::vector<Behaviour*> behaviours_;
   std::vector<Behaviour*> startQueue_;
+  std::vector<Transform*> movedTransforms_;
   std::vector<GameObject*> pendingDestroyObjects_;
+  std::unordered_map<const GameObject*, size_t>* bulkSlots_ = nullptr;  // during destroyTrees
   std::vector<Component*> pendingDestroyComponents_;
 
   struct Invocation {

@@ -1,9 +1,10 @@
 // Private to engine/physics: the Bullet side of the physics world. Nothing outside this
 // folder includes it.
 //
-// Two Bullet worlds: the dynamics world holds solid colliders (bodies as compounds, static
-// colliders one object each); a plain collision world holds trigger volumes plus one mirror
-// per solid collider of a body (and per static solid, for triggers that ride on bodies).
+// Two Bullet worlds: the dynamics world holds solid colliders (bodies as compounds, or as
+// their one part's shape when it sits on the mass frame; static colliders one object each);
+// a plain collision world holds trigger volumes plus one mirror per solid collider of a
+// body (and, once a trigger rides on a body, per static solid).
 // Triggers never enter the dynamics world, so they cost no solver time, never stop a wheel
 // ray, and their overlaps come from contact manifolds (depth < 0), not bounding boxes.
 #pragma once
@@ -48,6 +49,7 @@ struct ColRec {
   int child = -1;                                        // index in the body's compound
   uint64_t stamp = 0;
   int layer = 0;
+  Transform* watched = nullptr;  // a static's transform, watched for moves
 };
 
 struct BodyRec {
@@ -63,6 +65,7 @@ struct BodyRec {
   bool dirty = true;
   bool inWorld = false;
   bool placeholder = false;
+  bool single = false;  // collides as its one part's shape, not the compound
   bool kinematicInWorld = false;
   int groundedWheels = 0;
   bool kinematicMoved = false;  // its transform moved since the last step

@@ -41,6 +41,17 @@ int maskOfTriggerGroup(int g) {
 
 float maxAbs(float a, float b) { return std::max(std::fabs(a), std::fabs(b)); }
 
+// Within float noise of the identity (poses come back from a round trip through the object).
+bool isIdentity(const btTransform& t) {
+  constexpr btScalar eps = 1e-6f;
+  if (t.getOrigin().length2() > eps * eps) return false;
+  const btMatrix3x3& m = t.getBasis();
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j)
+      if (std::fabs(m[i][j] - (i == j ? 1.0f : 0.0f)) > eps) return false;
+  return true;
+}
+
 }  // namespace
 
 btTransform poseOf(const Transform& t) { return btTransform(bt(t.rotation()), bt(t.position())); }
@@ -64,17 +75,18 @@ struct Physics::Impl {
 
   std::vector<std::unique_ptr<BodyRec>> bodies;
   std::vector<std::unique_ptr<ColRec>> cols;
-  // Static colliders' transforms, polled each step for moves by game code (kept compact:
-  // with hundreds of trigger volumes this loop is most of the engine's own cost).
+  // Static colliders by their (watched) transform. Polling hundreds of trigger volumes
+  // each step for moves by game code cost more than the rest of the engine's share; the
+  // core lists the watched transforms that were written instead.
   struct StaticWatch {
-    const Transform* tf;
     uint64_t stamp;
     ColRec* rec;
   };
-  std::vector<StaticWatch> statics;
+  std::unordered_multimap<const Transform*, StaticWatch> statics;
   std::vector<WheelCollider*> wheels;
   std::vector<CharacterJoint*> joints;
   uint64_t nextSerial = 1;
+  int bodyTriggers = 0;  // placed trigger volumes on bodies
   bool topologyDirty = false;
   long long steps = 0;
   float maxPenetration = 0;
@@ -90,13 +102,18 @@ struct Physics::Impl {
     btVector3 point, normalOnB;  // normal points from b towards a
     float distance;
   };
+  // Points live in one pool per step (contactPoints), so a step allocates nothing.
   struct ContactPair : TriggerPair {
-    std::vector<RawPoint> points;
+    uint32_t first = 0, count = 0;
   };
   std::vector<TriggerPair> triggerPairs;
   std::vector<ContactPair> contactPairs;
   std::vector<TriggerPair> scratchTriggers;  // reused each step
   std::vector<ContactPair> scratchContacts;
+  std::vector<RawPoint> contactPoints;  // of contactPairs
+  std::vector<RawPoint> scratchPoints;
+  std::vector<uint32_t> pointPair;  // pair index of each point as gathered
+  std::vector<RawPoint> byPair;
   std::vector<BodyRec*> scratchBodies;
 
   Impl() {
@@ -136,15 +153,22 @@ struct Physics::Impl {
     std::erase_if(contactPairs, [&](const ContactPair& p) { return p.a == r || p.b == r; });
   }
 
-  void unplace(ColRec& r) {
-    if (!r.body && (r.ghost || r.solid))
-      for (size_t i = 0; i < statics.size(); ++i)
-        if (statics[i].rec == &r) {
-          statics[i] = statics.back();
-          statics.pop_back();
+  // `alive` is false when the collider goes with its object at teardown: its transform
+  // may already be gone, so it is not touched.
+  void unplace(ColRec& r, bool alive = true) {
+    if (Transform* t = r.watched) {
+      auto [lo, hi] = statics.equal_range(t);
+      for (auto it = lo; it != hi; ++it)
+        if (it->second.rec == &r) {
+          statics.erase(it);
           break;
         }
+      if (alive) t->removeWatch();
+      r.watched = nullptr;
+    }
     if (r.ghost) {
+      // By the group it went in with: the trigger flag may have changed since.
+      if (r.ghost->getBroadphaseHandle()->m_collisionFilterGroup == kTrigBody) --bodyTriggers;
       trig.removeCollisionObject(r.ghost.get());
       r.ghost.reset();
     }
@@ -161,8 +185,8 @@ struct Physics::Impl {
     r.child = -1;
   }
 
-  void removeCollider(ColRec& r) {
-    unplace(r);
+  void removeCollider(ColRec& r, bool alive = true) {
+    unplace(r, alive);
     purgePairs(&r);
     r.collider->rec_ = nullptr;
     r.collider->pending_ = false;
@@ -299,10 +323,13 @@ struct Physics::Impl {
       (c.isTrigger() ? body->triggers : body->solids).push_back(&r);
       body->dirty = true;  // the rebuild gives the ghost its pose
       r.ghost = makeGhost(r, c.isTrigger() ? kTrigBody : kMirrorBody, poseOf(c.transform()) * r.shapeOffset, false);
+      if (c.isTrigger() && bodyTriggers++ == 0) mirrorStatics();
       return;
     }
     const btTransform pose = poseOf(c.transform()) * r.shapeOffset;
-    statics.push_back({&c.transform(), r.stamp, &r});
+    r.watched = &c.transform();
+    r.watched->addWatch();
+    statics.emplace(r.watched, StaticWatch{r.stamp, &r});
     if (c.isTrigger()) {
       r.ghost = makeGhost(r, kTrigStatic, pose, true);
       return;
@@ -316,7 +343,15 @@ struct Physics::Impl {
     r.solid->setRestitution(c.bounciness());
     r.solid->setActivationState(ISLAND_SLEEPING);
     dyn.addCollisionObject(r.solid.get(), kGroupStatic, kGroupDynamic);
-    r.ghost = makeGhost(r, kMirrorStatic, pose, true);
+    if (bodyTriggers > 0) r.ghost = makeGhost(r, kMirrorStatic, pose, true);
+  }
+
+  // Static solids matter to the trigger world only for volumes riding on bodies; until
+  // the first of those the ground stays out of it (a mirror as big as the level would
+  // meet every moving part there each step).
+  void mirrorStatics() {
+    for (auto& c : cols)
+      if (ColRec& r = *c; !r.body && r.solid && !r.ghost) r.ghost = makeGhost(r, kMirrorStatic, r.solid->getWorldTransform(), true);
   }
 
   // ---------------------------------------------------------------- bodies
@@ -402,14 +437,20 @@ struct Physics::Impl {
     for (ColRec* c : b.triggers) c->stamp = pathStamp(*c);
 
     const bool empty = b.solids.empty();
+    // One part sitting on the mass frame (a bale, a crate) collides as its own shape: a
+    // compound of one costs Bullet a second dispatch per pair. The compound still gives
+    // the inertia, so the body moves as before.
+    b.single = b.solids.size() == 1 && isIdentity(b.solids[0]->inBody);
+    btCollisionShape* shape = empty ? static_cast<btCollisionShape*>(&placeholder) : b.single ? b.solids[0]->shape.get() : b.compound.get();
     const bool kin = rb.kinematic_;
-    const bool regroup = !b.inWorld || empty != b.placeholder || kin != b.kinematicInWorld;
+    // Bullet keeps per-pair algorithms made for the old shape: a new shape re-enters.
+    const bool regroup = !b.inWorld || shape != body.getCollisionShape() || kin != b.kinematicInWorld;
     if (regroup && b.inWorld) {
       removeConstraintsOf(b);
       dyn.removeRigidBody(&body);
       b.inWorld = false;
     }
-    body.setCollisionShape(empty ? static_cast<btCollisionShape*>(&placeholder) : b.compound.get());
+    body.setCollisionShape(shape);
     b.placeholder = empty;
     if (kin) {
       body.setMassProps(0, btVector3(0, 0, 0));
@@ -547,25 +588,33 @@ struct Physics::Impl {
         updateGhosts(rec);
       }
     }
-    for (StaticWatch& sw : statics) {
-      const uint64_t ws = sw.tf->worldStamp();
-      if (ws == sw.stamp) continue;
-      ColRec& r = *sw.rec;
-      if (owningBody(*r.collider)) {
-        topologyDirty = true;  // now part of a body
-        continue;
+    if (world && !world->movedTransforms().empty()) {
+      for (const Transform* t : world->movedTransforms()) {
+        auto [lo, hi] = statics.equal_range(t);
+        for (auto it = lo; it != hi; ++it) moveStatic(it->second);
       }
-      sw.stamp = ws;
-      r.stamp = ws;
-      const btTransform pose = poseOf(r.collider->transform()) * r.shapeOffset;
-      if (r.solid) {
-        r.solid->setWorldTransform(pose);
-        dyn.updateSingleAabb(r.solid.get());
-      }
-      if (r.ghost) {
-        r.ghost->setWorldTransform(pose);
-        trig.updateSingleAabb(r.ghost.get());
-      }
+      world->clearMovedTransforms();
+    }
+  }
+
+  void moveStatic(StaticWatch& sw) {
+    ColRec& r = *sw.rec;
+    const uint64_t ws = r.watched->worldStamp();
+    if (ws == sw.stamp) return;
+    if (owningBody(*r.collider)) {
+      topologyDirty = true;  // now part of a body
+      return;
+    }
+    sw.stamp = ws;
+    r.stamp = ws;
+    const btTransform pose = poseOf(*r.watched) * r.shapeOffset;
+    if (r.solid) {
+      r.solid->setWorldTransform(pose);
+      dyn.updateSingleAabb(r.solid.get());
+    }
+    if (r.ghost) {
+      r.ghost->setWorldTransform(pose);
+      trig.updateSingleAabb(r.ghost.get());
     }
   }
 
@@ -591,7 +640,9 @@ struct Physics::Impl {
     if (o->getUserIndex() == kUserCollider) return static_cast<ColRec*>(o->getUserPointer());
     if (o->getUserIndex() == kUserBody) {
       auto* b = static_cast<BodyRec*>(o->getUserPointer());
-      if (b->placeholder || index < 0 || index >= static_cast<int>(b->solids.size())) return nullptr;
+      if (b->placeholder) return nullptr;
+      if (b->single) return b->solids[0];  // no compound, so Bullet names no child
+      if (index < 0 || index >= static_cast<int>(b->solids.size())) return nullptr;
       return b->solids[static_cast<size_t>(index)];
     }
     return nullptr;
@@ -616,13 +667,21 @@ struct Physics::Impl {
     out.erase(std::unique(out.begin(), out.end()), out.end());
   }
 
-  void collectContacts(std::vector<ContactPair>& out) {
+  // Touching solid pairs sorted by serials, their points in `points` (each pair's run in
+  // manifold order; a pair split over manifolds has its runs joined in sorted order).
+  // Runs may leave gaps in the pool; only the pairs' ranges count.
+  void collectContacts(std::vector<ContactPair>& out, std::vector<RawPoint>& points) {
     maxPenetration = 0;
+    points.clear();
+    pointPair.clear();
+    bool mixed = false;  // some pair's points are not one run
     const int n = dispatcher.getNumManifolds();
     for (int i = 0; i < n; ++i) {
       btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+      const int count = m->getNumContacts();
+      if (count == 0) continue;
       const size_t first = out.size();
-      for (int p = 0; p < m->getNumContacts(); ++p) {
+      for (int p = 0; p < count; ++p) {
         const btManifoldPoint& pt = m->getContactPoint(p);
         if (pt.getDistance() > kTouchDistance) continue;
         ColRec* a = recOf(m->getBody0(), pt.m_index0);
@@ -645,21 +704,49 @@ struct Physics::Impl {
         if (at == out.size()) {
           ContactPair cp;
           cp.sa = a->serial, cp.sb = b->serial, cp.a = a, cp.b = b;
-          out.push_back(std::move(cp));
+          cp.first = static_cast<uint32_t>(points.size());
+          out.push_back(cp);
+        } else if (at + 1 != out.size()) {
+          mixed = true;
         }
-        out[at].points.push_back(raw);
+        ++out[at].count;
+        points.push_back(raw);
+        pointPair.push_back(static_cast<uint32_t>(at));
       }
     }
+    if (mixed) {  // regroup each pair's points into one run, in the order they were met
+      uint32_t start = 0;
+      for (ContactPair& cp : out) cp.first = start, start += cp.count;
+      byPair.resize(points.size());
+      std::vector<uint32_t> fill(out.size(), 0);
+      for (size_t k = 0; k < points.size(); ++k) {
+        const uint32_t pair = pointPair[k];
+        byPair[out[pair].first + fill[pair]++] = points[k];
+      }
+      points.swap(byPair);
+    }
     std::sort(out.begin(), out.end(), [](const ContactPair& x, const ContactPair& y) { return x < y; });
-    // A pair split over two manifolds becomes one entry.
+    // A pair split over two manifolds becomes one entry, its runs copied together.
     size_t w = 0;
     for (size_t r = 0; r < out.size(); ++r) {
       if (w > 0 && out[w - 1] == out[r]) {
-        out[w - 1].points.insert(out[w - 1].points.end(), out[r].points.begin(), out[r].points.end());
+        ContactPair& into = out[w - 1];
+        if (into.first + into.count != points.size()) {
+          const uint32_t moved = static_cast<uint32_t>(points.size());
+          for (uint32_t k = 0; k < into.count; ++k) {
+            const RawPoint copy = points[into.first + k];
+            points.push_back(copy);
+          }
+          into.first = moved;
+        }
+        for (uint32_t k = 0; k < out[r].count; ++k) {
+          const RawPoint copy = points[out[r].first + k];
+          points.push_back(copy);
+        }
+        into.count += out[r].count;
         continue;
       }
-      if (w != r) out[w] = std::move(out[r]);
-      ++w;
+      out[w++] = out[r];
     }
     out.resize(w);
   }
@@ -676,7 +763,7 @@ struct Physics::Impl {
   struct Event {
     Kind kind;
     Side a, b;
-    std::vector<RawPoint> points;
+    uint32_t first = 0, count = 0;  // points in contactPoints
   };
 
   static bool awake(const ColRec& r) { return r.body && r.body->body->isActive() && !r.body->rb->kinematic_; }
@@ -710,10 +797,9 @@ struct Physics::Impl {
 
   void deliverTo(GameObject& obj, const Event& e, const Side& self, const Side& other, bool selfIsA) {
     // By index: a callback may add components (they hear from the next event on).
-    const size_t n = obj.components().size();
-    for (size_t i = 0; i < n && i < obj.components().size(); ++i) {
-      auto* b = dynamic_cast<Behaviour*>(obj.components()[i].get());
-      if (!b) continue;
+    const size_t n = obj.behaviours().size();
+    for (size_t i = 0; i < n && i < obj.behaviours().size(); ++i) {
+      Behaviour* b = obj.behaviours()[i];
       if (!stillIn(e.a) || !stillIn(e.b)) return;
       if (!b->isActiveAndEnabled() || b->isDestroyed()) continue;
       world->ensureStarted(*b);
@@ -729,7 +815,8 @@ struct Physics::Impl {
           col.rigidbody = other.rigidbody.get();
           col.gameObject = &oc->gameObject();
           Collider* sc = self.collider.get();
-          for (const RawPoint& p : e.points) {
+          for (uint32_t k = e.first; k < e.first + e.count; ++k) {
+            const RawPoint& p = contactPoints[k];
             const btVector3 n = selfIsA ? p.normalOnB : -p.normalOnB;
             col.contacts.push_back({toVec(p.point), toVec(n), p.distance, sc, oc});
           }
@@ -755,6 +842,8 @@ struct Physics::Impl {
       if (stillIn(e.a) && stillIn(e.b) && !bo->isDestroyed()) deliverTo(*bo, e, self, other, selfIsA);
   }
 
+  std::vector<Event> scratchEvents;  // one step's, kept for their capacity
+
   void dispatch(std::vector<Event>& events) {
     for (const Event& e : events) {
       deliverSide(e, e.a, e.b, true);
@@ -778,21 +867,22 @@ struct Physics::Impl {
     collectTriggers(curT);
     std::vector<ContactPair>& curC = scratchContacts;
     curC.clear();
-    collectContacts(curC);
+    collectContacts(curC, scratchPoints);
 
-    std::vector<Event> events;
-    events.reserve(curT.size() + curC.size() + 4);
+    std::vector<Event>& events = scratchEvents;
+    events.clear();
     diff(triggerPairs, curT, [&](const TriggerPair& p, int k) {
-      events.push_back({k == 0 ? Kind::TriggerEnter : k == 1 ? Kind::TriggerStay : Kind::TriggerExit, sideOf(*p.a), sideOf(*p.b), {}});
+      events.push_back({k == 0 ? Kind::TriggerEnter : k == 1 ? Kind::TriggerStay : Kind::TriggerExit, sideOf(*p.a), sideOf(*p.b)});
     });
     diff(contactPairs, curC, [&](const ContactPair& p, int k) {
       // Resting pairs (no awake body on either side) have nothing new to say.
       if (k == 1 && !awake(*p.a) && !awake(*p.b)) return;
       events.push_back({k == 0 ? Kind::ContactEnter : k == 1 ? Kind::ContactStay : Kind::ContactExit, sideOf(*p.a), sideOf(*p.b),
-                        k == 2 ? std::vector<RawPoint>{} : p.points});
+                        k == 2 ? 0 : p.first, k == 2 ? 0 : p.count});
     });
     std::swap(triggerPairs, curT);
     std::swap(contactPairs, curC);
+    std::swap(contactPoints, scratchPoints);
     // Events name colliders by handle and serial, so callbacks may remove anything.
     dispatch(events);
   }
@@ -928,6 +1018,7 @@ void Physics::sceneUnloading(World&) {
 }
 
 long long Physics::stepCount() const { return impl_->steps; }
+size_t Physics::touchingTriggerPairs() const { return impl_->triggerPairs.size(); }
 float Physics::lastMaxPenetration() const { return impl_->maxPenetration; }
 
 namespace {
@@ -1115,7 +1206,8 @@ void Rigidbody::wakeUp() {
 // ------------------------------------------------------------------------ Collider
 
 Collider::~Collider() {
-  if (Physics* p = rec_ ? world().get<Physics>() : nullptr) p->impl().removeCollider(*static_cast<ColRec*>(rec_));
+  // Still in the world only when its object goes at teardown (no live change ran).
+  if (Physics* p = rec_ ? world().get<Physics>() : nullptr) p->impl().removeCollider(*static_cast<ColRec*>(rec_), false);
 }
 
 void Collider::onLiveChanged(bool live) {

@@ -8,7 +8,8 @@
 // keeping its own object, tag and layer.
 // Steps: fixed 0.02 s of scaled time, called by the frame loop after the behaviours'
 // physicsStep. Order inside a step: pick up transforms moved by game code (kinematic
-// bodies follow theirs, dynamic ones are teleported keeping their velocity), wheels apply
+// bodies follow theirs, dynamic ones are teleported keeping their velocity; static
+// colliders' transforms are watched, so only the moved ones are looked at), wheels apply
 // their forces, the solver steps, body poses are written back, trigger overlaps are found,
 // then trigger and contact callbacks run (collected first, so callbacks may destroy,
 // disable or move anything). Pairs are ordered by when their colliders joined the world.
@@ -275,6 +276,8 @@ class Physics final : public Subsystem {
                                     uint32_t layerMask = kDefaultRaycastMask);
 
   long long stepCount() const;
+  // Collider pairs touching a trigger volume after the last step.
+  size_t touchingTriggerPairs() const;
   // Deepest penetration of a body into static colliders (the ground) in the last step, m.
   float lastMaxPenetration() const;
 

@@ -47,6 +47,8 @@ void WheelCollider::getWorldPose(Vec3& position, Quat& rotation) const {
 struct WheelStep {
   WheelCollider* w;
   BodyRec* body;
+  Vec3 up;        // the body's, as the ray was cast
+  Quat rotation;  // the wheel object's
   bool hit = false;
   RawHit ray;
 };
@@ -97,9 +99,10 @@ static void step(Physics::Impl& im, std::vector<BodyRec*>& bodies, float dt) {
       w->rpm_ = 0;
       continue;  // resting: keep the last ground state, apply nothing
     }
-    WheelStep s{w, b};
-    const Vec3 origin = w->transform().position();
+    // Poses do not change between the two passes (forces only), so each is read once.
     const Vec3 up = b->rb->transform().up();
+    WheelStep s{w, b, up, w->transform().rotation()};
+    const Vec3 origin = w->transform().position();
     const btVector3 from = bt(origin), to = bt(origin - up * (w->suspensionDistance + w->radius));
     s.hit = castSolidRay(im, from, to, &body, s.ray);
     Share& sh = shareOf(b);
@@ -132,7 +135,7 @@ static void step(Physics::Impl& im, std::vector<BodyRec*>& bodies, float dt) {
     const float dist = len * s.ray.fraction;
     const float travel = dist - r;
     const float compression = w.suspensionDistance - travel;
-    const Vec3 up = s.body->rb->transform().up();
+    const Vec3 up = s.up;
     const Vec3 n = glm::normalize(toVec(s.ray.normal));
     const Vec3 contact = toVec(s.ray.point);
     const btVector3 rel = bt(contact) - body.getCenterOfMassPosition();
@@ -156,7 +159,7 @@ static void step(Physics::Impl& im, std::vector<BodyRec*>& bodies, float dt) {
 
     // Tyre: forces that would cancel the contact's sliding this step (gravity included, so a
     // parked vehicle does not creep), limited by the grip ellipse; at the limit it slides.
-    const Quat wheelRot = w.transform().rotation() * glm::angleAxis(glm::radians(w.steerAngle), Vec3(0, 1, 0));
+    const Quat wheelRot = s.rotation * glm::angleAxis(glm::radians(w.steerAngle), Vec3(0, 1, 0));
     Vec3 fwd = wheelRot * Vec3(0, 0, 1);
     fwd -= n * glm::dot(fwd, n);
     if (glm::dot(fwd, fwd) < 1e-8f) fwd = glm::cross(rightOf(wheelRot), n);

@@ -38,6 +38,8 @@ void registerUiTypes(Registry& r) {
       .field("color", &Image::color)
       .field("raycastTarget", &Image::raycastTarget)
       .enumField("type", &Image::type, {{"Simple", 0}, {"Filled", 1}})
+      // A scene file's "type" key names the component, so scenes set the kind by this name.
+      .enumField("imageType", &Image::type, {{"Simple", 0}, {"Filled", 1}})
       .enumField("fillMethod", &Image::fillMethod, {{"Horizontal", 0}, {"Vertical", 1}, {"Radial360", 2}})
       .field("fillOrigin", &Image::fillOrigin)
       .field("fillClockwise", &Image::fillClockwise)

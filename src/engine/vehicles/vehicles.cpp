@@ -129,6 +129,11 @@ void VehicleController::update() {
     s->pitch = enginePitch();
     s->volume = engineVolume();
   }
+  // The models mostly share one parent (the vehicle), whose inverse pose is then worked
+  // out once; the result is what setPositionAndRotation would give.
+  const Transform* parent = nullptr;
+  Mat4 toParent(1.0f);
+  Quat parentTurnBack(1, 0, 0, 0);
   for (VehicleWheel& w : wheels) {
     WheelCollider* c = w.collider.get();
     Transform* model = w.model.get();
@@ -139,7 +144,19 @@ void VehicleController::update() {
     // Extra models copy each placed wheel, so they end with the last wheel's turn.
     for (auto& e : extras_)
       if (GameObject* o = e.get()) o->transform().setRotation(q);
-    model->setPositionAndRotation(p, q);
+    Transform* mp = model->parent();
+    if (!mp || !extras_.empty()) {  // an extra may be anything, even a model's parent
+      model->setPositionAndRotation(p, q);
+      continue;
+    }
+    if (mp != parent) {
+      parent = mp;
+      toParent = mp->worldToLocal();
+      parentTurnBack = glm::inverse(mp->rotation());
+    }
+    model->setLocalPosition(Vec3(toParent * Vec4(p, 1.0f)));
+    model->setLocalRotation(parentTurnBack * q);
+    if (parent->isChildOf(*model)) parent = nullptr;  // a model carrying the others moved them
   }
 }
 

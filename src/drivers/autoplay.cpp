@@ -1,0 +1,76 @@
+#include "drivers/autoplay.h"
+
+#include <cstdio>
+
+#include "ads/adstest.h"
+#include "engine/ui/elements.h"
+#include "level/game_controller.h"
+
+namespace farm::drivers {
+
+namespace {
+constexpr double kFrame = 1.0 / 60.0;
+using game::GameController;
+}  // namespace
+
+std::unique_ptr<LevelDriver> driverFor(int level) {
+  if (level == 0) return std::make_unique<TrailerDriver>();
+  return nullptr;
+}
+
+int shownResult(World& w) {
+  if (!GameController::IsGameOver) return 0;
+  GameObject* cam = w.find("Main Camera");
+  auto* gc = cam ? cam->getComponent<GameController>() : nullptr;
+  if (!gc || !gc->GameOverDialoge || !gc->GameOverDialoge->activeInHierarchy()) return 0;
+  const ui::Image* image = gc->GameOverImage ? gc->GameOverImage->getComponent<ui::Image>() : nullptr;
+  if (image && image->sprite && image->sprite == gc->crashed) return game::kCrashed;
+  if (image && image->sprite && image->sprite == gc->GameOver) return game::kGameOver;
+  return game::kMissionCompleted;
+}
+
+LevelOutcome runLevel(World& w, LevelDriver* driver, long long maxFrames) {
+  LevelOutcome o;
+  o.level = w.buildIndex() - 3;
+  if (maxFrames < 0) {
+    const auto& limits = GameController::TimerPerlevel;
+    const int limit = o.level >= 0 && static_cast<size_t>(o.level) < limits.size() ? limits[static_cast<size_t>(o.level)] : 1000;
+    maxFrames = (static_cast<long long>(limit) + 60) * 60;
+  }
+  const int scene = w.buildIndex();
+  for (; o.frames < maxFrames; ++o.frames) {
+    if (driver) driver->step(w);
+    w.runFrame(kFrame);
+    if (w.buildIndex() != scene) break;  // something left the level
+    if ((o.result = shownResult(w)) != 0) {
+      ++o.frames;
+      break;
+    }
+  }
+  o.seconds = w.time().timeSinceLevelLoadAsDouble();
+  if (driver && o.error.empty()) o.error = driver->failure();
+  return o;
+}
+
+LevelOutcome playLevel(World& w, int level, LevelDriver* driver, long long maxFrames) {
+  if (!w.loadSceneNow(level + 3)) {
+    LevelOutcome o;
+    o.level = level;
+    o.error = "the scene of level " + std::to_string(level) + " did not load";
+    return o;
+  }
+  if (!game::adstest::Instance()) game::createAdFacade(w);
+  return runLevel(w, driver, maxFrames);
+}
+
+std::string describe(const LevelOutcome& o) {
+  char secs[32];
+  std::snprintf(secs, sizeof secs, "%.1f", o.seconds);
+  std::string s = "level " + std::to_string(o.level) + ": ";
+  if (o.completed()) return s + "completed in " + secs + " s";
+  s += "failed (result " + std::to_string(o.result) + ") at " + secs + " s";
+  if (!o.error.empty()) s += " (" + o.error + ")";
+  return s;
+}
+
+}  // namespace farm::drivers

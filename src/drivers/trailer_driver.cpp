@@ -1,0 +1,179 @@
+#include "drivers/trailer_driver.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/physics/character.h"
+#include "engine/physics/wheel.h"
+#include "engine/vehicles/vehicles.h"
+#include "level/game_controller.h"
+#include "vehicle/hitch.h"
+#include "vehicle/rotation.h"
+
+namespace farm::drivers {
+
+namespace {
+
+constexpr float kRadToDeg = 57.295776f;
+constexpr int kStuckFrames = 150;   // no headway with the throttle down
+constexpr int kBackOffFrames = 90;  // then reverse this long
+
+using game::GameController;
+
+// The vehicle the player drives: the active one tagged "Player".
+GameObject* playerVehicle(World& w) { return w.findWithTag("Player"); }
+
+game::ArrowLook* arrow(World& w) {
+  for (Behaviour* b : w.behaviours())
+    if (auto* a = dynamic_cast<game::ArrowLook*>(b); a && a->gameObject().activeInHierarchy()) return a;
+  return nullptr;
+}
+
+// The target's bearing from the vehicle's heading, degrees, positive to the right.
+float bearing(const Transform& t, Vec3 target) {
+  const Vec3 d = target - t.position();
+  const Vec3 f = t.forward(), r = t.right();
+  return std::atan2(d.x * r.x + d.z * r.z, d.x * f.x + d.z * f.z) * kRadToDeg;
+}
+
+float flatDistance(Vec3 a, Vec3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
+
+// +1 when the steered wheels are in front, -1 when they are at the back (the loader):
+// there the same turn of the wheel swings the vehicle the other way.
+float steerSense(const VehicleController& vc) {
+  for (const VehicleWheel& wh : vc.wheels)
+    if (wh.steer && wh.collider) return wh.collider->gameObject().transform().localPosition().z < 0 ? -1.0f : 1.0f;
+  return 1;
+}
+
+}  // namespace
+
+Vec3 TrailerDriver::pursuitPoint(Vec3 at, float ahead) const {
+  const Vec3 ab = Vec3(target_.x - from_.x, 0, target_.z - from_.z);
+  const float len = std::hypot(ab.x, ab.z);
+  if (len < 0.1f) return target_;
+  const Vec3 dir = ab / len;
+  const float along = std::clamp((at.x - from_.x) * dir.x + (at.z - from_.z) * dir.z, 0.0f, len);
+  if (len - along <= ahead) return target_;
+  return from_ + dir * (along + ahead);
+}
+
+void TrailerDriver::fail(const std::string& why) {
+  if (failure_.empty()) failure_ = why;
+  phase_ = Phase::Done;
+}
+
+void TrailerDriver::step(World& w) {
+  // The level flags are class-wide: before the scene's first frame they are the last level's.
+  if (phase_ == Phase::Done || w.time().frameInScene() == 0) return;
+  if (GameController::IsGameOver) {
+    hand_.letGo(w);
+    phase_ = Phase::Done;
+    return;
+  }
+  if (GameController::IsGamePaused) return;
+  GameObject* vehicle = playerVehicle(w);
+  if (!vehicle) return;
+  auto* vc = vehicle->getComponent<VehicleController>();
+  auto* wheel = vehicle->getComponent<game::Rotation>();
+  if (!vc || !wheel) return fail(vehicle->path() + " has no vehicle controller or steering wheel");
+
+  switch (phase_) {
+    case Phase::Waiting:
+      // A player reads the objective; the wheel shows once it is done.
+      if (!GameController::isstarted) return;
+      towing_ = vehicle->getComponent<game::AddJoint>() != nullptr;
+      phase_ = towing_ && !goal ? Phase::Hitching : Phase::Route;
+      return;
+    case Phase::Hitching:
+      // The trailer stands straight behind: back onto it with the wheel centred.
+      hand_.steer(w, *wheel, 0);
+      if (vehicle->getComponent<CharacterJoint>()) {
+        hand_.pedal(w, Hand::Pedal::None);
+        phase_ = Phase::Route;
+      } else if (!hand_.pedal(w, Hand::Pedal::Reverse)) {
+        fail(hand_.error());
+      }
+      return;
+    case Phase::Route:
+    case Phase::Parking: {
+      std::optional<Vec3> target = goal ? goal(w) : std::nullopt;
+      game::ArrowLook* a = arrow(w);
+      if (!target && a && a->target) {
+        const Transform& t = *a->target;
+        target = t.position();
+        if (t.gameObject().name() == "ParkingSpot") {
+          phase_ = Phase::Parking;
+          if (towing_) *target += t.forward() * towedStop;
+        }
+      }
+      if (!target) return;
+      float speed = cruise;
+      if (phase_ == Phase::Parking) {
+        const Vec3 d = *target - vehicle->transform().position();
+        const float ahead = d.x * vehicle->transform().forward().x + d.z * vehicle->transform().forward().z;
+        speed = std::clamp(0.45f * ahead, 0.0f, cruise * 0.6f);
+        if (ahead < 0.6f) {
+          hand_.pedal(w, Hand::Pedal::None);
+          hand_.handbrake(w, true);
+          hand_.steer(w, *wheel, 0);
+          phase_ = Phase::Holding;
+          return;
+        }
+      }
+      drive(w, *vehicle, *target, speed);
+      return;
+    }
+    case Phase::Holding:
+      hand_.steer(w, *wheel, 0);
+      return;
+    case Phase::Done:
+      return;
+  }
+}
+
+void TrailerDriver::drive(World& w, GameObject& vehicle, Vec3 target, float speed) {
+  auto& vc = *vehicle.getComponent<VehicleController>();
+  auto& wheel = *vehicle.getComponent<game::Rotation>();
+  const Transform& t = vehicle.transform();
+  const float v = vc.speed();
+  // The path is the straight line from the last target to this one; the pursuit point runs
+  // ahead on it, so the rig keeps to the road between the gates instead of cutting across.
+  if (!hasTarget_ || flatDistance(target, target_) > 0.01f) {
+    from_ = hasTarget_ ? target_ : t.position();
+    target_ = target;
+    hasTarget_ = true;
+  }
+  const Vec3 carrot = pursuitPoint(t.position(), std::clamp(4 + 0.8f * std::abs(v), 5.0f, 10.0f));
+  const float alpha = bearing(t, carrot);
+  const float lookahead = std::max(flatDistance(t.position(), carrot), 3.0f);
+  // Pursuit: the steer angle of the circle through the point, tangent to the heading.
+  const float steerAngle = std::atan(2 * wheelbase * std::sin(alpha / kRadToDeg) / lookahead) * kRadToDeg;
+  const float turn = steerSense(vc) * steerAngle / vc.maxSteerAngle * game::SteeringWheel::kMaxTurn;
+  const float off = std::min(std::abs(alpha), 60.0f) / 60.0f;
+  float wanted = std::min(speed, cruise - (cruise - corner) * off);
+
+  if (backOffFrames_ > 0) {
+    // Stuck against something: back away with the wheel the other way, then try again.
+    --backOffFrames_;
+    hand_.steer(w, wheel, -turn);
+    hand_.pedal(w, Hand::Pedal::Reverse);
+    if (backOffFrames_ == 0) hand_.pedal(w, Hand::Pedal::None);
+    return;
+  }
+  stuckFrames_ = (wanted > 1 && std::abs(v) < 0.3f && hand_.heldPedal() == Hand::Pedal::Race) ? stuckFrames_ + 1 : 0;
+  if (stuckFrames_ > kStuckFrames) {
+    stuckFrames_ = 0;
+    backOffFrames_ = kBackOffFrames;
+    hand_.pedal(w, Hand::Pedal::None);
+    return;
+  }
+  hand_.steer(w, wheel, turn);
+  hand_.handbrake(w, false);
+  Hand::Pedal p = Hand::Pedal::None;
+  if (v < wanted - 0.4f) p = Hand::Pedal::Race;
+  else if (v > wanted + 1.0f && v > 0.5f) p = Hand::Pedal::Reverse;  // the brake while rolling forwards
+  if (!hand_.pedal(w, p)) fail(hand_.error());
+}
+
+}  // namespace farm::drivers

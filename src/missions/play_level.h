@@ -1,0 +1,25 @@
+// The stand-in front end: until the menus exist, build indices 0 and 2 hold a plain scene
+// whose one button runs `PlayLevel::Play`, which stores the level as the level selection
+// would ("level" = level + 3) and loads that mission scene, so the result dialog's next and
+// main-menu buttons lead back into play.
+// Must not touch: any key of the progress store but "level".
+#pragma once
+
+#include "engine/core/object.h"
+
+namespace farm {
+class Registry;
+}
+
+namespace farm::game {
+
+class PlayLevel final : public Behaviour {
+ public:
+  int level = 0;  // level index; its scene is build index level + 3
+
+  void Play();
+};
+
+void registerPlayLevelTypes(Registry& r);
+
+}  // namespace farm::game

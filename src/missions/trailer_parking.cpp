@@ -1,0 +1,67 @@
+#include "missions/trailer_parking.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/reflect.h"
+#include "engine/core/world.h"
+#include "engine/ui/elements.h"
+#include "level/game_controller.h"
+
+namespace farm::game {
+
+void TrailerParking::start() {
+  temp = false;
+  missionComplete = false;
+  done = false;
+  disapper = false;
+  mainCam = Ref<GameObject>(world().find("Main Camera"));
+  controls = Ref<GameObject>(world().find("controls"));
+}
+
+void TrailerParking::update() {
+  if (GameController::IsGameOver || GameController::IsGamePaused || parked) return;
+  ui::Image& gauge = *parkingimage;
+  if (!temp) {
+    gauge.setFillAmount(0);
+    return;
+  }
+  gauge.setFillAmount(std::clamp(gauge.fillAmount(), 0.0f, 1.0f) + kFillStep);
+  gauge.gameObject().setActive(true);
+  if (std::abs(gauge.fillAmount() - 1.0f) <= 1e-6f) {
+    parked = true;
+    gauge.gameObject().setActive(false);
+    parkingBase->setActive(false);
+    invoke("missionCompleted", kReportDelay);
+  }
+}
+
+void TrailerParking::onTriggerEnter(Collider&) {
+  temp = true;
+  parkingBase->setActive(true);
+}
+
+void TrailerParking::onTriggerExit(Collider&) {
+  temp = false;
+  parkingBase->setActive(false);
+}
+
+void TrailerParking::missionCompleted() {
+  if (missionComplete || GameController::IsGameOver || GameController::IsGamePaused) return;
+  missionComplete = true;
+  GameObject* camera = world().find("Main Camera");
+  if (!camera) throw SceneFault("\"Main Camera\"");
+  world().sendMessage(*camera, "GameOverMessage", kMissionCompleted);
+}
+
+void registerParkingTypes(Registry& r) {
+  r.add<TrailerParking, Behaviour>("TrailerParking")
+      .field("IsGameOver", &TrailerParking::IsGameOver)
+      .field("parkingimage", &TrailerParking::parkingimage)
+      .field("parked", &TrailerParking::parked)
+      .field("Gameover", &TrailerParking::Gameover)
+      .field("parkingBase", &TrailerParking::parkingBase)
+      .method("missionCompleted", &TrailerParking::missionCompleted);
+}
+
+}  // namespace farm::game

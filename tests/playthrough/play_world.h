@@ -1,0 +1,67 @@
+// The game's own build (assets/scenes/build.json) loaded headless as the app runs it, on
+// the phone's touch path the drivers need, with an in-memory progress store.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "ads/adstest.h"
+#include "drivers/autoplay.h"
+#include "engine/assets/assets.h"
+#include "engine/audio/audio.h"
+#include "engine/core/log.h"
+#include "engine/physics/physics.h"
+#include "engine/prefs/pref_store.h"
+#include "engine/render/gui.h"
+#include "engine/render/render.h"
+#include "engine/scene/scenes.h"
+#include "engine/ui/ui.h"
+#include "support/fixtures.h"
+
+namespace farm::test {
+
+struct PlayWorld {
+  Log::Capture log;
+  World world;
+  PrefStore* store = nullptr;
+  std::unique_ptr<SceneFiles> scenes;
+
+  explicit PlayWorld(std::optional<int> myCar = std::nullopt) {
+    registerAllTypes();
+    Log::setQuiet(true);
+    world.screen() = {1280, 720};
+    world.application().setPlatform(PlatformCode::Android);
+    ui::registerUiResources(world.resources());
+    registerRenderResources(world.resources());
+    registerAssetResources(world.resources());
+    ui::installUi(world);
+    Physics::of(world);
+    Audio::of(world);
+    RenderWorld::of(world);
+    Gui::of(world);
+    store = &world.add(PrefStore::openInMemory());
+    if (myCar) store->setInt("myCar", *myCar);
+    std::string error;
+    auto build = BuildOrder::load(std::string(FARM_SOURCE_DIR) + "/assets/scenes/build.json", error);
+    if (!build) throw std::runtime_error(error);
+    scenes = std::make_unique<SceneFiles>(std::move(*build));
+    world.setSceneSource(scenes.get());
+    game::createAdFacade(world);
+  }
+  ~PlayWorld() { Log::setQuiet(false); }
+
+  GameObject& at(const std::string& path) const {
+    GameObject* o = world.findByPath(path);
+    if (!o) throw std::runtime_error("no object at " + path);
+    return *o;
+  }
+  int plays(std::string_view clip) const {
+    int n = 0;
+    for (const PlayRecord& r : Audio::of(const_cast<World&>(world)).plays()) n += r.clip == clip;
+    return n;
+  }
+  std::vector<std::string> faults() const { return log.eventsOf("fault"); }
+};
+
+}  // namespace farm::test

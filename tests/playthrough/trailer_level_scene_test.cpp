@@ -1,0 +1,67 @@
+// What level 0's scene must hold for the level flow, the vehicles, the route and the parking
+// spot to find each other, checked on the loaded scene.
+#include <gtest/gtest.h>
+
+#include "engine/physics/physics.h"
+#include "engine/ui/elements.h"
+#include "engine/ui/script_player.h"
+#include "missions/trailer_parking.h"
+#include "missions/way_point_change.h"
+#include "playthrough/play_world.h"
+
+namespace farm {
+namespace {
+
+constexpr int kIgnoreRaycast = 2;
+
+TEST(TrailerLevelScene, HoldsWhatTheMissionAndTheVehiclesLookUp) {
+  test::PlayWorld p(0);
+  ASSERT_TRUE(p.world.loadSceneNow(3));
+  p.world.runFrame(1.0 / 60);
+  for (const char* name : {"Main Camera", "Lights", "TimerText", "ScoreText", "ParkingSpot", "controls", "trailer"})
+    EXPECT_NE(p.world.find(name), nullptr) << name;
+  EXPECT_NE(p.world.findWithTag("Near"), nullptr);
+
+  GameObject& spot = p.at("ParkingSpot");
+  auto* parking = spot.getComponent<game::TrailerParking>();
+  ASSERT_NE(parking, nullptr);
+  EXPECT_EQ(parking->parkingimage->type, ui::Image::Type::Filled);
+  EXPECT_EQ(spot.layer(), kIgnoreRaycast);
+  ASSERT_NE(spot.getComponent<BoxCollider>(), nullptr);
+  EXPECT_TRUE(spot.getComponent<BoxCollider>()->isTrigger());
+
+  // The route: six or more "Box" gates on the ignore-ray-cast layer, only the first armed.
+  auto* route = p.at("Vehicles/Tractor Red").getComponent<game::WayPointChange>();
+  ASSERT_NE(route, nullptr);
+  ASSERT_GE(route->wayPoints.size(), 6u);
+  for (size_t i = 0; i < route->wayPoints.size(); ++i) {
+    GameObject& wp = *route->wayPoints[i];
+    EXPECT_EQ(wp.tag(), "Box") << i;
+    EXPECT_EQ(wp.layer(), kIgnoreRaycast) << i;
+    EXPECT_EQ(wp.getComponent<BoxCollider>()->enabled(), i == 0) << i;
+  }
+  // Trailer parts touching a tractor's guarded sides are no crash: they carry "Truck".
+  for (int t = 0; t < 4; ++t)
+    for (const char* part : {"Bed", "Drawbar"})
+      EXPECT_EQ(p.at("Trailers/Trailer " + std::to_string(t) + "/trailer/" + part).tag(), "Truck") << t << part;
+  EXPECT_TRUE(p.faults().empty()) << p.faults().front();
+}
+
+// The result dialog's main-menu (0) and next (2) buttons land on a stand-in whose one
+// button starts level 0 again.
+TEST(TrailerLevelScene, TheStandInsAtZeroAndTwoStartLevelZero) {
+  for (int index : {0, 2}) {
+    test::PlayWorld p(0);
+    ASSERT_TRUE(p.world.loadSceneNow(index));
+    p.world.runFrame(1.0 / 60);
+    std::string error;
+    ASSERT_TRUE(ui::tap(p.world, "Canvas/Play", &error)) << error;
+    test::runFrames(p.world, 4);
+    EXPECT_EQ(p.world.buildIndex(), 3) << index;
+    EXPECT_EQ(p.store->getInt("level", 0), 3) << index;
+    EXPECT_TRUE(p.faults().empty()) << p.faults().front();
+  }
+}
+
+}  // namespace
+}  // namespace farm
