@@ -127,6 +127,26 @@ TEST_F(DesktopRunTest, OffscreenScreenshotShowsTheSceneAndItsScaledUi) {
   }
 }
 
+TEST_F(DesktopRunTest, EveryQualityDrawsTheSameLayoutWithTheUiAtFullResolution) {
+  if (!desktop::offscreenAvailable()) GTEST_SKIP() << "no offscreen GL: EGL's surfaceless platform is missing";
+  for (auto q : {desktop::Quality::Low, desktop::Quality::High}) {
+    SCOPED_TRACE(desktop::qualityName(q));
+    World world;
+    buildDemoScene(world);
+    const auto file = tempFile("quality.png");
+    desktop::Options o;
+    o.screenshot = file;
+    o.frames = 3;
+    o.forceOffscreen = true;
+    o.quality = q;
+    ASSERT_EQ(desktop::runDesktop(world, o), 0);
+    auto img = readPng(file);
+    ASSERT_TRUE(img) << "no PNG at " << file;
+    expectDemoPicture(*img, 1280, 720);
+    std::filesystem::remove(file);
+  }
+}
+
 TEST_F(DesktopRunTest, WindowScreenshotUnderADisplayMatchesTheLayout) {
   if (!desktop::displayAvailable()) GTEST_SKIP() << "no display (run under xvfb-run for the window path)";
   World world;

@@ -108,6 +108,14 @@ void worldBox(const MeshData& mesh, const Mat4& model, Vec3& centre, Vec3& half)
               std::abs(a[0][2]) * e.x + std::abs(a[1][2]) * e.y + std::abs(a[2][2]) * e.z);
 }
 
+// The size a box of half extents `h` shows on screen, as a radius: the mean of its two
+// largest half extents, so a thin leaf or post counts by what it covers, not its diagonal.
+float screenRadius(Vec3 h) {
+  const float a = std::max({h.x, h.y, h.z}), c = std::min({h.x, h.y, h.z});
+  const float b = h.x + h.y + h.z - a - c;
+  return std::sqrt(a * b);
+}
+
 bool boxVisible(const std::array<Plane, 6>& planes, Vec3 c, Vec3 h) {
   for (const Plane& p : planes) {
     const float r = h.x * std::abs(p.n.x) + h.y * std::abs(p.n.y) + h.z * std::abs(p.n.z);
@@ -123,14 +131,13 @@ struct Visible {
   const MeshData* mesh;  // the draw's mesh or a coarser copy of it
   float distance;
   bool mirrored;
-  bool shadowed = false;  // receives and reaches into the shadow map
 };
 
 // Draws sharing mesh, texture, tiling and shading go out as one instanced call.
 bool sameBatch(const Visible& a, const Visible& b) {
   return a.mesh->owner == b.mesh->owner && a.draw->look.texture == b.draw->look.texture &&
          a.draw->look.tiling == b.draw->look.tiling && a.draw->look.unlit == b.draw->look.unlit &&
-         a.mirrored == b.mirrored && a.shadowed == b.shadowed;
+         a.mirrored == b.mirrored;
 }
 
 bool batchOrder(const Visible& a, const Visible& b) {
@@ -140,7 +147,6 @@ bool batchOrder(const Visible& a, const Visible& b) {
   if (a.draw->look.tiling.y != b.draw->look.tiling.y) return a.draw->look.tiling.y < b.draw->look.tiling.y;
   if (a.draw->look.unlit != b.draw->look.unlit) return a.draw->look.unlit < b.draw->look.unlit;
   if (a.mirrored != b.mirrored) return a.mirrored < b.mirrored;
-  if (a.shadowed != b.shadowed) return a.shadowed < b.shadowed;
   return a.distance < b.distance;
 }
 
@@ -184,7 +190,6 @@ struct GlRenderer::Impl {
   std::unordered_map<uintptr_t, CasterTrack> casterTracks;
   std::vector<Visible> movingCasters;
   GLuint activeShadowDepth = 0;  // the map this frame's scene pass samples
-  Mat4 shadowViewProj{1.0f};     // the light's view of it
   long long shadowFrame = 0;
   static constexpr int kStillFrames = 30;  // frames unmoved before a caster counts as still
   int shadowSize = 0;
@@ -244,11 +249,9 @@ struct GlRenderer::Impl {
   }
 
   // The program key of a draw in this camera pass.
-  uint32_t programKey(const Visible& v, GLuint tex) const {
+  uint32_t programKey(const MeshDraw& d, GLuint tex) const {
     uint32_t key = tex != white ? kTexture : 0u;
-    if (v.draw->look.unlit) return key | kUnlit;
-    // Outside the shadow map (most of a distant view) the shadow lookups are left out.
-    if (!v.shadowed) return key | (cameraUniforms.features & ~(kShadowed | kSoftShadows));
+    if (d.look.unlit) return key | kUnlit;
     return key | cameraUniforms.features;
   }
 
@@ -560,7 +563,7 @@ struct GlRenderer::Impl {
       Vec3 bc, h;
       worldBox(d.mesh, d.model, bc, h);
       if (!boxVisible(planes, bc, h)) continue;
-      const int seen = lodLevel(glm::length(h), glm::length(bc - cam.position), pixelsPerMetre);
+      const int seen = lodLevel(screenRadius(h), glm::length(bc - cam.position), pixelsPerMetre);
       if (seen < 0) continue;
       // Shadows of distant casters are blurred anyway: never the full mesh past the first level.
       const MeshData* m = &lods.level(d.mesh, std::max(1, seen));
@@ -620,7 +623,6 @@ struct GlRenderer::Impl {
     glDisable(GL_POLYGON_OFFSET_FILL);
     checkGl("shadow pass");
     const Mat4 bias = glm::translate(Mat4(1.0f), Vec3(0.5f)) * glm::scale(Mat4(1.0f), Vec3(0.5f));
-    shadowViewProj = lightVP;
     return bias * lightVP;
   }
 
@@ -675,7 +677,7 @@ struct GlRenderer::Impl {
       const MeshDraw& d = *list[i].draw;
       GpuMesh* m = mesh(*list[i].mesh);
       const GLuint tex = texture(d.look.texture);
-      SceneProgram* program = m ? sceneProgram(programKey(list[i], tex)) : nullptr;
+      SceneProgram* program = m ? sceneProgram(programKey(d, tex)) : nullptr;
       if (program) {
         if (program != current) {
           useSceneProgram(*program);
@@ -755,7 +757,6 @@ struct GlRenderer::Impl {
     }
 
     const auto planes = frustumPlanes(cam.projection * cam.view);
-    const auto shadowPlanes = frustumPlanes(shadowViewProj);
     const bool viewFlip = glm::determinant(glm::mat3(cam.view)) < 0;
     visible.clear();
     std::vector<Visible> transparent;
@@ -767,14 +768,13 @@ struct GlRenderer::Impl {
         continue;
       }
       const float distance = glm::length(c - cam.position);
-      int level = lodLevel(glm::length(hh), distance, pixelsPerMetre);
+      int level = lodLevel(screenRadius(hh), distance, pixelsPerMetre);
       if (level < 0) {
         ++stats.meshesCulled;
         continue;
       }
       if (d.look.transparent) level = 0;
-      const bool shadowed = shadows && d.receiveShadows && boxVisible(shadowPlanes, c, hh);
-      const Visible v{&d, &lods.level(d.mesh, level), distance, glm::determinant(glm::mat3(d.model)) < 0, shadowed};
+      const Visible v{&d, &lods.level(d.mesh, level), distance, glm::determinant(glm::mat3(d.model)) < 0};
       (d.look.transparent ? transparent : visible).push_back(v);
     }
     // Batches by mesh and look, each front to back inside; batches ordered by their nearest.
@@ -833,7 +833,10 @@ struct GlRenderer::Impl {
     if (scaled) {
       w = std::max(1, static_cast<int>(std::lround(width * scale)));
       h = std::max(1, static_cast<int>(std::lround(height * scale)));
-      if (!sceneTarget.ensure(w, h)) return;
+      if (!sceneTarget.ensure(w, h)) {
+        clearTarget();
+        return;
+      }
       fb = sceneTarget.id();
       glBindFramebuffer(GL_FRAMEBUFFER, fb);
       glViewport(0, 0, w, h);
@@ -950,10 +953,11 @@ const FrameStats& GlRenderer::stats() const { return impl_->stats; }
 void GlRenderer::render(World& world) {
   if (!impl_->ready) return;
   impl_->stats = {};
-  impl_->clearTarget();
-  if (!impl_->sceneCollector) return;
   impl_->frame.clear();
-  impl_->sceneCollector(world, impl_->frame);
+  if (impl_->sceneCollector) impl_->sceneCollector(world, impl_->frame);
+  // A scene drawn at a lower resolution is blitted over the whole target: clearing the
+  // target first would be one more full-window pass for nothing.
+  if (impl_->frame.cameras.empty() || impl_->settings.sceneScale >= 0.999f) impl_->clearTarget();
   impl_->drawScene(impl_->frame);
 }
 

@@ -34,10 +34,14 @@ layout(location = 10) in vec4 iColor;
 layout(location = 11) in vec4 iEmission;
 uniform mat4 uViewProj;
 uniform vec2 uTiling;
+// Colour and emission are the instance's: flat, so the rasteriser sets up no gradients for
+// them (on the software renderer that setup is paid per triangle, per component).
 out vec3 vWorld;
+flat out vec4 vColor;
+flat out vec3 vEmission;
+#ifdef TEXTURE
 out vec2 vUv;
-out vec4 vColor;
-out vec3 vEmission;
+#endif
 #if defined(VERTEX_LIT) && !defined(UNLIT)
 uniform vec3 uAmbient;
 uniform vec3 uSunDirection;   // towards the sun
@@ -56,14 +60,16 @@ out vec3 vNormal;
 uniform mat4 uShadowMatrix;
 uniform vec3 uSunDirection;
 uniform float uNormalOffset;  // world metres a receiver is pushed along its normal
-out vec4 vShadow;
-out float vReceives;
+out vec3 vShadow;             // the map is an orthographic view: no divide
+flat out float vReceives;
 #endif
 void main() {
   mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
   vec4 world = model * vec4(aPosition, 1.0);
   vWorld = world.xyz;
+#ifdef TEXTURE
   vUv = aUv * uTiling;
+#endif
   vColor = iColor;
   vEmission = iEmission.rgb;
 #if !defined(UNLIT)
@@ -93,7 +99,7 @@ void main() {
 #ifdef SHADOWS
   // Offset along the normal, more where the surface grazes the sun: no acne, little peter-panning.
   float grazing = 1.0 - clamp(dot(n, uSunDirection), 0.0, 1.0);
-  vShadow = uShadowMatrix * vec4(world.xyz + n * uNormalOffset * (0.3 + grazing), 1.0);
+  vShadow = (uShadowMatrix * vec4(world.xyz + n * uNormalOffset * (0.3 + grazing), 1.0)).xyz;
   vReceives = iEmission.a;
 #endif
   gl_Position = uViewProj * world;
@@ -102,10 +108,10 @@ void main() {
 
 inline constexpr const char* kSceneFragment = R"(
 in vec3 vWorld;
-in vec2 vUv;
-in vec4 vColor;
-in vec3 vEmission;
+flat in vec4 vColor;
+flat in vec3 vEmission;
 #ifdef TEXTURE
+in vec2 vUv;
 uniform sampler2D uTexture;
 #endif
 #if !defined(UNLIT)
@@ -130,8 +136,8 @@ uniform vec3 uFogColor;
 #endif
 #endif
 #ifdef SHADOWS
-in vec4 vShadow;
-in float vReceives;
+in vec3 vShadow;
+flat in float vReceives;
 uniform sampler2DShadow uShadowMap;
 uniform float uShadowTexel;
 #endif
@@ -139,7 +145,7 @@ out vec4 fragColor;
 
 #ifdef SHADOWS
 float sunVisibility() {
-  vec3 p = vShadow.xyz / vShadow.w;
+  vec3 p = vShadow;
 #ifdef SOFT_SHADOWS
   // Four bilinear comparisons a texel apart: a wider soft edge.
   float s = texture(uShadowMap, vec3(p.xy + vec2(-1.0, -1.0) * uShadowTexel, p.z));
