@@ -7,6 +7,7 @@
 #include <string>
 
 #include "ads/adstest.h"
+#include "app/cli/setup.h"
 #include "drivers/autoplay.h"
 #include "engine/assets/assets.h"
 #include "engine/audio/audio.h"
@@ -32,15 +33,7 @@ struct PlayWorld {
     Log::setQuiet(true);
     world.screen() = {1280, 720};
     world.application().setPlatform(PlatformCode::Android);
-    ui::registerUiResources(world.resources());
-    registerRenderResources(world.resources());
-    registerAssetResources(world.resources());
-    ui::installUi(world);
-    Physics::of(world);
-    Audio::of(world);
-    RenderWorld::of(world);
-    Gui::of(world);
-    store = &world.add(PrefStore::openInMemory());
+    store = &app::installGame(world, PrefStore::openInMemory());
     if (myCar) store->setInt("myCar", *myCar);
     std::string error;
     auto build = BuildOrder::load(std::string(FARM_SOURCE_DIR) + "/assets/scenes/build.json", error);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "ads/adstest.h"
+#include "app/cli/setup.h"
 #include "engine/assets/assets.h"
 #include "engine/audio/audio.h"
 #include "engine/core/log.h"
@@ -37,15 +38,7 @@ struct YardWorld {
     Log::setQuiet(true);
     world.screen() = {width, height};
     world.application().setPlatform(PlatformCode::Android);
-    ui::registerUiResources(world.resources());
-    registerRenderResources(world.resources());
-    registerAssetResources(world.resources());
-    ui::installUi(world);
-    Physics::of(world);
-    Audio::of(world);
-    RenderWorld::of(world);
-    Gui::of(world);
-    store = &world.add(PrefStore::openInMemory());
+    store = &app::installGame(world, PrefStore::openInMemory());
     if (myCar) store->setInt("myCar", *myCar);
     std::string error;
     auto build = BuildOrder::load(yardBuildFile(), error);

@@ -104,6 +104,12 @@ bool GameSetup::open(const Options& o, std::ostream& err) {
   w.screen() = {o.width, o.height};
   w.application().setPlatform(o.platform == "android" ? PlatformCode::Android : PlatformCode::DesktopEditor);
   w.application().setLaunchesOpener(!o.headless);
+  installGame(w, PrefStore::open(prefsFile(dataDirFor(o))));
+  w.setSceneSource(scenes_.get());
+  return true;
+}
+
+PrefStore& installGame(World& w, std::unique_ptr<PrefStore> store) {
   installResources(w);
   // Frame order of the services: input and pointer events first, then physics, sound,
   // what is drawn, and the store (which flushes at the end of the frame).
@@ -112,9 +118,7 @@ bool GameSetup::open(const Options& o, std::ostream& err) {
   Audio::of(w);
   RenderWorld::of(w);
   Gui::of(w);
-  w.add(PrefStore::open(prefsFile(dataDirFor(o))));
-  w.setSceneSource(scenes_.get());
-  return true;
+  return w.add(std::move(store));
 }
 
 int checkScenes(const Options& o, std::ostream& out, std::ostream& err) {

@@ -9,12 +9,17 @@
 
 #include "app/cli/options.h"
 #include "engine/core/world.h"
+#include "engine/prefs/pref_store.h"
 #include "engine/platform/desktop.h"
 
 namespace farm::app {
 
 // Where the game's files live: --data-dir, else the XDG data folder.
 std::filesystem::path dataDirFor(const Options& o);
+
+// The game's asset kinds and services, in frame order, on a fresh World, with `store` as
+// its progress store. GameSetup, the play-through tests and the drivers share it.
+PrefStore& installGame(World& w, std::unique_ptr<PrefStore> store);
 
 class GameSetup {
  public:
