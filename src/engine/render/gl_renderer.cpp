@@ -718,7 +718,8 @@ struct GlRenderer::Impl {
         break;
       }
     const float fov = glm::radians(std::clamp(cam.fieldOfView, 1.0f, 179.0f));
-    pixelsPerMetre = std::max(1.0f, cam.viewport.height * static_cast<float>(h)) / (2.0f * std::tan(fov * 0.5f));
+    pixelsPerMetre = std::clamp(settings.detail, 0.1f, 4.0f) * std::max(1.0f, cam.viewport.height * static_cast<float>(h)) /
+                     (2.0f * std::tan(fov * 0.5f));
     float texelWorld = 0;
     Mat4 shadowMatrix(1.0f);
     const bool shadows = settings.shadows && sun && sun->shadows && ensureShadowMap(settings.shadowMapSize);
