@@ -34,7 +34,7 @@ void BM_RenderBenchScene(benchmark::State& state) {
   }
   farm::gl::RenderSettings s;
   switch (state.range(0)) {
-    case 0: s.shadows = false; s.sceneScale = 0.5f; s.vertexLighting = true; break;
+    case 0: s.shadows = false; s.sceneScale = 0.5f; s.vertexLighting = true; s.detail = 0.5f; break;
     case 2: s.shadowMapSize = 2048; s.shadowDistance = 50; s.softShadows = true; break;
     default: break;
   }

@@ -47,6 +47,7 @@ gl::RenderSettings settingsFor(Quality q) {
       // smaller scene buys less than its pixel count suggests.
       s.sceneScale = 0.5f;
       s.vertexLighting = true;
+      s.detail = 0.5f;
       break;
     case Quality::Default:
       // A tight shadow frustum near the camera: the shadow pass is the frame's big cost on a

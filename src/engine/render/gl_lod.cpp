@@ -142,7 +142,7 @@ void LodCache::sweep() { std::erase_if(entries_, [](const auto& kv) { return kv.
 
 int lodLevel(float radius, float distance, float pixelsPerMetre) {
   const float pixels = radius * pixelsPerMetre / std::max(distance, 1e-3f);
-  if (pixels < 1.0f) return -1;
+  if (pixels < 0.6f) return -1;
   if (pixels < 3) return 3;
   if (pixels < 10) return 2;
   if (pixels < 30) return 1;

@@ -108,14 +108,6 @@ void worldBox(const MeshData& mesh, const Mat4& model, Vec3& centre, Vec3& half)
               std::abs(a[0][2]) * e.x + std::abs(a[1][2]) * e.y + std::abs(a[2][2]) * e.z);
 }
 
-// The size a box of half extents `h` shows on screen, as a radius: the mean of its two
-// largest half extents, so a thin leaf or post counts by what it covers, not its diagonal.
-float screenRadius(Vec3 h) {
-  const float a = std::max({h.x, h.y, h.z}), c = std::min({h.x, h.y, h.z});
-  const float b = h.x + h.y + h.z - a - c;
-  return std::sqrt(a * b);
-}
-
 bool boxVisible(const std::array<Plane, 6>& planes, Vec3 c, Vec3 h) {
   for (const Plane& p : planes) {
     const float r = h.x * std::abs(p.n.x) + h.y * std::abs(p.n.y) + h.z * std::abs(p.n.z);
@@ -563,7 +555,7 @@ struct GlRenderer::Impl {
       Vec3 bc, h;
       worldBox(d.mesh, d.model, bc, h);
       if (!boxVisible(planes, bc, h)) continue;
-      const int seen = lodLevel(screenRadius(h), glm::length(bc - cam.position), pixelsPerMetre);
+      const int seen = lodLevel(glm::length(h), glm::length(bc - cam.position), pixelsPerMetre);
       if (seen < 0) continue;
       // Shadows of distant casters are blurred anyway: never the full mesh past the first level.
       const MeshData* m = &lods.level(d.mesh, std::max(1, seen));
@@ -726,7 +718,8 @@ struct GlRenderer::Impl {
         break;
       }
     const float fov = glm::radians(std::clamp(cam.fieldOfView, 1.0f, 179.0f));
-    pixelsPerMetre = std::max(1.0f, cam.viewport.height * static_cast<float>(h)) / (2.0f * std::tan(fov * 0.5f));
+    pixelsPerMetre = std::clamp(settings.detail, 0.1f, 4.0f) * std::max(1.0f, cam.viewport.height * static_cast<float>(h)) /
+                     (2.0f * std::tan(fov * 0.5f));
     float texelWorld = 0;
     Mat4 shadowMatrix(1.0f);
     const bool shadows = settings.shadows && sun && sun->shadows && ensureShadowMap(settings.shadowMapSize);
@@ -768,7 +761,7 @@ struct GlRenderer::Impl {
         continue;
       }
       const float distance = glm::length(c - cam.position);
-      int level = lodLevel(screenRadius(hh), distance, pixelsPerMetre);
+      int level = lodLevel(glm::length(hh), distance, pixelsPerMetre);
       if (level < 0) {
         ++stats.meshesCulled;
         continue;

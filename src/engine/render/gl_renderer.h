@@ -35,6 +35,9 @@ struct RenderSettings {
   float sceneScale = 1;       // 3D resolution relative to the window (0.5 .. 1)
   bool vertexLighting = false;  // light per vertex, not per pixel (no shadows then)
   bool softShadows = false;     // four shadow-map taps a pixel instead of one
+  // Scales the on-screen size by which distant draws take coarser copies and the tiniest
+  // are left out (gl_lod.h): below 1, detail goes sooner.
+  float detail = 1;
 };
 
 struct FrameStats {
