@@ -1347,27 +1347,15 @@ void SphereCollider::setRadius(float r) {
   radius_ = r;
   shapeChanged();
 }
-void CapsuleCollider::setRadius(float r) {
+void AxisCollider::setRadius(float r) {
   radius_ = r;
   shapeChanged();
 }
-void CapsuleCollider::setHeight(float h) {
+void AxisCollider::setHeight(float h) {
   height_ = h;
   shapeChanged();
 }
-void CapsuleCollider::setDirection(int a) {
-  direction_ = std::clamp(a, 0, 2);
-  shapeChanged();
-}
-void CylinderCollider::setRadius(float r) {
-  radius_ = r;
-  shapeChanged();
-}
-void CylinderCollider::setHeight(float h) {
-  height_ = h;
-  shapeChanged();
-}
-void CylinderCollider::setDirection(int a) {
+void AxisCollider::setDirection(int a) {
   direction_ = std::clamp(a, 0, 2);
   shapeChanged();
 }

@@ -180,8 +180,9 @@ class SphereCollider final : public Collider {
   float radius_ = 0.5f;
 };
 
-// Axis: 0 = x, 1 = y (default), 2 = z. Height is the full length, caps included.
-class CapsuleCollider final : public Collider {
+// A round shape along one local axis: 0 = x, 1 = y (default), 2 = z. Height is the full
+// length (for a capsule, caps included).
+class AxisCollider : public Collider {
  public:
   float radius() const { return radius_; }
   float height() const { return height_; }
@@ -190,29 +191,25 @@ class CapsuleCollider final : public Collider {
   void setHeight(float h);
   void setDirection(int axis);
 
+ protected:
+  explicit AxisCollider(float height) : height_(height) {}
+
  private:
   friend class Physics;
   friend void registerPhysicsTypes(Registry&);
   float radius_ = 0.5f;
-  float height_ = 2.0f;
+  float height_;
   int direction_ = 1;
 };
 
-class CylinderCollider final : public Collider {
+class CapsuleCollider final : public AxisCollider {
  public:
-  float radius() const { return radius_; }
-  float height() const { return height_; }
-  int direction() const { return direction_; }
-  void setRadius(float r);
-  void setHeight(float h);
-  void setDirection(int axis);
+  CapsuleCollider() : AxisCollider(2.0f) {}
+};
 
- private:
-  friend class Physics;
-  friend void registerPhysicsTypes(Registry&);
-  float radius_ = 0.5f;
-  float height_ = 1.0f;
-  int direction_ = 1;
+class CylinderCollider final : public AxisCollider {
+ public:
+  CylinderCollider() : AxisCollider(1.0f) {}
 };
 
 // A triangle mesh in the object's local coordinates. Convex: the hull of the vertices (may
