@@ -367,6 +367,63 @@ Picture groundTexture(std::string_view kind) {
   return c.picture();
 }
 
+// A maize stand seen from the side, for the boxes that stand in for distant patches: eight
+// stalks a tile with their leaves, cobs and tassels over the shade between the rows, soil
+// at the foot. Tiles side by side, so the stalks keep the plants' spacing.
+Picture maizeRow() {
+  constexpr int S = 128;
+  Canvas c(S, S);
+  c.paint([&](int x, int y) -> Rgba {
+    const float depth = static_cast<float>(y) / S;  // 0 at the top
+    const float n = fbm(x, y, S, 23);
+    if (depth > 0.94f) return mix({0.26f, 0.17f, 0.09f, 1}, {0.36f, 0.24f, 0.12f, 1}, n);
+    // The sunlit crowns on top, the shade of the rows beneath.
+    if (depth < 0.16f) return mix({0.62f, 0.62f, 0.24f, 1}, {0.46f, 0.58f, 0.18f, 1}, n);
+    return mix({0.42f, 0.54f, 0.16f, 1}, {0.20f, 0.29f, 0.08f, 1}, depth * 0.7f + 0.3f * n);
+  });
+  const Rgba stalk{0.52f, 0.66f, 0.22f, 1}, leafA{0.45f, 0.62f, 0.18f, 1}, leafB{0.56f, 0.72f, 0.24f, 1};
+  const Rgba cob{0.88f, 0.75f, 0.32f, 1}, tassel{0.92f, 0.80f, 0.40f, 1};
+  for (int i = 0; i < 8; ++i) {
+    const float x = 8.0f + 16.0f * static_cast<float>(i) + static_cast<float>((i * 5) % 3) - 1.0f;
+    const float top = 14.0f + static_cast<float>((i * 7) % 5);
+    c.line({x, top}, {x, 122}, 2.4f, stalk);
+    for (int k = 0; k < 4; ++k) {  // leaves, alternating sides, shorter towards the top
+      const float y = 34.0f + 22.0f * static_cast<float>(k) + static_cast<float>((i + k) % 3) * 3.0f;
+      const float side = (i + k) % 2 ? 1.0f : -1.0f;
+      const float reach = 12.0f - 1.5f * static_cast<float>(3 - k);
+      const Rgba leaf = k % 2 ? leafA : leafB;
+      c.line({x, y}, {x + side * reach, y - 9.0f}, 2.4f, leaf);
+      c.line({x + side * reach, y - 9.0f}, {x + side * (reach + 4.0f), y - 5.0f}, 1.8f, leaf);
+    }
+    c.roundRect(x + 1.0f, 58.0f + static_cast<float>(i % 3) * 4.0f, 3.5f, 10.0f, 1.7f, cob);
+    c.line({x, top}, {x, top - 10.0f}, 2.0f, tassel);
+    c.line({x, top - 4.0f}, {x - 4.0f, top - 10.0f}, 1.5f, tassel);
+    c.line({x, top - 4.0f}, {x + 4.0f, top - 10.0f}, 1.5f, tassel);
+  }
+  return c.picture();
+}
+
+// The same stand from above: tassels and leaf tips over the leaves below, for the thin
+// box on top of a distant patch.
+Picture maizeTop() {
+  constexpr int S = 128;
+  Canvas c(S, S);
+  c.paint([&](int x, int y) -> Rgba {
+    const float n = fbm(x, y, S, 29);
+    return mix({0.28f, 0.40f, 0.11f, 1}, {0.46f, 0.62f, 0.19f, 1}, n);
+  });
+  for (int i = 0; i < 8; ++i)
+    for (int j = 0; j < 8; ++j) {
+      const Vec2 p{8.0f + 16.0f * static_cast<float>(i) + static_cast<float>((j * 3) % 5) - 2.0f,
+                   8.0f + 16.0f * static_cast<float>(j) + static_cast<float>((i * 7) % 5) - 2.0f};
+      const float turn = static_cast<float>((i * 5 + j * 3) % 7) * 0.45f;
+      const Vec2 d{std::cos(turn), std::sin(turn)};
+      c.line(p - d * 7.0f, p + d * 7.0f, 2.2f, {0.55f, 0.70f, 0.23f, 1});
+      c.circle(p, 2.6f, {0.90f, 0.78f, 0.38f, 1});
+    }
+  return c.picture();
+}
+
 struct Entry {
   PictureInfo info;
   std::function<Picture()> draw;
@@ -399,6 +456,8 @@ const std::vector<Entry>& table() {
     add("UI/Panel", 64, 64, [] { return plain(64, 64, 14); });
     for (const char* g : {"Ground", "Grass", "Road", "Soil", "Sand", "Dirt"})
       add(std::string("Textures/") + g, 128, 128, [g] { return groundTexture(g); });
+    add("Textures/MaizeRow", 128, 128, maizeRow);
+    add("Textures/MaizeTop", 128, 128, maizeTop);
     return v;
   }();
   return t;

@@ -8,6 +8,10 @@
 #include <cstdlib>
 #include <thread>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/platform/egl_offscreen.h"
@@ -318,7 +322,23 @@ bool offscreenAvailable() {
 
 const RunStats& lastRunStats() { return gStats; }
 
+// The software renderer frees and takes back megabytes of vertex and bin memory every
+// frame. glibc hands the top of the heap back to the kernel as soon as 128 KiB are free,
+// so each frame faulted the same pages in again: a fifth of the draw thread's time.
+static void keepHeapPages() {
+#if defined(__GLIBC__)
+  static const bool once = [] {
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+    mallopt(M_TOP_PAD, 16 << 20);
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    return true;
+  }();
+  (void)once;
+#endif
+}
+
 int runDesktop(World& world, const Options& o) {
+  keepHeapPages();
   const bool display = displayAvailable();
   if (!display && !o.screenshot && !o.forceOffscreen) {
     Log::error(

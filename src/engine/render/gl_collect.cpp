@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <unordered_map>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -55,6 +56,24 @@ class WorldMatrices {
  private:
   std::unordered_map<const Transform*, Mat4> cache_;
 };
+
+// The nearest LodGroup on or above the renderer's object, and whether the renderer hangs
+// under that group's stand-in.
+void resolveGroup(const MeshRenderer& r, MeshRenderer::DrawCache& cache) {
+  cache.group = nullptr;
+  cache.farSide = false;
+  const Transform* groupAt = nullptr;
+  for (const Transform* t = &r.transform(); t && !groupAt; t = t->parent())
+    if (const auto* g = t->gameObject().getComponent<LodGroup>(); g && g->isActiveAndEnabled()) {
+      cache.group = g;
+      groupAt = t;
+    }
+  if (!cache.group) return;
+  const GameObject* far = cache.group->far.get();
+  if (!far) return;
+  for (const Transform* t = &r.transform(); t != groupAt; t = t->parent())
+    if (&t->gameObject() == far) cache.farSide = true;
+}
 
 Color mul(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
 
@@ -182,16 +201,6 @@ struct CanvasWalk {
   }
 };
 
-void findCanvases(const Transform& t, std::vector<ui::Canvas*>& out) {
-  const GameObject& o = t.gameObject();
-  if (!o.activeInHierarchy() || o.isDestroyed()) return;
-  if (auto* c = o.getComponent<ui::Canvas>(); c && c->isActiveAndEnabled()) {
-    out.push_back(c);
-    return;  // nested canvases draw with their parent
-  }
-  for (const Transform* c : t.children()) findCanvases(*c, out);
-}
-
 void findButtons(const Transform& t, std::unordered_map<const ui::Image*, Color>& tints) {
   const GameObject& o = t.gameObject();
   if (!o.activeInHierarchy()) return;
@@ -235,10 +244,36 @@ void collectScene(World& world, SceneFrame& out) {
     d.shadows = l->shadows != Light::Shadows::None;
     out.lights.push_back(d);
   }
+  // Which side of each LOD group draws: the nearest camera decides, so a group near any
+  // view keeps its detail.
+  static std::unordered_map<const LodGroup*, bool> groupFar;
+  groupFar.clear();
+  for (const LodGroup* g : rw->lodGroups()) {
+    const Vec3 at = g->transform().position();
+    float nearest = std::numeric_limits<float>::infinity();
+    for (const CameraDesc& c : out.cameras) nearest = std::min(nearest, glm::length(c.position - at));
+    groupFar[g] = g->showsFar(nearest);
+  }
   static WorldMatrices matrices;
   matrices.clear();
+  const uint64_t generation = rw->lodGeneration();
   for (MeshRenderer* r : rw->renderers()) {
     if (!r->mesh || r->mesh->indices.empty()) continue;
+    MeshRenderer::DrawCache& cache = r->drawCache;
+    const Transform& t = r->transform();
+    const uint64_t stamp = t.worldStamp();
+    if (cache.stamp != stamp || cache.lodGeneration != generation) {
+      cache.stamp = stamp;
+      cache.model = matrices.of(t);
+      if (cache.lodGeneration != generation) {
+        cache.lodGeneration = generation;
+        resolveGroup(*r, cache);
+      }
+    }
+    if (cache.group) {
+      auto it = groupFar.find(cache.group);
+      if (it != groupFar.end() && it->second != cache.farSide) continue;
+    }
     MeshDraw d;
     d.id = reinterpret_cast<uintptr_t>(r);
     const Bounds& b = boundsOf(r->mesh);
@@ -259,7 +294,7 @@ void collectScene(World& world, SceneFrame& out) {
     } else {
       d.look.color = {0.8f, 0.8f, 0.8f, 1};
     }
-    d.model = matrices.of(r->transform());
+    d.model = cache.model;
     d.castShadows = r->castShadows;
     d.receiveShadows = r->receiveShadows;
     out.draws.push_back(std::move(d));
@@ -280,11 +315,7 @@ void collectScene(World& world, SceneFrame& out) {
 }
 
 void collectCanvases(World& world, Layer2D& out, TextBaker* text) {
-  std::vector<ui::Canvas*> canvases;
-  for (GameObject* root : world.rootObjects()) findCanvases(root->transform(), canvases);
-  std::stable_sort(canvases.begin(), canvases.end(),
-                   [](const ui::Canvas* a, const ui::Canvas* b) { return a->sortingOrder < b->sortingOrder; });
-  for (ui::Canvas* c : canvases) {
+  for (ui::Canvas* c : ui::Canvas::topLevel(world)) {
     CanvasWalk walk{out, text, static_cast<float>(world.screen().height), c->scale(), {}};
     findButtons(c->transform(), walk.tints);
     walk.visit(c->transform());

@@ -15,7 +15,7 @@ struct Entry {
 };
 
 // Muted, readable colours for a clean low-poly look (linear values).
-const std::array<Entry, 34> kPalette{{
+const std::array<Entry, 36> kPalette{{
     {"White", {0.92f, 0.92f, 0.90f, 1}, ""},
     {"Black", {0.03f, 0.03f, 0.03f, 1}, ""},
     {"Grey", {0.45f, 0.45f, 0.45f, 1}, ""},
@@ -32,6 +32,8 @@ const std::array<Entry, 34> kPalette{{
     {"Wood", {0.55f, 0.36f, 0.18f, 1}, ""},
     {"Hay", {0.88f, 0.75f, 0.35f, 1}, ""},
     {"Maize", {0.55f, 0.70f, 0.20f, 1}, ""},
+    {"MaizeRow", {1, 1, 1, 1}, "Textures/MaizeRow"},
+    {"MaizeTop", {1, 1, 1, 1}, "Textures/MaizeTop"},
     {"Soil", {0.35f, 0.22f, 0.12f, 1}, "Textures/Soil"},
     {"Grass", {1, 1, 1, 1}, "Textures/Grass"},
     {"Road", {1, 1, 1, 1}, "Textures/Road"},

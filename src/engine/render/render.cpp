@@ -99,6 +99,11 @@ void MeshRenderer::onLiveChanged(bool live) { FARM_TRACK(renderers_); }
 
 void Environment::onLiveChanged(bool live) { FARM_TRACK(environments_); }
 
+void LodGroup::onLiveChanged(bool live) {
+  FARM_TRACK(lodGroups_);
+  if (auto* rw = world().get<RenderWorld>()) ++rw->lodGeneration_;
+}
+
 #undef FARM_TRACK
 
 // ---------------------------------------------------------------- registration
@@ -125,6 +130,7 @@ void registerRenderTypes(Registry& r) {
       .field("materials", &MeshRenderer::materials)
       .field("castShadows", &MeshRenderer::castShadows)
       .field("receiveShadows", &MeshRenderer::receiveShadows);
+  r.add<LodGroup>("LodGroup").field("distance", &LodGroup::distance).field("far", &LodGroup::far);
   r.add<Environment>("Environment")
       .field("fog", &Environment::fog)
       .enumField("fogMode", &Environment::fogMode, {{"Linear", 0}, {"Exponential", 1}, {"ExponentialSquared", 2}})

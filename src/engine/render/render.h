@@ -73,6 +73,8 @@ class Light final : public Component {
   void onLiveChanged(bool live) override;
 };
 
+class LodGroup;
+
 class MeshRenderer final : public Component {
  public:
   std::shared_ptr<Mesh> mesh;
@@ -83,6 +85,38 @@ class MeshRenderer final : public Component {
   // The first material (nullptr if none); setting replaces it (run time changes allowed).
   Material* material() const { return materials.empty() ? nullptr : materials.front().get(); }
   void setMaterial(std::shared_ptr<Material> m);
+
+  // What the desktop renderer keeps of this renderer between frames, valid while the
+  // world stamp of its transform chain and the world's LOD generation stay the same (a
+  // move, a reparent or a group going live or dead refreshes it). Only gl_collect.cpp
+  // reads or writes it.
+  struct DrawCache {
+    uint64_t stamp = ~0ull;  // no transform has this stamp: the first frame refreshes
+    uint64_t lodGeneration = 0;
+    Mat4 model{1.0f};
+    const LodGroup* group = nullptr;  // the nearest LodGroup above (or on) its object
+    bool farSide = false;             // under that group's `far` object
+  };
+  mutable DrawCache drawCache;
+
+ protected:
+  void onLiveChanged(bool live) override;
+};
+
+// Distance levels for a group of props that come in hundreds (crop plants, tufts, fence
+// runs). The renderers under the group's object draw while the nearest camera is within
+// `distance` metres of the group's position; beyond it the renderers under `far` (a
+// descendant, optional) draw instead, so a distant field costs a few boxes, not its plants.
+// Without `far` the group simply vanishes past the distance. The nearest group above a
+// renderer decides for it. Only the desktop renderer reads it: headless runs and physics
+// see every object as it is.
+class LodGroup final : public Component {
+ public:
+  float distance = 50;
+  Ref<GameObject> far;
+
+  // Whether the stand-in shows for a camera `cameraDistance` metres away.
+  bool showsFar(float cameraDistance) const { return cameraDistance > distance; }
 
  protected:
   void onLiveChanged(bool live) override;
@@ -123,6 +157,9 @@ class RenderWorld final : public Subsystem {
   const std::vector<Camera*>& cameras() const { return cameras_; }
   const std::vector<Light*>& lights() const { return lights_; }
   const std::vector<MeshRenderer*>& renderers() const { return renderers_; }
+  const std::vector<LodGroup*>& lodGroups() const { return lodGroups_; }
+  // Grows whenever a LodGroup goes live or dead: renderers' group memberships are stale.
+  uint64_t lodGeneration() const { return lodGeneration_; }
   // The live environment component, or nullptr.
   Environment* environment() const { return environments_.empty() ? nullptr : environments_.back(); }
   // Its settings, or the defaults when there is none.
@@ -133,14 +170,17 @@ class RenderWorld final : public Subsystem {
   friend class Light;
   friend class MeshRenderer;
   friend class Environment;
+  friend class LodGroup;
   template <class T> static void track(std::vector<T*>& list, T* c, bool live);
   std::vector<Camera*> cameras_;
   std::vector<Light*> lights_;
   std::vector<MeshRenderer*> renderers_;
   std::vector<Environment*> environments_;
+  std::vector<LodGroup*> lodGroups_;
+  uint64_t lodGeneration_ = 1;
 };
 
-// Camera, Light, MeshRenderer, Environment with their fields.
+// Camera, Light, MeshRenderer, LodGroup, Environment with their fields.
 void registerRenderTypes(Registry& registry);
 // The "mesh" and "material" resource kinds.
 void registerRenderResources(Resources& resources);

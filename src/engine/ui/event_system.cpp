@@ -39,16 +39,6 @@ void walk(const Transform& t, const Rect& container, float scale, bool blocked, 
   for (const Transform* c : t.children()) walk(*c, own, scale, blocked, point, top);
 }
 
-void findCanvases(const Transform& t, std::vector<Canvas*>& out) {
-  const GameObject& o = t.gameObject();
-  if (!o.activeInHierarchy() || o.isDestroyed()) return;
-  if (Canvas* c = o.getComponent<Canvas>(); c && c->isActiveAndEnabled()) {
-    out.push_back(c);
-    return;
-  }
-  for (const Transform* c : t.children()) findCanvases(*c, out);
-}
-
 template <class F> void send(World& world, GameObject* target, F&& call) {
   if (!target || target->isDestroyed() || !target->activeInHierarchy()) return;
   const auto& comps = target->components();
@@ -65,12 +55,8 @@ template <class F> void send(World& world, GameObject* target, F&& call) {
 }  // namespace
 
 GameObject* EventSystem::raycast(World& world, Vec2 screenPos) {
-  std::vector<Canvas*> canvases;
-  for (GameObject* root : world.rootObjects()) findCanvases(root->transform(), canvases);
-  std::stable_sort(canvases.begin(), canvases.end(),
-                   [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
   GameObject* top = nullptr;
-  for (Canvas* c : canvases) {
+  for (Canvas* c : Canvas::topLevel(world)) {
     GameObject* hit = nullptr;
     walk(c->transform(), c->canvasRect(), c->scale(), false, screenPos, hit);
     if (hit) top = hit;

@@ -1,8 +1,50 @@
 #include "engine/ui/layout.h"
 
+#include <algorithm>
+
 #include "engine/core/world.h"
 
 namespace farm::ui {
+namespace {
+
+uint64_t g_canvasCount = 0;
+
+// The live canvases of one world, so finding them costs by canvases, not scene size.
+class LiveCanvases final : public Subsystem {
+ public:
+  std::vector<Canvas*> list;
+};
+
+}  // namespace
+
+Canvas::Canvas() : order_(++g_canvasCount) {}
+
+void Canvas::onLiveChanged(bool live) {
+  auto* set = world().get<LiveCanvases>();
+  if (!set) {
+    if (!live) return;
+    set = &world().add(std::make_unique<LiveCanvases>());
+  }
+  std::erase(set->list, this);
+  if (live) set->list.push_back(this);
+}
+
+std::vector<Canvas*> Canvas::topLevel(World& world) {
+  std::vector<Canvas*> out;
+  auto* set = world.get<LiveCanvases>();
+  if (!set) return out;
+  for (Canvas* c : set->list) {
+    if (c->gameObject().isDestroyed()) continue;
+    bool nested = false;
+    for (const Transform* t = c->transform().parent(); t && !nested; t = t->parent())
+      if (const Canvas* above = t->gameObject().getComponent<Canvas>()) nested = above->isActiveAndEnabled();
+    if (!nested) out.push_back(c);
+  }
+  std::sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) {
+    return a->sortingOrder != b->sortingOrder ? a->sortingOrder < b->sortingOrder : a->order_ < b->order_;
+  });
+  return out;
+}
 
 float Canvas::scale() const {
   const int h = world().screen().height;

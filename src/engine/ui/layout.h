@@ -11,6 +11,8 @@
 // Must not touch: drawing, input devices.
 #pragma once
 
+#include <vector>
+
 #include "engine/core/math.h"
 #include "engine/core/object.h"
 
@@ -28,6 +30,17 @@ class Canvas final : public Component {
   float scale() const;
   // The canvas's own rect in canvas units: (0, 0, screen width / scale, 480).
   Rect canvasRect() const;
+
+  Canvas();
+  // The live canvases of `world` that no live canvas above contains (nested ones draw and
+  // take hits with their parent), lowest sortingOrder first, ties in creation order.
+  static std::vector<Canvas*> topLevel(World& world);
+
+ protected:
+  void onLiveChanged(bool live) override;
+
+ private:
+  uint64_t order_;
 };
 
 class RectTransform final : public Component {
