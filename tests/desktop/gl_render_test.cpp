@@ -222,6 +222,34 @@ TEST_F(GlRenderTest, CullsWhatIsOutOfViewAndBatchesSameMeshAndLook) {
   EXPECT_GT(blended.b, 30) << "the sky shows through";
 }
 
+TEST_F(GlRenderTest, HalfResolutionAndMidFrameFlushesShowTheSamePicture) {
+  gl::SceneFrame f;
+  f.cameras.push_back(camera({0, 3, -12}, {0, 1, 0}));
+  f.lights.push_back(sun({0.3f, -1, 0.4f}, true));
+  f.draws.push_back(box({0, -0.5f, 0}, {40, 1, 40}, {0.3f, 0.6f, 0.2f, 1}));
+  f.draws.push_back(box({-3, 1, 0}, {2, 2, 2}, {0.9f, 0.1f, 0.1f, 1}));
+  f.draws.push_back(box({3, 1, 0}, {2, 2, 2}, {0.1f, 0.2f, 0.9f, 1}));
+  const glm::ivec2 points[] = {project(f.cameras[0], {-3, 1, -1}), project(f.cameras[0], {3, 1, -1}),
+                               project(f.cameras[0], {0, 0, 6}), {kWidth / 2, 4}};
+  draw(f);
+  std::vector<Rgba> full;
+  for (glm::ivec2 p : points) full.push_back(pixel(p.x, p.y));
+  EXPECT_GT(full[0].r, full[0].b + 60) << "the left box is red";
+  EXPECT_GT(full[1].b, full[1].r + 60) << "the right box is blue";
+
+  gl::RenderSettings s = renderer_->settings();
+  s.sceneScale = 0.5f;
+  s.flushTriangles = 1;  // a flush after every draw
+  renderer_->setSettings(s);
+  draw(f);
+  for (size_t i = 0; i < full.size(); ++i) {
+    const Rgba p = pixel(points[i].x, points[i].y);
+    EXPECT_NEAR(p.r, full[i].r, 24) << "point " << i;
+    EXPECT_NEAR(p.g, full[i].g, 24) << "point " << i;
+    EXPECT_NEAR(p.b, full[i].b, 24) << "point " << i;
+  }
+}
+
 TEST_F(GlRenderTest, LayerQuadsDrawInPixelsWithTexturesAndAlpha) {
   auto tex = std::make_shared<ui::Texture>(2, 2);
   // Rows bottom up: bottom row red, green; top row blue, white.

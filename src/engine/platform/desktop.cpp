@@ -47,7 +47,7 @@ gl::RenderSettings settingsFor(Quality q) {
   switch (q) {
     case Quality::Low:
       s.shadows = false;
-      // Half the 3D resolution: the upscaling blit is itself a full-window pass, so a
+      // Half the 3D resolution: stretching it over the window is itself a full-window pass, so a
       // smaller scene buys less than its pixel count suggests.
       s.sceneScale = 0.5f;
       s.vertexLighting = true;

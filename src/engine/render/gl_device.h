@@ -30,6 +30,7 @@ class Framebuffer {
   bool ensure(int width, int height);
   void release();
   GLuint id() const { return fbo_; }
+  GLuint colorTexture() const { return color_; }
   int width() const { return width_; }
   int height() const { return height_; }
 

@@ -156,7 +156,7 @@ struct GlRenderer::Impl {
   SceneFrame frame;
   Layer2D layer;
 
-  GLuint shadowProgram = 0, skyProgram = 0, program2D = 0;
+  GLuint shadowProgram = 0, skyProgram = 0, program2D = 0, upscaleProgram = 0;
   std::unordered_map<uint32_t, SceneProgram> scenePrograms;
   CameraUniforms cameraUniforms;
   long long cameraStamp = 0;
@@ -190,6 +190,7 @@ struct GlRenderer::Impl {
   std::unordered_map<const ui::Texture*, GpuTexture> textures;
   long long frameCounter = 0;
   std::vector<float> instanceData;
+  size_t pendingTriangles = 0;  // drawn since the last flush
   std::vector<Visible> visible;
   LodCache lods;
   float pixelsPerMetre = 1000;  // of the camera being drawn: pixels a metre spans one metre away
@@ -256,7 +257,7 @@ struct GlRenderer::Impl {
     for (auto& [k, p] : scenePrograms)
       if (p.id) glDeleteProgram(p.id);
     scenePrograms.clear();
-    GLuint programs[] = {shadowProgram, skyProgram, program2D};
+    GLuint programs[] = {shadowProgram, skyProgram, program2D, upscaleProgram};
     for (GLuint p : programs)
       if (p) glDeleteProgram(p);
     glDeleteBuffers(1, &instanceBuffer);
@@ -372,6 +373,8 @@ struct GlRenderer::Impl {
     if (!skyProgram) return false;
     program2D = compileProgram("2d", shaders::k2DVertex, shaders::k2DFragment, error);
     if (!program2D) return false;
+    upscaleProgram = compileProgram("upscale", shaders::kUpscaleVertex, shaders::kUpscaleFragment, error);
+    if (!upscaleProgram) return false;
 
     glGenBuffers(1, &instanceBuffer);
     glGenVertexArrays(1, &skyVao);
@@ -465,6 +468,17 @@ struct GlRenderer::Impl {
     instanceData.insert(instanceData.end(), {c.r, c.g, c.b, c.a, e.r, e.g, e.b, d.receiveShadows ? 1.0f : 0.0f});
   }
 
+  // The software renderer bins a frame's triangles on this thread and rasterises them on its
+  // others only once the frame is flushed; handing over every few thousand triangles lets
+  // the raster threads work while the rest are binned.
+  void submitted(size_t triangles) {
+    pendingTriangles += triangles;
+    if (settings.flushTriangles > 0 && pendingTriangles >= static_cast<size_t>(settings.flushTriangles)) {
+      glFlush();
+      pendingTriangles = 0;
+    }
+  }
+
   // Points the mesh's instance attributes at `first` instance of the bound buffer.
   void bindInstances(GpuMesh& m, size_t first) {
     glBindVertexArray(m.vao);
@@ -499,7 +513,9 @@ struct GlRenderer::Impl {
         bindInstances(*m, i);
         glDrawElementsInstanced(GL_TRIANGLES, m->indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(j - i));
         ++stats.drawCalls;
-        stats.shadowTriangles += static_cast<int>((j - i) * static_cast<size_t>(m->indexCount) / 3);
+        const size_t triangles = (j - i) * static_cast<size_t>(m->indexCount) / 3;
+        stats.shadowTriangles += static_cast<int>(triangles);
+        submitted(triangles);
       }
       i = j;
     }
@@ -684,7 +700,9 @@ struct GlRenderer::Impl {
         glDrawElementsInstanced(GL_TRIANGLES, m->indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(j - i));
         ++stats.drawCalls;
         stats.meshesDrawn += static_cast<int>(j - i);
-        stats.triangles += static_cast<int>((j - i) * static_cast<size_t>(m->indexCount) / 3);
+        const size_t triangles = (j - i) * static_cast<size_t>(m->indexCount) / 3;
+        stats.triangles += static_cast<int>(triangles);
+        submitted(triangles);
       }
       i = j;
     }
@@ -837,16 +855,32 @@ struct GlRenderer::Impl {
       glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
     for (const CameraDesc& cam : f.cameras) drawCamera(cam, f, fb, w, h);
-    if (scaled) {
-      glBindFramebuffer(GL_READ_FRAMEBUFFER, fb);
-      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target);
-      glBlitFramebuffer(0, 0, w, h, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
-      glBindFramebuffer(GL_FRAMEBUFFER, target);
-    }
+    if (scaled) upscale(w, h);
     if (++frameCounter % 300 == 0) {
       sweep();
       lods.sweep();
     }
+  }
+
+  // Stretches the scene target (w x h pixels) over the whole target.
+  void upscale(int w, int h) {
+    glBindFramebuffer(GL_FRAMEBUFFER, target);
+    glViewport(0, 0, width, height);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    glDisable(GL_SCISSOR_TEST);
+    glUseProgram(upscaleProgram);
+    glUniform1i(u(upscaleProgram, "uScene"), 0);
+    glUniform2f(u(upscaleProgram, "uRatio"), static_cast<float>(w) / static_cast<float>(width),
+                static_cast<float>(h) / static_cast<float>(height));
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, sceneTarget.colorTexture());
+    glBindSampler(0, 0);
+    glBindVertexArray(skyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++stats.drawCalls;
+    glBindVertexArray(0);
   }
 
   void drawLayer(const Layer2D& layer) {
@@ -948,7 +982,7 @@ void GlRenderer::render(World& world) {
   impl_->stats = {};
   impl_->frame.clear();
   if (impl_->sceneCollector) impl_->sceneCollector(world, impl_->frame);
-  // A scene drawn at a lower resolution is blitted over the whole target: clearing the
+  // A scene drawn at a lower resolution is stretched over the whole target: clearing the
   // target first would be one more full-window pass for nothing.
   if (impl_->frame.cameras.empty() || impl_->settings.sceneScale >= 0.999f) impl_->clearTarget();
   impl_->drawScene(impl_->frame);

@@ -38,6 +38,8 @@ struct RenderSettings {
   // Scales the on-screen size by which distant draws take coarser copies and the tiniest
   // are left out (gl_lod.h): below 1, detail goes sooner.
   float detail = 1;
+  // Triangles drawn between flushes of the GL queue (0: only at the end of the frame).
+  int flushTriangles = 4000;
 };
 
 struct FrameStats {

@@ -259,6 +259,25 @@ void main() {
 }
 )";
 
+// The 3D view drawn at a lower resolution, stretched over the window: a full-screen
+// triangle reading the nearest texel (a filtered blit cost the software renderer twice as
+// much, about as much as shading the scene).
+inline constexpr const char* kUpscaleVertex = R"(#version 330 core
+void main() {
+  vec2 p = vec2((gl_VertexID == 1) ? 3.0 : -1.0, (gl_VertexID == 2) ? 3.0 : -1.0);
+  gl_Position = vec4(p, 0.0, 1.0);
+}
+)";
+
+inline constexpr const char* kUpscaleFragment = R"(#version 330 core
+uniform sampler2D uScene;
+uniform vec2 uRatio;  // scene pixels per window pixel
+out vec4 fragColor;
+void main() {
+  fragColor = vec4(texelFetch(uScene, ivec2(gl_FragCoord.xy * uRatio), 0).rgb, 1.0);
+}
+)";
+
 inline constexpr const char* k2DVertex = R"(#version 330 core
 layout(location = 0) in vec2 aPosition;
 layout(location = 1) in vec2 aUv;
