@@ -43,6 +43,8 @@ TEST(Options, BadCommandLinesSayWhatIsWrong) {
       {{"--headless", "--screenshot", "a.png"}, "--screenshot renders"},
       {{"--headless=yes"}, "--headless takes no value"},
       {{"--autoplay"}, "--autoplay runs headless"},
+      {{"--bench", "render", "--autoplay"}, "--autoplay with --bench render needs --level K"},
+      {{"--bench", "frame", "--autoplay", "--level", "0"}, "--bench runs alone"},
   };
   for (const auto& [args, message] : cases) {
     const std::string error = parseOptions(args).error;

@@ -95,7 +95,7 @@ const std::vector<Flag>& table() {
        [](Options& o, const std::string&) { o.dumpPrefs = true; return std::string(); }},
       {"--check-scenes", nullptr, "validate every scene of the build and exit",
        [](Options& o, const std::string&) { o.checkScenes = true; return std::string(); }},
-      {"--autoplay", nullptr, "let the built-in drivers play (every level, or --level K; with --screenshot, in the window)",
+      {"--autoplay", nullptr, "let the built-in drivers play (every level, or --level K; with --screenshot or --bench render, in the window)",
        [](Options& o, const std::string&) { o.autoplay = true; return std::string(); }},
       {"--screenshot", "FILE", "render --frames N frames (default 1) and write the last as PNG",
        [](Options& o, const std::string& v) {
@@ -129,9 +129,12 @@ std::string checkCombinations(const Options& o) {
   if (o.level && o.scene) return "--level and --scene both choose the first scene: give one";
   if (o.screenshot && o.headless) return "--screenshot renders, so it cannot go with --headless";
   if (o.screenshot && o.frames && *o.frames < 1) return "--screenshot needs --frames 1 or more";
-  if (o.autoplay && !o.headless && !o.screenshot) return "--autoplay runs headless (or with --screenshot): add --headless";
-  if (o.autoplay && o.screenshot && !o.level) return "--autoplay with --screenshot needs --level K";
-  if (o.bench && (o.checkScenes || o.autoplay || o.screenshot)) return "--bench runs alone";
+  const bool renderBench = o.bench && *o.bench == "render";
+  if (o.bench && (o.checkScenes || o.screenshot || (o.autoplay && !renderBench))) return "--bench runs alone";
+  if (o.autoplay && !o.headless && !o.screenshot && !renderBench)
+    return "--autoplay runs headless (or with --screenshot or --bench render): add --headless";
+  if (o.autoplay && (o.screenshot || renderBench) && !o.level)
+    return std::string(o.screenshot ? "--autoplay with --screenshot" : "--autoplay with --bench render") + " needs --level K";
   if (o.checkScenes && (o.autoplay || o.screenshot || o.provingGround)) return "--check-scenes runs alone";
   return {};
 }

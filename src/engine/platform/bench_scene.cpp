@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <ostream>
 
@@ -161,6 +162,17 @@ int runRenderBench(World& world, const Options& options, long long frames, std::
     out << "  CPU per frame: " << s.mainCpuSeconds * 1000.0 / n << " ms on the main thread, "
         << (s.processCpuSeconds - s.mainCpuSeconds) * 1000.0 / n << " ms on the renderer's other threads; "
         << s.shadowUpdates << " redraws of the still casters' shadow map\n";
+  }
+  // The average hides a slow stretch (a view down the whole field): report the worst second.
+  constexpr size_t kWindow = 60;
+  if (s.frameSeconds.size() >= kWindow) {
+    double sum = 0, worst = 0;
+    for (size_t i = 0; i < s.frameSeconds.size(); ++i) {
+      sum += s.frameSeconds[i];
+      if (i >= kWindow) sum -= s.frameSeconds[i - kWindow];
+      if (i + 1 >= kWindow) worst = std::max(worst, sum);
+    }
+    out << "  slowest " << kWindow << " frames in a row: " << static_cast<double>(kWindow) / worst << " frames per second\n";
   }
   return 0;
 }

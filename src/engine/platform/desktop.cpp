@@ -52,6 +52,7 @@ gl::RenderSettings settingsFor(Quality q) {
       s.sceneScale = 0.5f;
       s.vertexLighting = true;
       s.detail = 0.5f;
+      s.trilinear = false;
       break;
     case Quality::Default:
       // A tight shadow frustum near the camera: the shadow pass is the frame's big cost on a
@@ -164,6 +165,7 @@ int runLoop(World& world, const Options& o, gl::GlRenderer& renderer, const Loop
     const double frameEnd = nowSeconds();
     if (counted) {
       gStats.busySeconds += frameEnd - frameStart;
+      gStats.frameSeconds.push_back(frameEnd - frameStart);
       gStats.mainCpuSeconds += cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - mainCpuStart;
       gStats.processCpuSeconds += cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - processCpuStart;
     }

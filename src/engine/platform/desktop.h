@@ -87,6 +87,7 @@ struct RunStats {
   long long shadowTriangles = 0;
   long long shadowUpdates = 0;  // redraws of the still casters' shadow map, counted frames
   long long meshesDrawn = 0;  // of the last frame, all passes
+  std::vector<double> frameSeconds;  // busy wall time of each counted frame
 };
 const RunStats& lastRunStats();
 

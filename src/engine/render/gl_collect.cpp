@@ -215,7 +215,7 @@ void findButtons(const Transform& t, std::unordered_map<const ui::Image*, Color>
 
 }  // namespace
 
-void collectScene(World& world, SceneFrame& out) {
+void collectScene(World& world, SceneFrame& out, float detail) {
   RenderWorld* rw = world.get<RenderWorld>();
   if (!rw) return;
   const Screen& screen = world.screen();
@@ -245,14 +245,15 @@ void collectScene(World& world, SceneFrame& out) {
     out.lights.push_back(d);
   }
   // Which side of each LOD group draws: the nearest camera decides, so a group near any
-  // view keeps its detail.
+  // view keeps its detail. Lower detail brings the stand-ins nearer, as it does coarser meshes.
+  const float reach = std::clamp(detail, 0.1f, 4.0f);
   static std::unordered_map<const LodGroup*, bool> groupFar;
   groupFar.clear();
   for (const LodGroup* g : rw->lodGroups()) {
     const Vec3 at = g->transform().position();
     float nearest = std::numeric_limits<float>::infinity();
     for (const CameraDesc& c : out.cameras) nearest = std::min(nearest, glm::length(c.position - at));
-    groupFar[g] = g->showsFar(nearest);
+    groupFar[g] = g->showsFar(nearest / reach);
   }
   static WorldMatrices matrices;
   matrices.clear();
@@ -354,7 +355,7 @@ void collectKeyHints(World& world, Layer2D& out, TextBaker& text, const std::vec
 
 void installCollectors(GlRenderer& renderer, std::vector<KeyHint> hints) {
   auto text = std::make_shared<TextBaker>();
-  renderer.setSceneCollector(collectScene);
+  renderer.setSceneCollector([&renderer](World& w, SceneFrame& f) { collectScene(w, f, renderer.settings().detail); });
   renderer.addLayerCollector([text](World& w, Layer2D& out) { collectCanvases(w, out, text.get()); });
   if (!hints.empty())
     renderer.addLayerCollector(

@@ -27,7 +27,8 @@ struct KeyHint {
 // Sets the scene collector and adds the UI, key hint and GUI layers, in that order.
 void installCollectors(GlRenderer& renderer, std::vector<KeyHint> hints = {});
 
-void collectScene(World& world, SceneFrame& out);
+// `detail` scales the reach of LodGroups' detailed side (the renderer's detail setting).
+void collectScene(World& world, SceneFrame& out, float detail = 1);
 // `text` may be null: texts are then left out.
 void collectCanvases(World& world, Layer2D& out, TextBaker* text);
 void collectGuiPass(World& world, Layer2D& out);

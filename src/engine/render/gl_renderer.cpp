@@ -38,7 +38,8 @@ enum : uint32_t {
   kLit = 1u << 3,  // point and spot lights
   kVertexLit = 1u << 4,
   kSoftShadows = 1u << 5,
-  kFogShift = 6,  // two bits: fog mode 0..3
+  kMovingShadows = 1u << 6,  // a second map with this frame's moving casters
+  kFogShift = 7,  // two bits: fog mode 0..3
 };
 
 std::string variantDefines(uint32_t key) {
@@ -49,6 +50,7 @@ std::string variantDefines(uint32_t key) {
   if (key & kLit) d += "#define LIGHTS\n";
   if (key & kVertexLit) d += "#define VERTEX_LIT\n";
   if (key & kSoftShadows) d += "#define SOFT_SHADOWS\n";
+  if (key & kMovingShadows) d += "#define MOVING_SHADOWS\n";
   if (const uint32_t fog = (key >> kFogShift) & 3u) d += "#define FOG " + std::to_string(fog) + "\n";
   return d;
 }
@@ -165,10 +167,10 @@ struct GlRenderer::Impl {
   GLuint skyVao = 0;
   GLuint white = 0;
   GLuint repeatSampler = 0, clampSampler = 0;
-  GLuint shadowFbo = 0, shadowDepth = 0;
+  GLuint shadowFbo = 0, shadowDepth = 0;  // this frame's moving casters
   // Casters that have not moved for a while are drawn into the static map only when it
-  // goes stale (the light's frustum stepped, or the set of still casters changed); each
-  // frame then starts from a copy of it and adds the moving casters.
+  // goes stale (the light's frustum stepped, or the set of still casters changed); the
+  // scene samples both maps.
   GLuint staticShadowFbo = 0, staticShadowDepth = 0;
   bool staticShadowValid = false;
   Mat4 staticShadowViewProj{0.0f};
@@ -181,7 +183,7 @@ struct GlRenderer::Impl {
   };
   std::unordered_map<uintptr_t, CasterTrack> casterTracks;
   std::vector<Visible> movingCasters;
-  GLuint activeShadowDepth = 0;  // the map this frame's scene pass samples
+  bool movingShadows = false;  // this frame's moving casters are in shadowDepth
   long long shadowFrame = 0;
   static constexpr int kStillFrames = 30;  // frames unmoved before a caster counts as still
   int shadowSize = 0;
@@ -214,6 +216,7 @@ struct GlRenderer::Impl {
     glUseProgram(p.id);
     glUniform1i(p.loc("uTexture"), 0);
     glUniform1i(p.loc("uShadowMap"), 1);
+    glUniform1i(p.loc("uMovingShadowMap"), 2);
     return &p;
   }
 
@@ -397,7 +400,7 @@ struct GlRenderer::Impl {
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, px);
 
     glGenSamplers(1, &repeatSampler);
-    glSamplerParameteri(repeatSampler, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glSamplerParameteri(repeatSampler, GL_TEXTURE_MIN_FILTER, settings.trilinear ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR_MIPMAP_NEAREST);
     glSamplerParameteri(repeatSampler, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glSamplerParameteri(repeatSampler, GL_TEXTURE_WRAP_S, GL_REPEAT);
     glSamplerParameteri(repeatSampler, GL_TEXTURE_WRAP_T, GL_REPEAT);
@@ -444,7 +447,7 @@ struct GlRenderer::Impl {
     staticShadowValid = false;
   }
 
-  // The map the scene samples, and the one that keeps the still casters between updates.
+  // The map of the moving casters, and the one that keeps the still casters between updates.
   bool ensureShadowMap(int size) {
     if (shadowFbo && shadowSize == size) return true;
     freeShadowMaps();
@@ -618,15 +621,14 @@ struct GlRenderer::Impl {
       staticShadowViewProj = lightVP;
       ++stats.shadowUpdates;
     }
-    activeShadowDepth = staticShadowDepth;
-    if (!movingCasters.empty()) {
+    // Moving casters go into a map of their own, sampled beside the kept one: copying the
+    // kept map each frame made the software renderer wait for it to be drawn.
+    movingShadows = !movingCasters.empty();
+    if (movingShadows) {
       std::sort(movingCasters.begin(), movingCasters.end(), byMesh);
-      glBindFramebuffer(GL_READ_FRAMEBUFFER, staticShadowFbo);
-      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, shadowFbo);
-      glBlitFramebuffer(0, 0, shadowSize, shadowSize, 0, 0, shadowSize, shadowSize, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
       glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+      glClear(GL_DEPTH_BUFFER_BIT);
       drawCasters(movingCasters);
-      activeShadowDepth = shadowDepth;
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
     checkGl("shadow pass");
@@ -668,7 +670,10 @@ struct GlRenderer::Impl {
     c.fogColor = rgb(env.fogColor);
     c.features = 0;
     if (settings.vertexLighting) c.features |= kVertexLit;
-    else if (shadows) c.features |= settings.softShadows ? kShadowed | kSoftShadows : kShadowed;
+    else if (shadows) {
+      c.features |= settings.softShadows ? kShadowed | kSoftShadows : kShadowed;
+      if (movingShadows) c.features |= kMovingShadows;
+    }
     if (c.lightCount > 0) c.features |= kLit;
     if (env.fog) c.features |= static_cast<uint32_t>(1 + static_cast<int>(env.fogMode)) << kFogShift;
   }
@@ -811,7 +816,9 @@ struct GlRenderer::Impl {
 
     setSceneUniforms(cam, frame, sun, shadows, shadowMatrix, texelWorld);
     glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, shadows ? activeShadowDepth : 0);
+    glBindTexture(GL_TEXTURE_2D, shadows ? staticShadowDepth : 0);
+    glActiveTexture(GL_TEXTURE2);
+    glBindTexture(GL_TEXTURE_2D, shadows && movingShadows ? shadowDepth : 0);
     glActiveTexture(GL_TEXTURE0);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
@@ -968,6 +975,9 @@ void GlRenderer::setTarget(unsigned framebuffer, int width, int height) {
 void GlRenderer::setSettings(const RenderSettings& s) {
   impl_->settings = s;
   impl_->settings.shadowMapSize = std::clamp(s.shadowMapSize, 256, 4096);
+  if (impl_->ready)
+    glSamplerParameteri(impl_->repeatSampler, GL_TEXTURE_MIN_FILTER,
+                        s.trilinear ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR_MIPMAP_NEAREST);
 }
 const RenderSettings& GlRenderer::settings() const { return impl_->settings; }
 void GlRenderer::setSceneCollector(SceneCollector c) { impl_->sceneCollector = std::move(c); }

@@ -38,6 +38,9 @@ struct RenderSettings {
   // Scales the on-screen size by which distant draws take coarser copies and the tiniest
   // are left out (gl_lod.h): below 1, detail goes sooner.
   float detail = 1;
+  // Blends between mipmap levels on scene textures; without it each pixel reads the nearest
+  // level (on the software renderer half the texture cost of the ground and fields).
+  bool trilinear = true;
   // Triangles drawn between flushes of the GL queue (0: only at the end of the frame).
   int flushTriangles = 4000;
 };

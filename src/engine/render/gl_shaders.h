@@ -11,7 +11,8 @@ inline constexpr int kMaxLights = 8;
 // features a draw does not use must not be in its shader at all.
 //   TEXTURE      multiply by the texture
 //   UNLIT        colour and emission only (no light, no fog)
-//   SHADOWS      the sun's shadow map (SOFT_SHADOWS: four taps, not one)
+//   SHADOWS      the sun's shadow map (SOFT_SHADOWS: four taps, not one; MOVING_SHADOWS:
+//                a second map of the moving casters)
 //   LIGHTS       point and spot lights (uLightCount of them)
 //   FOG 1|2|3    linear, exponential, exponential squared
 //   VERTEX_LIT   light worked out per vertex (the low quality): no shadows
@@ -138,24 +139,34 @@ uniform vec3 uFogColor;
 #ifdef SHADOWS
 in vec3 vShadow;
 flat in float vReceives;
-uniform sampler2DShadow uShadowMap;
+uniform sampler2DShadow uShadowMap;        // the still casters, kept between frames
+#ifdef MOVING_SHADOWS
+uniform sampler2DShadow uMovingShadowMap;  // this frame's moving casters, same projection
+#endif
 uniform float uShadowTexel;
 #endif
 out vec4 fragColor;
 
 #ifdef SHADOWS
-float sunVisibility() {
-  vec3 p = vShadow;
+float shadowTaps(sampler2DShadow map, vec3 p) {
 #ifdef SOFT_SHADOWS
   // Four bilinear comparisons a texel apart: a wider soft edge.
-  float s = texture(uShadowMap, vec3(p.xy + vec2(-1.0, -1.0) * uShadowTexel, p.z));
-  s += texture(uShadowMap, vec3(p.xy + vec2(1.0, -1.0) * uShadowTexel, p.z));
-  s += texture(uShadowMap, vec3(p.xy + vec2(-1.0, 1.0) * uShadowTexel, p.z));
-  s += texture(uShadowMap, vec3(p.xy + vec2(1.0, 1.0) * uShadowTexel, p.z));
-  s *= 0.25;
+  float s = texture(map, vec3(p.xy + vec2(-1.0, -1.0) * uShadowTexel, p.z));
+  s += texture(map, vec3(p.xy + vec2(1.0, -1.0) * uShadowTexel, p.z));
+  s += texture(map, vec3(p.xy + vec2(-1.0, 1.0) * uShadowTexel, p.z));
+  s += texture(map, vec3(p.xy + vec2(1.0, 1.0) * uShadowTexel, p.z));
+  return s * 0.25;
 #else
   // One bilinear comparison: a texel-wide soft edge for a single tap.
-  float s = texture(uShadowMap, p);
+  return texture(map, p);
+#endif
+}
+
+float sunVisibility() {
+  vec3 p = vShadow;
+  float s = shadowTaps(uShadowMap, p);
+#ifdef MOVING_SHADOWS
+  s = min(s, shadowTaps(uMovingShadowMap, p));
 #endif
   // Outside the map (and for surfaces that do not receive) the sun shines.
   float outside = float(any(lessThanEqual(p.xy, vec2(0.0))) || any(greaterThanEqual(p, vec3(1.0))));

@@ -105,8 +105,9 @@ class MeshRenderer final : public Component {
 
 // Distance levels for a group of props that come in hundreds (crop plants, tufts, fence
 // runs). The renderers under the group's object draw while the nearest camera is within
-// `distance` metres of the group's position; beyond it the renderers under `far` (a
-// descendant, optional) draw instead, so a distant field costs a few boxes, not its plants.
+// `distance` metres of the group's position (times the renderer's detail setting: nearer
+// at low quality); beyond it the renderers under `far` (a descendant, optional) draw
+// instead, so a distant field costs a few boxes, not its plants.
 // Without `far` the group simply vanishes past the distance. The nearest group above a
 // renderer decides for it. Only the desktop renderer reads it: headless runs and physics
 // see every object as it is.
