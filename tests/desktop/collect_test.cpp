@@ -97,6 +97,7 @@ TEST_F(Collect, NearestCameraDecidesAndSwitchedOffGroupsDrawEverything) {
 }
 
 TEST_F(Collect, KeptMatricesFollowMovesOfTheObjectAndItsAncestors) {
+  LodGroup& g = patch();
   GameObject& root = world.createObject("Root");
   MeshRenderer& r = box("Box", &root.transform(), {1, 0, 0});
   auto positionOf = [&] {
@@ -117,10 +118,12 @@ TEST_F(Collect, KeptMatricesFollowMovesOfTheObjectAndItsAncestors) {
   r.transform().setParent(&other.transform(), false);
   EXPECT_EQ(positionOf(), Vec3(2, 10, 0)) << "a new parent refreshes it";
 
-  // Moving a renderer into a patch puts it under the patch's distance rule.
-  LodGroup& g = patch();
+  // Moving a renderer into a patch puts it under the patch's distance rule, and out again
+  // takes it back out.
   r.transform().setParent(&g.transform(), false);
   EXPECT_EQ(drawn().count("Box"), 0u) << "the patch is far, so its near renderers are hidden";
+  r.transform().setParent(&other.transform(), false);
+  EXPECT_EQ(drawn().count("Box"), 1u);
 }
 
 TEST(CanvasOrder, TopLevelCanvasesBySortingOrderThenCreation) {

@@ -264,12 +264,11 @@ void collectScene(World& world, SceneFrame& out, float detail) {
     const Transform& t = r->transform();
     const uint64_t stamp = t.worldStamp();
     if (cache.stamp != stamp || cache.lodGeneration != generation) {
+      // A reparent moves the stamp too, so the group is looked up again with the matrix.
       cache.stamp = stamp;
+      cache.lodGeneration = generation;
       cache.model = matrices.of(t);
-      if (cache.lodGeneration != generation) {
-        cache.lodGeneration = generation;
-        resolveGroup(*r, cache);
-      }
+      resolveGroup(*r, cache);
     }
     if (cache.group) {
       auto it = groupFar.find(cache.group);
