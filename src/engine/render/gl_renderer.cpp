@@ -364,7 +364,7 @@ struct GlRenderer::Impl {
   bool init(std::string& error) {
     {
       // The fullest variant up front: a mistake in the shared source shows at init.
-      const std::string head = std::string(shaders::kSceneVersion) + variantDefines(kTexture | kShadowed | kLit | (1u << kFogShift));
+      const std::string head = std::string(shaders::kSceneVersion) + variantDefines(kTexture | kShadowed | kMovingShadows | kLit | (1u << kFogShift));
       const std::string vs = head + shaders::kSceneVertex, fs = head + shaders::kSceneFragment;
       const GLuint probe = compileProgram("scene", vs.c_str(), fs.c_str(), error);
       if (!probe) return false;
