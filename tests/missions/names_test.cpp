@@ -12,7 +12,7 @@ TEST(MissionNames, EveryClassFieldAndMethodTheScenesUseIsRegistered) {
   test::expectRegistered({
       {"TrailerParking", {"IsGameOver", "parkingimage", "parked", "Gameover", "parkingBase"}, {"missionCompleted"}},
       {"RouteWithoutTrailer", {"waypoints", "route"}, {}},
-      {"PlayLevel", {"level"}, {"Play"}},
+      {"PlayLevel", {"level"}, {"Play", "Menu"}},
   });
 }
 
