@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Configures and builds one flavour: "release" (the game, benchmarks) or "test" (sanitizers on).
-# Usage: scripts/build.sh release|test [extra cmake args]
+# Usage: scripts/build.sh release|test [extra cmake args]; FARM_JOBS sets the parallel jobs (default: all cores)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 flavour=${1:-release}
 shift || true
-jobs=$(nproc 2>/dev/null || echo 2)
+jobs=${FARM_JOBS:-$(nproc 2>/dev/null || echo 2)}
 case "$flavour" in
   release) args=(-DCMAKE_BUILD_TYPE=Release -DFARM_SANITIZE=OFF -DFARM_BUILD_TESTS=OFF) ;;
   test) args=(-DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g" -DFARM_SANITIZE=ON -DFARM_BUILD_BENCH=OFF) ;;
