@@ -34,13 +34,29 @@ void installResources(World& world) {
   registerAssetResources(world.resources());
 }
 
-// Build files named relative to the working folder, else to the source tree the game was
-// built from, so `farm` runs from anywhere in a checkout.
+// The installed game's data folder: <prefix>/share/farm beside <prefix>/bin/farm.
+std::filesystem::path installedDataDir() {
+#ifdef FARM_INSTALL_DATADIR
+  std::error_code ec;
+  const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) return {};
+  const std::filesystem::path data(FARM_INSTALL_DATADIR);
+  return (data.is_absolute() ? data : exe.parent_path().parent_path() / data) / "farm";
+#else
+  return {};
+#endif
+}
+
+// Build files named relative to the working folder, else to the installed data folder, else
+// to the source tree the game was built from, so `farm` runs from anywhere, installed or in
+// a checkout. A build given by flag is taken as named.
 std::filesystem::path resolveBuild(const Options& o) {
-  if (o.build.is_absolute() || std::filesystem::exists(o.build)) return o.build;
+  if (o.build.is_absolute() || std::filesystem::exists(o.build) || o.buildGiven) return o.build;
+  if (const auto installed = installedDataDir(); !installed.empty() && std::filesystem::exists(installed / o.build))
+    return installed / o.build;
 #ifdef FARM_ASSET_ROOT
   const std::filesystem::path fromRoot = std::filesystem::path(FARM_ASSET_ROOT) / o.build;
-  if (!o.buildGiven && std::filesystem::exists(fromRoot)) return fromRoot;
+  if (std::filesystem::exists(fromRoot)) return fromRoot;
 #endif
   return o.build;
 }
