@@ -8,7 +8,7 @@
 #include <fstream>
 
 #include "engine/core/log.h"
-#include "engine/platform/settings.h"
+#include "engine/prefs/settings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::filesystem::path dir = [] {
@@ -22,10 +22,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   }
-  const farm::desktop::Settings s = farm::desktop::loadSettings(file);
+  const farm::Settings s = farm::loadSettings(file);
   if (!(s.masterVolume >= 0 && s.masterVolume <= 1)) __builtin_trap();
   if (s.width < 16 || s.width > 16384 || s.height < 16 || s.height > 16384) __builtin_trap();
-  if (!farm::desktop::saveSettings(file, s)) __builtin_trap();
-  if (!(farm::desktop::loadSettings(file) == s)) __builtin_trap();
+  if (!farm::saveSettings(file, s)) __builtin_trap();
+  if (!(farm::loadSettings(file) == s)) __builtin_trap();
   return 0;
 }

@@ -12,6 +12,7 @@
 #include "engine/core/register.h"
 #include "engine/physics/physics.h"
 #include "engine/prefs/pref_store.h"
+#include "engine/prefs/settings.h"
 #include "engine/render/gui.h"
 #include "engine/render/render.h"
 #include "engine/scene/scenes.h"
@@ -26,6 +27,23 @@
 
 namespace farm::app {
 namespace {
+
+// The sound side of the settings: the mixer's master volume follows them from the first
+// frame on (the window and the renderer apply theirs in the desktop loop).
+class SettingsApplier final : public Subsystem {
+ public:
+  void beginFrame(World& w) override {
+    const SettingsService& s = SettingsService::of(w);
+    if (applied_ && seen_ == s.revision()) return;
+    applied_ = true;
+    seen_ = s.revision();
+    Audio::of(w).setMasterVolume(s.settings().masterVolume);
+  }
+
+ private:
+  bool applied_ = false;
+  std::uint64_t seen_ = 0;
+};
 
 // Asset kinds every World of the game has (loading and checking scenes alike).
 void installResources(World& world) {
@@ -100,6 +118,10 @@ void registerAllTypes() {
 
 std::filesystem::path dataDirFor(const Options& o) { return o.dataDir ? *o.dataDir : defaultDataDir(); }
 
+std::filesystem::path settingsFileFor(const Options& o) {
+  return o.dataDir ? *o.dataDir / "settings.json" : defaultSettingsFile();
+}
+
 GameSetup::GameSetup() = default;
 GameSetup::~GameSetup() {
   world_.reset();  // objects first: they may talk to the scene source while going
@@ -121,6 +143,7 @@ bool GameSetup::open(const Options& o, std::ostream& err) {
   w.application().setPlatform(o.platform == "android" ? PlatformCode::Android : PlatformCode::DesktopEditor);
   w.application().setLaunchesOpener(!o.headless);
   installGame(w, PrefStore::open(prefsFile(dataDirFor(o))));
+  SettingsService::of(w).open(settingsFileFor(o));
   w.setSceneSource(scenes_.get());
   return true;
 }
@@ -131,6 +154,8 @@ PrefStore& installGame(World& w, std::unique_ptr<PrefStore> store) {
   // what is drawn, and the store (which flushes at the end of the frame).
   ui::installUi(w);
   Physics::of(w);
+  SettingsService::of(w);
+  w.add(std::make_unique<SettingsApplier>());
   Audio::of(w);
   RenderWorld::of(w);
   Gui::of(w);
