@@ -8,6 +8,7 @@
 #include "engine/render/render.h"
 #include "level/progress_store.h"
 #include "level/scene_camera.h"
+#include "vehicle/camera_views.h"
 
 namespace farm::game {
 
@@ -40,6 +41,15 @@ void retargetEnabledCamera(World& w, Transform& vehicle) {
   if (auto* c = o.getComponent<SmoothFollowCamera>(); c && c->enabled()) c->setTarget(&vehicle);
 }
 
+// The vehicle's own views go to the camera buttons, and its pivot is what a follow camera
+// follows, so the camera button turns the view round the vehicle being driven.
+Transform& aimViews(GameObject& car) {
+  auto* views = car.getComponent<VehicleViews>();
+  if (!views) return car.transform();
+  views->aimButtons();
+  return *views->pivot;
+}
+
 }  // namespace
 
 void ActiveCarSeleced::start() { activeVehicle(ProgressStore(world()).getInt(keys::myCar, 0)); }
@@ -53,7 +63,7 @@ void ActiveCarSeleced::activeVehicle(int carNo) {
       GameObject& car = entry(vehicles, "vehicles", carNo);
       car.setActive(true);
       entry(trailers, "trailers", carNo).setActive(true);
-      retargetEnabledCamera(w, car.transform());
+      retargetEnabledCamera(w, aimViews(car));
       break;
     }
     case 3: {
@@ -61,17 +71,19 @@ void ActiveCarSeleced::activeVehicle(int carNo) {
       car.setActive(true);
       entry(trailers, "trailers", 3).setActive(true);
       VehicleCameraController& cam = vehicleCamera(w);
-      cam.target = Ref<Transform>(&car.transform());
+      cam.target = Ref<Transform>(&aimViews(car));
       cam.followDistance = 13;
       cam.followHeight = 7;
       break;
     }
     case 4:
       entry(vehicles, "vehicles", 4).setActive(true);
+      aimViews(entry(vehicles, "vehicles", 4));
       follow(smoothFollow(w), entry(vehiclePivots, "vehiclePivots", 4).transform(), 11, 6);
       break;
     case 5:
       entry(vehicles, "vehicles", 5).setActive(true);
+      aimViews(entry(vehicles, "vehicles", 5));
       follow(smoothFollow(w), entry(vehiclePivots, "vehiclePivots", 5).transform(), 9.5f, 5);
       break;
     default:
