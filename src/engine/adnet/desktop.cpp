@@ -1,6 +1,7 @@
 // The desktop backend: no network answers. Each call is recorded, nothing ever loads or
 // is ready, a show does nothing and the back press is handed back.
 #include "engine/adnet/backends.h"
+#include "engine/core/log.h"
 
 namespace farm::adnet {
 
@@ -68,8 +69,8 @@ class DesktopStartApp final : public StartApp {
   void init() override { record(Network::StartApp, "init"); }
   void loadAd() override { record(Network::StartApp, "load"); }
   void showAd(AdType) override { record(Network::StartApp, "show"); }
-  bool onBackPressed(const std::string&) override {
-    record(Network::StartApp, "back", "declined");
+  bool onBackPressed(const std::string& objectName) override {
+    record(Network::StartApp, "back", Log::escape(objectName) + " declined");
     return false;
   }
 };
