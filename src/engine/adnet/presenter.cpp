@@ -202,6 +202,11 @@ int Presenter::addBanner(const std::string& text) {
   auto& bar = mark.addComponent<ui::Image>();
   bar.color = colourOf(Network::AdMob);
   bar.raycastTarget = false;
+  // A rule along its foot keeps the strip apart from a light sky behind it.
+  GameObject& rule = rectObject(world_, "Rule", strip, {0, 0}, {1, 0}, {0.5f, 0}, {0, 0}, {0, 2});
+  auto& line = rule.addComponent<ui::Image>();
+  line.color = {0.55f, 0.58f, 0.64f, 1};
+  line.raycastTarget = false;
   label(world_, "Text", strip, 17, {0.12f, 0.14f, 0.2f, 1}).text = text;
   strip.setActive(false);
   banners_.push_back({nextBanner_, Ref<GameObject>(&strip)});
