@@ -27,6 +27,7 @@ struct Phone {
   adnet::AdNetworks* nets = nullptr;
   adstest* ads = nullptr;
   std::vector<std::string> shown;  // "title (caption)" of each ad as it came up
+  std::vector<int> rewards;        // results the rewarded video's callback heard
 
   explicit Phone(const std::string& plan) {
     test::registerAllTypes();
@@ -74,6 +75,8 @@ struct Phone {
     else if (op == "chartboost") ads->ShowChartboost();
     else if (op == "hide") ads->Hide_Admob_Banner();
     else if (op == "video") world.startRoutine(*ads, ads->displayvideoads());
+    else if (op == "rewarded")
+      world.startRoutine(*ads, ads->ShowRewardedAd([this](game::ShowResult r) { rewards.push_back(static_cast<int>(r)); }));
     else if (op == "back down") in.injectKey("Escape", true);
     else if (op == "back up") in.injectKey("Escape", false);
     else if (op == "close") {
@@ -188,6 +191,16 @@ TEST(AdPlans, CallsAndEventsTheyProduce) {
        {"ad displayvideoads", "adfallback displayvideoads ShowFacebookInterstitial", "adnet audience interstitial.show"},
        {},
        {"adnet video show default"},
+       {}},
+      {"the rewarded video waits for the service to be initialised, then shows and calls back",
+       "fill,latency=5,autoclose=4",
+       {{1, "rewarded"}, {4, "menu"}},
+       25,
+       {"Rewarded video"},
+       {"ad ShowRewardedAd rewardedVideo", "adnet video initialize live", "adnet video initialized",
+        "adnet video show rewardedVideo", "adnet video result rewardedVideo finished"},
+       {"adnet video show rewardedVideo"},
+       {},
        {}},
       {"two pauses within a load's latency show nothing; the next one, loaded, shows",
        "fill,latency=30,autoclose=4",
@@ -307,6 +320,8 @@ TEST(AdPlans, CallsAndEventsTheyProduce) {
     }
     EXPECT_TRUE(inOrder(p.log.messages(), c.messages));
     EXPECT_EQ(p.world.application().quitRequested(), c.quits);
+    if (std::string(c.name).find("rewarded") != std::string::npos)
+      EXPECT_EQ(p.rewards, std::vector<int>{static_cast<int>(game::ShowResult::Finished)});
     EXPECT_TRUE(p.log.eventsOf("fault").empty());
     for (const std::string& m : p.log.messages()) EXPECT_EQ(m.rfind("error:", 0), std::string::npos) << m;
   }

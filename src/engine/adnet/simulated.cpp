@@ -343,10 +343,12 @@ class SimVideo final : public VideoAds {
   void initialize(const std::string&, bool testMode) override {
     record(Network::VideoAds, "initialize", testMode ? "test" : "live");
     if (fill_ == Fill::None || initialized_) return;
+    // The service comes up with its first video at hand (when it has any to give).
     p_.post(p_.latency(), alive_.watch(), [this] {
       initialized_ = true;
       record(Network::VideoAds, "initialized");
-      refill();
+      ready_ = fill_ == Fill::Ok;
+      if (ready_) record(Network::VideoAds, "ready");
     });
   }
   bool isInitialized() const override { return initialized_; }
