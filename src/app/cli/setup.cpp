@@ -19,6 +19,7 @@
 #include "engine/scene/scenes.h"
 #include "engine/ui/ui.h"
 #include "engine/vehicles/vehicles.h"
+#include "frontend/register.h"
 #include "level/register.h"
 #include "missions/play_level.h"
 #include "missions/route_without_trailer.h"
@@ -133,6 +134,7 @@ void registerAllTypes() {
   game::registerParkingTypes(r);
   game::registerRouteWithoutTrailerTypes(r);
   game::registerPlayLevelTypes(r);
+  game::registerFrontendTypes(r);
 }
 
 std::filesystem::path dataDirFor(const Options& o) { return o.dataDir ? *o.dataDir : defaultDataDir(); }
