@@ -18,6 +18,8 @@
 #include "engine/ui/ui.h"
 #include "engine/vehicles/vehicles.h"
 #include "level/register.h"
+#include "frontend/help.h"
+#include "missions/excavator.h"
 #include "missions/play_level.h"
 #include "missions/route_without_trailer.h"
 #include "missions/trailer_parking.h"
@@ -80,6 +82,8 @@ void registerAllTypes() {
   game::registerParkingTypes(r);
   game::registerRouteWithoutTrailerTypes(r);
   game::registerPlayLevelTypes(r);
+  game::registerExcavatorTypes(r);
+  game::registerHelpTypes(r);
 }
 
 std::filesystem::path dataDirFor(const Options& o) { return o.dataDir ? *o.dataDir : defaultDataDir(); }
