@@ -10,10 +10,6 @@
 #include "engine/core/math.h"
 #include "engine/core/world.h"
 
-namespace farm::ui {
-class Scrollbar;
-}
-
 namespace farm::drivers {
 
 class BarHand {
@@ -32,9 +28,6 @@ class BarHand {
   bool holding() const { return down_; }
   const std::string& bar() const { return path_; }
   const std::string& error() const { return error_; }
-
-  // The screen point of `value` on the bar, the handle's centre there.
-  static Vec2 pointFor(const ui::Scrollbar& bar, float value);
 
  private:
   int finger_;
