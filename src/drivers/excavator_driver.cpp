@@ -77,6 +77,7 @@ void ExcavatorDriver::step(World& w) {
   // The bucket's last emptying hands over to the dumper.
   if (phase_ != Phase::Drive && phase_ != Phase::Holding) {
     if (GameObject* panel = w.findByPath(kDumperPanel); panel && panel->activeSelf()) {
+      if (phase_ == Phase::SwingToBed || phase_ == Phase::Dump) ++emptied_;  // the last load
       bar_.release(w);
       phase_ = Phase::Drive;
       return;
