@@ -4,6 +4,10 @@
 // controls runs the level out at its limit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "engine/platform/desktop.h"
+
 #include "drivers/drag_bar.h"
 #include "drivers/excavator_driver.h"
 #include "engine/ui/elements.h"
@@ -70,6 +74,25 @@ TEST(ExcavatorLevelPlay, APauseInTheMiddleOfADragLeavesTheBoomStill) {
   test::runFrames(p.world, 120);
   EXPECT_EQ(boom.localRotation(), at) << "the boom turned on after the pause with no finger on its bar";
   EXPECT_NEAR(p.at(bar).getComponent<ui::Scrollbar>()->value(), 0.5f, 0.02f);
+}
+
+TEST(ExcavatorLevelPlay, EveryDragBarAndDumperShortcutFindsItsControl) {
+  // Each sub-panel shortcut finds a bar (when it drags) or a button in level 4 or the tutorial.
+  PlayWorld level, help;
+  ASSERT_TRUE(level.world.loadSceneNow(7));
+  ASSERT_TRUE(help.world.loadSceneNow(13));
+  int checked = 0;
+  for (const desktop::Shortcut& s : app::controlShortcuts()) {
+    const std::string& path = s.paths.front();
+    if (std::count(path.begin(), path.end(), '/') <= 2) continue;
+    GameObject* o = level.world.findByPath(path);
+    if (!o) o = help.world.findByPath(path);
+    ASSERT_NE(o, nullptr) << s.hint << ": " << path;
+    if (s.dragTo >= 0) EXPECT_NE(o->getComponent<ui::Scrollbar>(), nullptr) << path;
+    else EXPECT_NE(o->getComponent<ui::Button>(), nullptr) << path;
+    ++checked;
+  }
+  EXPECT_GT(checked, 0);
 }
 
 TEST(ExcavatorLevelPlay, StandingStillEndsItAtTheLimit) {
