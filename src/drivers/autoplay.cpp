@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "ads/adstest.h"
+#include "drivers/excavator_driver.h"
 #include "engine/ui/elements.h"
 #include "level/game_controller.h"
 
@@ -15,6 +16,7 @@ using game::GameController;
 
 std::unique_ptr<LevelDriver> driverFor(int level) {
   if (level == 0) return std::make_unique<TrailerDriver>();
+  if (level == 4) return std::make_unique<ExcavatorDriver>();
   return nullptr;
 }
 
@@ -36,7 +38,8 @@ LevelOutcome runLevel(World& w, LevelDriver* driver, long long maxFrames) {
   }
   const int scene = w.buildIndex();
   for (; o.frames < maxFrames; ++o.frames) {
-    if (driver) driver->step(w);
+    // Nobody drives while a full-screen ad covers the game.
+    if (driver && !w.suspended()) driver->step(w);
     w.runFrame(kFrame);
     if (w.buildIndex() != scene) break;  // something left the level
     if ((o.result = shownResult(w)) != 0) {

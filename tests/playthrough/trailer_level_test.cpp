@@ -32,6 +32,12 @@ using drivers::LevelOutcome;
 using drivers::TrailerDriver;
 using test::PlayWorld;
 
+// The failure dialog's line that says why; empty while it is hidden.
+std::string causeShown(PlayWorld& p) {
+  GameObject& line = p.at("Canvas/ResultDialog/Cause");
+  return line.activeInHierarchy() ? line.getComponent<ui::Text>()->text : std::string();
+}
+
 // What the player sees: the top enabled camera, drawn offscreen at a small size.
 class View {
  public:
@@ -233,6 +239,10 @@ TEST(TrailerLevelPlay, RollingOnTheSteepBankEndsTheLevelWithACrash) {
   EXPECT_EQ(p.plays("Sounds/crash"), 1);
   EXPECT_LT(p.at("Vehicles/Tractor Red").transform().up().y, 0.5f) << "the tractor is not over";
   EXPECT_EQ(p.store->getInt("Score", 0), 0);
+  // The dialog says which guarded part touched what.
+  const std::string cause = causeShown(p);
+  EXPECT_EQ(cause.rfind("Crash: the ", 0), 0u) << cause;
+  EXPECT_NE(cause.find("guard of the tractor red touched the "), std::string::npos) << cause;
 }
 
 TEST(TrailerLevelPlay, StandingStillEndsItAtTheLimit) {
@@ -244,6 +254,7 @@ TEST(TrailerLevelPlay, StandingStillEndsItAtTheLimit) {
   EXPECT_EQ(p.plays("Sounds/crash"), 0);
   EXPECT_EQ(p.store->getInt("Score", 0), 0);
   EXPECT_EQ(p.store->getInt("levels", 0), 0);
+  EXPECT_EQ(causeShown(p), "Time is up");
 }
 
 }  // namespace
