@@ -2,7 +2,10 @@
 // spot to find each other, checked on the loaded scene.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/physics/physics.h"
+#include "engine/render/render.h"
 #include "engine/ui/elements.h"
 #include "engine/ui/script_player.h"
 #include "missions/trailer_parking.h"
@@ -21,6 +24,15 @@ TEST(TrailerLevelScene, HoldsWhatTheMissionAndTheVehiclesLookUp) {
   for (const char* name : {"Main Camera", "Lights", "TimerText", "ScoreText", "ParkingSpot", "controls", "trailer"})
     EXPECT_NE(p.world.find(name), nullptr) << name;
   EXPECT_NE(p.world.findWithTag("Near"), nullptr);
+  // "Lights" is found by name: only the environment light may carry it.
+  EXPECT_NE(p.at("Lights").getComponent<Light>(), nullptr);
+  int named = 0;
+  std::function<void(Transform&)> count = [&](Transform& t) {
+    named += t.gameObject().name() == "Lights";
+    for (Transform* c : t.children()) count(*c);
+  };
+  for (GameObject* root : p.world.rootObjects()) count(root->transform());
+  EXPECT_EQ(named, 1) << "another object named \"Lights\" would be found in the light's place";
 
   GameObject& spot = p.at("ParkingSpot");
   auto* parking = spot.getComponent<game::TrailerParking>();
