@@ -22,6 +22,7 @@
 #include "missions/route_without_trailer.h"
 #include "missions/trailer_parking.h"
 #include "missions/way_point_change.h"
+#include "traffic/register.h"
 #include "vehicle/register.h"
 
 namespace farm::app {
@@ -80,6 +81,7 @@ void registerAllTypes() {
   game::registerParkingTypes(r);
   game::registerRouteWithoutTrailerTypes(r);
   game::registerPlayLevelTypes(r);
+  game::registerTrafficTypes(r);
 }
 
 std::filesystem::path dataDirFor(const Options& o) { return o.dataDir ? *o.dataDir : defaultDataDir(); }
