@@ -1,5 +1,6 @@
 #include "traffic/register.h"
 
+#include "traffic/signal_lamps.h"
 #include "traffic/signals.h"
 #include "traffic/traffic_car.h"
 
@@ -7,6 +8,7 @@ namespace farm::game {
 
 void registerTrafficTypes(Registry& r) {
   registerSignalTypes(r);
+  registerSignalLampTypes(r);
   registerTrafficCarTypes(r);
 }
 
