@@ -23,10 +23,7 @@ int shownResult(World& w) {
   GameObject* cam = w.find("Main Camera");
   auto* gc = cam ? cam->getComponent<GameController>() : nullptr;
   if (!gc || !gc->GameOverDialoge || !gc->GameOverDialoge->activeInHierarchy()) return 0;
-  const ui::Image* image = gc->GameOverImage ? gc->GameOverImage->getComponent<ui::Image>() : nullptr;
-  if (image && image->sprite && image->sprite == gc->crashed) return game::kCrashed;
-  if (image && image->sprite && image->sprite == gc->GameOver) return game::kGameOver;
-  return game::kMissionCompleted;
+  return gc->handledResult();
 }
 
 LevelOutcome runLevel(World& w, LevelDriver* driver, long long maxFrames) {

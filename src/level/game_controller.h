@@ -115,21 +115,25 @@ class GameController final : public Behaviour {
   void MainMenuButton();
   void CrashSoundPlay();
 
+  // One result per play: once a result is handled, later ones are logged as ignored and
+  // change nothing.
   void GameOverMessage(int messageID);
-  // No sprite: success.
-  void Createdialoge(std::shared_ptr<ui::Sprite> obj);
+  // Fills the dialog for `result`; `obj` is the failure's picture (none on success). The
+  // result id decides success, so a missing picture never turns a loss into a win.
+  void Createdialoge(ResultId result, std::shared_ptr<ui::Sprite> obj);
   int ScoreCalculator();
   void activeStar0();
   void activeStar1();
   void activeStar2();
 
+  // The result handled in this play of the level, 0 until one is.
+  int handledResult() const { return handled_; }
+
  private:
   void play(const std::shared_ptr<AudioClip>& clip);
   void setText(const Ref<GameObject>& holder, const char* field, std::string value);
   void showStar(size_t i);
-  // A time-out or crash was handled in this level: a later completion must not turn the
-  // loss into a win.
-  bool lostHandled_ = false;
+  int handled_ = 0;
 };
 
 // Shows the stars of the success dialog one after another, `interval` unscaled seconds

@@ -7,6 +7,7 @@
 #include "engine/core/world.h"
 #include "engine/render/render.h"
 #include "level/progress_store.h"
+#include "level/scene_camera.h"
 
 namespace farm::game {
 
@@ -20,18 +21,10 @@ GameObject& entry(const std::vector<Ref<GameObject>>& list, const char* name, in
 }
 
 VehicleCameraController& vehicleCamera(World& w) {
-  Camera* cam = Camera::main(w);
-  VehicleCameraController* c = cam ? cam->getComponent<VehicleCameraController>() : nullptr;
-  if (!c) throw SceneFault("main camera VehicleCameraController");
-  return *c;
+  return onSceneMainCamera<VehicleCameraController>(w, "VehicleCameraController");
 }
 
-SmoothFollowCamera& smoothFollow(World& w) {
-  GameObject* cam = w.find("Main Camera");
-  SmoothFollowCamera* c = cam ? cam->getComponent<SmoothFollowCamera>() : nullptr;
-  if (!c) throw SceneFault("Main Camera SmoothFollowCamera");
-  return *c;
-}
+SmoothFollowCamera& smoothFollow(World& w) { return onSceneMainCamera<SmoothFollowCamera>(w, "SmoothFollowCamera"); }
 
 void follow(SmoothFollowCamera& cam, Transform& target, float distance, float height) {
   cam.setTarget(&target);
@@ -42,13 +35,9 @@ void follow(SmoothFollowCamera& cam, Transform& target, float distance, float he
 // The scene's own follow settings stay; only the target moves to the chosen vehicle, on
 // whichever follow camera the scene has switched on.
 void retargetEnabledCamera(World& w, Transform& vehicle) {
-  GameObject* named = w.find("Main Camera");
-  Camera* main = Camera::main(w);
-  for (GameObject* o : {named, main ? &main->gameObject() : nullptr}) {
-    if (!o) continue;
-    if (auto* c = o->getComponent<VehicleCameraController>(); c && c->enabled()) c->target = Ref<Transform>(&vehicle);
-    if (auto* c = o->getComponent<SmoothFollowCamera>(); c && c->enabled()) c->setTarget(&vehicle);
-  }
+  GameObject& o = sceneMainCamera(w);
+  if (auto* c = o.getComponent<VehicleCameraController>(); c && c->enabled()) c->target = Ref<Transform>(&vehicle);
+  if (auto* c = o.getComponent<SmoothFollowCamera>(); c && c->enabled()) c->setTarget(&vehicle);
 }
 
 }  // namespace

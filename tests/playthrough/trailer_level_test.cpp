@@ -3,8 +3,12 @@
 // rolls on the steep bank or when nobody drives until the limit.
 #include <gtest/gtest.h>
 
+#include "engine/cameras/cameras.h"
+#include "engine/physics/character.h"
 #include "engine/ui/elements.h"
+#include "engine/ui/script_player.h"
 #include "level/game_controller.h"
+#include "missions/way_point_change.h"
 #include "playthrough/play_world.h"
 
 namespace farm {
@@ -29,6 +33,38 @@ TEST(TrailerLevelPlay, TheScriptedDriverCompletesItWithEveryVehicle) {
     EXPECT_EQ(p.at("Canvas/ResultDialog/Time").getComponent<ui::Text>()->text, std::to_string(seconds) + " Sec");
     EXPECT_NEAR(seconds, r.seconds, 1.0);
     EXPECT_EQ(p.plays("Sounds/win"), 1);
+    EXPECT_TRUE(p.faults().empty()) << p.faults().front();
+  }
+}
+
+// Whatever view is on when the trailer couples, the hitch turns the follow camera of "Main
+// Camera" (not whichever camera the engine would call main) and the route starts.
+TEST(TrailerLevelPlay, HitchingFromTheInsideViewOrAfterTheFourthCameraPressStartsTheRoute) {
+  const std::string camera = "Canvas/Controls/Camera", view = "Canvas/Controls/View";
+  const std::vector<std::pair<const char*, std::vector<std::string>>> cases = {
+      {"inside view", {view}}, {"fourth camera press", {camera, camera, camera, camera}}};
+  for (const auto& [name, presses] : cases) {
+    SCOPED_TRACE(name);
+    PlayWorld p(0);
+    ASSERT_TRUE(p.world.loadSceneNow(3));
+    TrailerDriver driver;
+    for (int f = 0; f < 60 * 20 && !game::GameController::isstarted; ++f) p.world.runFrame(1.0 / 60);
+    ASSERT_TRUE(game::GameController::isstarted);
+    for (const std::string& b : presses) {
+      std::string error;
+      ASSERT_TRUE(ui::tap(p.world, b, &error)) << error;
+      p.world.runFrame(1.0 / 60);
+    }
+    GameObject& tractor = p.at("Vehicles/Tractor Red");
+    for (int f = 0; f < 60 * 30 && !tractor.getComponent<CharacterJoint>(); ++f) {
+      driver.step(p.world);
+      p.world.runFrame(1.0 / 60);
+    }
+    ASSERT_NE(tractor.getComponent<CharacterJoint>(), nullptr) << driver.failure();
+    p.world.runFrame(1.0 / 60);
+    EXPECT_TRUE(p.at("Route").activeInHierarchy());
+    EXPECT_TRUE(tractor.getComponent<game::WayPointChange>()->enabled());
+    EXPECT_EQ(p.at("Main Camera").getComponent<VehicleCameraController>()->followDistance, 14);
     EXPECT_TRUE(p.faults().empty()) << p.faults().front();
   }
 }
