@@ -52,8 +52,8 @@ std::optional<float> CrossingWatch::limit(World& w, const Transform& vehicle) {
   if (const Transform* parent = best->transform().parent())
     light = parent->gameObject().getComponentInChildren<game::SignalController>();
   const bool green = light ? light->isGreenNow() : best->isGreenNow();
+  if (goOnRed ? !green : green && sawStop_) return std::nullopt;
   if (!green) sawStop_ = true;
-  if (green && sawStop_) return std::nullopt;
   const float room = bestGap - margin;
   return room < 0.3f ? 0.0f : std::clamp(0.5f * room, 0.0f, 12.0f);
 }

@@ -17,6 +17,7 @@ class CrossingWatch {
  public:
   float lookAhead = 40;  // a crossing nearer than this along the way is watched
   float margin = 1.5f;   // kept between the vehicle's front and the check volume
+  bool goOnRed = false;  // a reckless player (tests): waits out the green, then goes
 
   // The highest speed that still stops before the next crossing ahead, 0 when there; nothing
   // when no crossing is in the way or the vehicle may go.

@@ -105,7 +105,8 @@ struct Road {
   }
 
   void frames(int n) { m.frames(n); }
-  int results(int id) const { return m.count("result", std::to_string(id)); }
+  // Messages the level controller received with `id`, handled or (after the first) ignored.
+  int results(int id) const { return m.count("result", std::to_string(id)) + m.count("result", std::to_string(id) + " ignored"); }
 };
 
 }  // namespace farm::test
