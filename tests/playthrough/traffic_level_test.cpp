@@ -84,5 +84,37 @@ TEST(TrafficLevelPlay, ATrafficCarDrivingIntoThePlayerEndsItWithResult3) {
   EXPECT_FALSE(p.at("Traffic/Crossing/PassCheck").getComponent<game::PassCheck>()->reported());
 }
 
+// What the rules rely on in the scene: every vehicle the player can drive has a "Chassis"
+// collider (traffic sees its hits) and a "Truck" collider (the crossing sees it); traffic
+// carries neither, and no tag another rule reads; the player starts outside the check.
+TEST(TrafficLevelScene, VehiclesAndTrafficCarryTheCollidersTheRulesRead) {
+  PlayWorld p(0);
+  ASSERT_TRUE(p.world.loadSceneNow(3));
+  auto colliders = [](GameObject& o) { return o.getComponentsInChildren<Collider>(true); };
+  for (Transform* v : p.at("Vehicles").transform().children()) {
+    SCOPED_TRACE(v->gameObject().name());
+    bool chassis = false, truck = false;
+    for (Collider* c : colliders(v->gameObject())) {
+      chassis = chassis || (c->gameObject().name() == "Chassis" && !c->isTrigger());
+      truck = truck || c->gameObject().compareTag("Truck");
+    }
+    EXPECT_TRUE(chassis);
+    EXPECT_TRUE(truck);
+  }
+  const std::vector<std::string> read = {"Untagged", "Truck", "Player", "Box", "Trailer", "InnerCollider", "Extra", "Near"};
+  for (auto* car : p.at("Traffic").getComponentsInChildren<game::TrafficCarController>(true)) {
+    SCOPED_TRACE(car->gameObject().name());
+    for (Collider* c : colliders(car->gameObject())) {
+      EXPECT_NE(c->gameObject().name(), "Chassis");
+      for (const std::string& tag : read) EXPECT_FALSE(c->gameObject().compareTag(tag)) << c->gameObject().path() << " " << tag;
+    }
+    EXPECT_FALSE(car->target.empty());
+  }
+  const Transform& check = p.at("Traffic/Crossing/PassCheck").transform();
+  const Vec3 half = 0.5f * p.at("Traffic/Crossing/PassCheck").getComponent<BoxCollider>()->size();
+  const Vec3 start = check.inverseTransformPoint(p.at("Vehicles/Tractor Red").transform().position());
+  EXPECT_TRUE(std::abs(start.x) > half.x || std::abs(start.z) > half.z + 10);
+}
+
 }  // namespace
 }  // namespace farm
