@@ -36,7 +36,8 @@ LevelOutcome runLevel(World& w, LevelDriver* driver, long long maxFrames) {
   }
   const int scene = w.buildIndex();
   for (; o.frames < maxFrames; ++o.frames) {
-    if (driver) driver->step(w);
+    // Nobody drives while a full-screen ad covers the game.
+    if (driver && !w.suspended()) driver->step(w);
     w.runFrame(kFrame);
     if (w.buildIndex() != scene) break;  // something left the level
     if ((o.result = shownResult(w)) != 0) {

@@ -46,7 +46,7 @@ class DriverPlayer final : public Subsystem {
  public:
   explicit DriverPlayer(std::unique_ptr<LevelDriver> driver) : driver_(std::move(driver)) {}
   void endFrame(World& w) override {
-    if (driver_) driver_->step(w);
+    if (driver_ && !w.suspended()) driver_->step(w);
   }
 
  private:

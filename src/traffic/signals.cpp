@@ -79,6 +79,7 @@ void PassCheck::onTriggerEnter(Collider& other) {
   gameOver = true;
   GameObject* cam = world().find("Main Camera");
   if (!cam) throw SceneFault("Main Camera");
+  GameController::sayCause(red ? "You drove through a red light" : "You drove through on yellow: wait for green");
   world().sendMessage(*cam, "GameOverMessage", kCrashed);
 }
 

@@ -144,6 +144,7 @@ void TrafficCarController::onContactStay(const Collision& c) {
     cought = true;
     GameObject* cam = world().find("Main Camera");
     if (!cam) throw SceneFault("Main Camera");
+    GameController::sayCause("A traffic car ran into you");
     world().sendMessage(*cam, "GameOverMessage", kCrashed);
   }
 }

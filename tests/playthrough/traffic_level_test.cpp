@@ -61,6 +61,8 @@ TEST(TrafficLevelPlay, CrossingOnRedShowsTheCrashedDialog) {
   EXPECT_NE(driver.enteredOn, 2);
   EXPECT_TRUE(p.at("Traffic/Crossing/PassCheck").getComponent<game::PassCheck>()->reported());
   EXPECT_TRUE(p.at("Canvas/ResultDialog").activeInHierarchy());
+  EXPECT_EQ(game::GameController::lastCause(),
+            driver.enteredOn == 0 ? "You drove through a red light" : "You drove through on yellow: wait for green");
   EXPECT_EQ(p.store->getInt("Score", 0), 0);
 }
 
@@ -81,6 +83,7 @@ TEST(TrafficLevelPlay, ATrafficCarDrivingIntoThePlayerEndsItWithResult3) {
   int caught = 0;
   for (auto* c : p.world.findByPath("Traffic")->getComponentsInChildren<game::TrafficCarController>()) caught += c->caught();
   EXPECT_GE(caught, 1);
+  EXPECT_EQ(game::GameController::lastCause(), "A traffic car ran into you");
   EXPECT_FALSE(p.at("Traffic/Crossing/PassCheck").getComponent<game::PassCheck>()->reported());
 }
 

@@ -37,11 +37,9 @@ int firstScene(const Options& o, const SceneSource& scenes, std::ostream& err) {
   return o.buildGiven ? 0 : 3;
 }
 
-// --autoplay: the built-in drivers play --level K, or every level that has a driver, on
-// the phone's touch path (the drivers' fingers need it).
-int runAutoplay(const Options& given, std::ostream& out, std::ostream& err) {
-  Options o = given;
-  o.platform = "android";
+// --autoplay: the built-in drivers play --level K, or every level that has a driver, with
+// the platform's code paths (their fingers press on every platform).
+int runAutoplay(const Options& o, std::ostream& out, std::ostream& err) {
   Log::setPrintEvents(o.logEvents);
   GameSetup game;
   if (!game.open(o, err)) return 1;
@@ -136,9 +134,7 @@ int run(const Options& o, std::ostream& out, std::ostream& err) {
   }
 
   GameSetup game;
-  Options play = o;
-  if (o.autoplay) play.platform = "android";  // the driver's fingers take the touch path
-  if (!game.open(play, err)) return 1;
+  if (!game.open(o, err)) return 1;
   World& world = game.world();
   if (o.autoplay) world.add(std::make_unique<drivers::DriverPlayer>(drivers::driverFor(*o.level)));
   ui::ScriptPlayer* player = script ? &world.add(std::make_unique<ui::ScriptPlayer>(std::move(*script))) : nullptr;

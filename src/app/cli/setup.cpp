@@ -4,6 +4,7 @@
 #include <ostream>
 
 #include "ads/adstest.h"
+#include "engine/adnet/adnet.h"
 #include "engine/assets/assets.h"
 #include "engine/audio/audio.h"
 #include "engine/cameras/cameras.h"
@@ -82,6 +83,24 @@ std::filesystem::path resolveBuild(const Options& o) {
 
 }  // namespace
 
+void installAdNetworks(World& w, const Options& o, const std::filesystem::path& build) {
+  // The ids are a setting of the build, beside its scenes: assets/ads.json.
+  const std::filesystem::path ids = build.parent_path().parent_path() / "ads.json";
+  game::AdSettings settings;
+  std::string error;
+  if (std::filesystem::exists(ids) && !game::loadAdSettings(ids.string(), settings, error))
+    Log::warning(error + "; the ad networks get empty ids");
+  game::setBuildAdSettings(settings);
+  if (o.platform != "android") {
+    adnet::AdNetworks::of(w);
+    return;
+  }
+  adnet::Plan plan = o.ads.value_or(adnet::Plan{});
+  // Headless nobody is there to press close; a window waits for the player.
+  if (!plan.autoclose) plan.autoclose = o.headless ? 90 : 0;
+  adnet::AdNetworks::simulate(w, plan);
+}
+
 std::vector<desktop::Shortcut> controlShortcuts() {
   // The first path active in the scene takes the press; scenes without a control panel
   // simply get none.
@@ -91,7 +110,7 @@ std::vector<desktop::Shortcut> controlShortcuts() {
       {"Space", {"Space"}, {"A"}, {"Canvas/Controls/HandBrake"}},
       {"C", {"C"}, {"Y"}, {"Canvas/Controls/Camera"}},
       {"V", {"V"}, {"X"}, {"Canvas/Controls/View"}},
-      {"L", {"L"}, {"B"}, {"Canvas/Controls/Lights"}},
+      {"L", {"L"}, {"B"}, {"Canvas/Controls/LightButton"}},
       {"P", {"P", "Escape"}, {"Start"}, {"Canvas/Controls/Pause", "Canvas/PauseButton"}},
   };
 }
@@ -146,6 +165,7 @@ bool GameSetup::open(const Options& o, std::ostream& err) {
   w.application().setLaunchesOpener(!o.headless);
   installGame(w, PrefStore::open(prefsFile(dataDirFor(o))));
   SettingsService::of(w).open(settingsFileFor(o));
+  installAdNetworks(w, o, resolveBuild(o));
   w.setSceneSource(scenes_.get());
   return true;
 }

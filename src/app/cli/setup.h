@@ -39,6 +39,10 @@ class GameSetup {
   std::unique_ptr<World> world_;
 };
 
+// The ad networks of the run: the desktop's, or with --platform android the simulated
+// phone's with the --ads plan; and the build's ad ids (ads.json beside the scenes folder).
+void installAdNetworks(World& w, const Options& o, const std::filesystem::path& build);
+
 // Keys and gamepad buttons that press the on-screen controls (through pointer events).
 std::vector<desktop::Shortcut> controlShortcuts();
 
