@@ -5,7 +5,10 @@
 #include <cmath>
 
 #include "support/fixtures.h"
+#include "engine/render/material.h"
+#include "engine/render/render.h"
 #include "traffic/road.h"
+#include "traffic/signal_lamps.h"
 
 namespace farm {
 namespace {
@@ -154,10 +157,31 @@ TEST(Signals, ARedPictureThatIsNotTheSharedSpriteIsWarnedAboutAtStart) {
   EXPECT_TRUE(c.r.m.log.hasMessage("redSignal is not the \"Help/Red\" sprite"));
 }
 
+TEST(Signals, ThePostsLampsFollowThePhaseWhetherOrNotThePictureShows) {
+  Crossing c;
+  auto& lamps = c.zone->addComponent<game::SignalLamps>();
+  lamps.light = Ref<SignalController>(c.light);
+  MeshRenderer* r[3];
+  for (int i = 0; i < 3; ++i) r[i] = &c.r.m.world.createObject("Lamp " + std::to_string(i)).addComponent<MeshRenderer>();
+  lamps.redLamp = r[0], lamps.yellowLamp = r[1], lamps.greenLamp = r[2];
+  auto mat = [] { return std::make_shared<Material>(); };
+  lamps.redOn = mat(), lamps.redOff = mat(), lamps.yellowOn = mat(), lamps.yellowOff = mat(), lamps.greenOn = mat(), lamps.greenOff = mat();
+  const std::pair<double, int> marks[] = {{1, 0}, {8.5, 1}, {12, 2}, {23, 0}};
+  for (const auto& [at, lit] : marks) {
+    c.r.m.runTo(at);
+    SCOPED_TRACE(at);
+    EXPECT_FALSE(c.r.signal->enabled());
+    EXPECT_EQ(r[0]->material(), (lit == 0 ? lamps.redOn : lamps.redOff).get());
+    EXPECT_EQ(r[1]->material(), (lit == 1 ? lamps.yellowOn : lamps.yellowOff).get());
+    EXPECT_EQ(r[2]->material(), (lit == 2 ? lamps.greenOn : lamps.greenOff).get());
+  }
+}
+
 TEST(TrafficNames, EveryClassFieldAndMethodTheScenesUseIsRegistered) {
   test::expectRegistered({
       {"SignalController", {"signal", "redSignal", "yellowSignal", "greenSignal"}, {"isRed", "isYellow", "isGreen"}},
       {"PassCheck", {}, {"isRed", "isYellow", "isGreen"}},
+      {"SignalLamps", {"light", "redLamp", "yellowLamp", "greenLamp", "redOn", "redOff", "yellowOn", "yellowOff", "greenOn", "greenOff"}, {}},
       {"TrafficCarController",
        {"signal", "isTruck", "TrailerTyre", "wheels", "frdisks", "tyre", "enginePower", "power", "brake", "steer",
         "maxSteer", "divider", "isForwardGear", "apply_gas", "CenterOfMAss", "waypoint", "target", "rotation", "temp",
