@@ -52,6 +52,8 @@ void GameController::start() {
   IsGameOver = false;
   IsGamePaused = false;
   handled_ = 0;
+  pendingCause_.clear();
+  cause_.clear();
   pausebutton = PauseButton->getComponent<ui::Button>();
   pausebutton.setLabel("pausebutton (PauseButton has no Button)");
   GameObject& timerObject = world().createObject("Timer");
@@ -188,8 +190,22 @@ void GameController::CrashSoundPlay() { play(crashsound); }
 
 // ---- results
 
+std::string GameController::pendingCause_;
+std::string GameController::cause_;
+
+void GameController::sayCause(std::string why) { pendingCause_ = std::move(why); }
+
+std::string GameController::causeLine(int result, const std::string& said) {
+  if (!said.empty()) return said;
+  if (result == kCrashed) return "Crashed";
+  if (result == kGameOver) return "Time is up";
+  return {};
+}
+
 void GameController::GameOverMessage(int messageID) {
   const std::string id = std::to_string(messageID);
+  std::string said = std::move(pendingCause_);
+  pendingCause_.clear();
   const bool result = messageID >= kMissionCompleted && messageID <= kCrashed;
   if (result && handled_ != 0) {
     // Senders report without looking at each other: a second completion must not add
@@ -205,6 +221,7 @@ void GameController::GameOverMessage(int messageID) {
   }
   Log::event("result", id);
   handled_ = messageID;
+  cause_ = messageID == kMissionCompleted ? std::string() : causeLine(messageID, said);
   IsGameOver = true;
   t->pause();
   if (messageID == kCrashed) {
@@ -229,7 +246,12 @@ void GameController::Createdialoge(ResultId result, std::shared_ptr<ui::Sprite> 
     if (!(store.getInt(keys::levels, kLevelsDefaultAtSuccess) > b - 1)) store.setInt(keys::levels, b - 1);
     Nextbutton->setActive(b < 10);
     if (auto* chain = GameOverDialoge->getComponent<StarChain>()) chain->run();
+    if (CauseText) CauseText->setActive(false);
   } else {
+    if (CauseText) {
+      CauseText->setActive(true);
+      setText(CauseText, "CauseText", cause_);
+    }
     setText(ScoreGameOver, "ScoreGameOver", std::to_string(store.getInt(keys::Score, 0)));
     Nextbutton->setActive(false);
     auto* image = GameOverImage->getComponent<ui::Image>();
@@ -317,6 +339,7 @@ void registerGameControllerTypes(Registry& r) {
       .field("GameOverDialoge", &GameController::GameOverDialoge)
       .field("GameOverImage", &GameController::GameOverImage)
       .field("Nextbutton", &GameController::Nextbutton)
+      .field("CauseText", &GameController::CauseText)
       .field("GameOver", &GameController::GameOver)
       .field("stars", &GameController::stars)
       .field("text", &GameController::text)

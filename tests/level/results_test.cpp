@@ -124,6 +124,36 @@ TEST(LevelResults, AFailureWithItsPictureMissingIsStillAFailure) {
   }
 }
 
+// The cause a sender says goes with its own result only: the first handled result's cause
+// stands, one said for an ignored result is dropped, a result said without one gets its
+// id's default, and a success has none.
+TEST(LevelResults, TheCauseShownIsTheHandledResultsOwn) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<int, std::string>> sent;  // result and the cause said before it
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"time up", {{2, "Time is up"}}, "Time is up"},
+      {"crash, then the timer", {{2, "Crash: the roof guard"}, {2, "Time is up"}}, "Crash: the roof guard"},
+      {"traffic without a cause", {{3, ""}}, "Crashed"},
+      {"game over without a cause", {{2, ""}}, "Time is up"},
+      {"an unknown id's cause is dropped", {{7, "stale"}, {3, ""}}, "Crashed"},
+      {"success", {{1, ""}, {2, "Time is up"}}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MissionWorld m(4);
+    m.runTo(12.4);
+    for (const auto& [id, cause] : c.sent) {
+      if (!cause.empty()) GameController::sayCause(cause);
+      m.result(id);
+      m.frames(1);
+    }
+    EXPECT_EQ(GameController::lastCause(), c.shown);
+  }
+}
+
 TEST(LevelResults, AFreshInstallsFirstSuccessStores1000AndUnlocksTheSecondLevel) {
   MissionWorld m(3);
   m.runTo(12.0);

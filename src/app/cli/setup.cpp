@@ -109,7 +109,7 @@ std::vector<desktop::Shortcut> controlShortcuts() {
       {"Space", {"Space"}, {"A"}, {"Canvas/Controls/HandBrake"}},
       {"C", {"C"}, {"Y"}, {"Canvas/Controls/Camera"}},
       {"V", {"V"}, {"X"}, {"Canvas/Controls/View"}},
-      {"L", {"L"}, {"B"}, {"Canvas/Controls/Lights"}},
+      {"L", {"L"}, {"B"}, {"Canvas/Controls/LightButton"}},
       {"P", {"P", "Escape"}, {"Start"}, {"Canvas/Controls/Pause", "Canvas/PauseButton"}},
   };
 }
