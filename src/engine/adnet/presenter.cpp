@@ -236,6 +236,4 @@ int Presenter::bannersShown() const {
   return n;
 }
 
-void Presenter::sceneUnloading() {}
-
 }  // namespace farm::adnet
