@@ -103,7 +103,7 @@ const std::vector<Flag>& table() {
        [](Options& o, const std::string&) { o.dumpPrefs = true; return std::string(); }},
       {"--check-scenes", nullptr, "validate every scene of the build and exit",
        [](Options& o, const std::string&) { o.checkScenes = true; return std::string(); }},
-      {"--autoplay", nullptr, "let the built-in drivers play (every level, or --level K; with --screenshot or --bench render, in the window)",
+      {"--autoplay", nullptr, "let the built-in drivers play (the whole game from the main menu, or --level K; with --screenshot or --bench render, in the window)",
        [](Options& o, const std::string&) { o.autoplay = true; return std::string(); }},
       {"--screenshot", "FILE", "render --frames N frames (default 1) and write the last as PNG",
        [](Options& o, const std::string& v) {

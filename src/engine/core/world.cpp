@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 
 #include "engine/core/log.h"
@@ -46,7 +47,16 @@ bool Application::openURL(std::string_view url) {
     Log::warning("could not start xdg-open for " + arg);
     return false;
   }
-  return true;  // the opener runs on its own; we do not wait for the browser
+  openers_.push_back(pid);
+  return true;
+}
+
+void Application::reapOpeners() {
+  std::erase_if(openers_, [](int pid) {
+    int status = 0;
+    const pid_t r = waitpid(pid, &status, WNOHANG);
+    return r == pid || (r < 0 && errno == ECHILD);
+  });
 }
 
 // ---------------------------------------------------------------- World
@@ -681,6 +691,7 @@ void World::runFrame(double dt) {
     }
   for (size_t si = 0; si < services_.size(); ++si) services_[si].second->guiEnd(*this);
 
+  app_.reapOpeners();
   const bool loaded = endFrame();
   inFrame_ = false;
   ++time_.frames_;

@@ -94,7 +94,11 @@ class Application {
   void clearQuit() { quitRequested_ = false; }
   // Opens an http(s) or market address with the desktop's opener, as an argument vector
   // (never through a shell). Other schemes are refused. Returns whether it was handed over.
+  // The opener is waited for without blocking, once a frame (reapOpeners), so none is left
+  // a zombie.
   bool openURL(std::string_view url);
+  void reapOpeners();
+  size_t openersRunning() const { return openers_.size(); }
   // What openURL handed over (tests read it; the headless app does not launch anything).
   const std::vector<std::string>& openedURLs() const { return opened_; }
   void setLaunchesOpener(bool on) { launchOpener_ = on; }
@@ -104,6 +108,7 @@ class Application {
   bool quitRequested_ = false;
   bool launchOpener_ = false;
   std::vector<std::string> opened_;
+  std::vector<int> openers_;  // process ids not yet reaped
 };
 
 // An engine service with hooks into the frame (see the order above). All optional.
@@ -131,6 +136,9 @@ class SceneSource {
   virtual int sceneCount() const = 0;
   virtual std::string sceneName(int buildIndex) const = 0;
   virtual int indexOf(std::string_view name) const = 0;  // -1 if none
+  // The file the build lists at this index ("" when the source has no files), so the game
+  // can tell a placeholder row from a built scene.
+  virtual std::string sceneFile(int buildIndex) const { (void)buildIndex; return {}; }
   // Creates the scene's objects in `world`; false (with errors logged) if it could not.
   virtual bool instantiate(World& world, int buildIndex) = 0;
 };
