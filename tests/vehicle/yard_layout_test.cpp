@@ -46,7 +46,7 @@ TEST(VehicleYardLayout, WheelBottomLeftPedalsBottomRightAndNothingInTheWheelsAre
     const game::Rotation& rot = *y.at("Vehicles/Tractor Red").getComponent<game::Rotation>();
     const Rect area{rot.steeringRect2.x, H - rot.steeringRect2.y - rot.steeringRect2.height, rot.steeringRect2.width,
                     rot.steeringRect2.height};
-    for (const char* b : {"Race", "Reverse", "HandBrake", "Camera", "View", "Lights", "Pause"}) {
+    for (const char* b : {"Race", "Reverse", "HandBrake", "Camera", "View", "LightButton", "Pause"}) {
       const Rect r = panelRect(y, b);
       EXPECT_FALSE(overlaps(r, area)) << b << " sits in the wheel's touch area";
       // A thumb is about a fifth of a phone's height across.

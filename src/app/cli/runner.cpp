@@ -10,7 +10,7 @@
 #include "drivers/frontend_driver.h"
 #include "engine/vehicles/proving_ground.h"
 #include "engine/platform/desktop.h"
-#include "engine/platform/settings.h"
+#include "engine/prefs/settings.h"
 #include "ads/adstest.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
@@ -46,11 +46,9 @@ std::string tableRow(const drivers::LevelOutcome& r) {
 }
 
 // --autoplay: the built-in drivers play --level K directly, or, without it, the whole game
-// from the main menu through its buttons, on the phone's touch path (the drivers' fingers
-// need it), with the store as it is.
-int runAutoplay(const Options& given, std::ostream& out, std::ostream& err) {
-  Options o = given;
-  o.platform = "android";
+// from the main menu through its buttons, with the store as it is and the platform's code
+// paths (their fingers press on every platform).
+int runAutoplay(const Options& o, std::ostream& out, std::ostream& err) {
   Log::setPrintEvents(o.logEvents);
   GameSetup game;
   if (!game.open(o, err)) return 1;
@@ -82,20 +80,18 @@ int runAutoplay(const Options& given, std::ostream& out, std::ostream& err) {
   return code;
 }
 
-desktop::Options desktopOptions(const Options& o) {
+// The window's start from the flags, else the settings.
+desktop::Options desktopOptions(const Options& o, const Settings& settings) {
   desktop::Options d;
   d.width = o.width;
   d.height = o.height;
-  d.fullscreen = o.fullscreen;
+  d.fullscreen = o.fullscreen || settings.fullscreen;
   d.fixedDt = o.fixedDt || o.screenshot.has_value();
   d.screenshot = o.screenshot;
   if (o.screenshot) d.frames = o.frames.value_or(1);
   else d.maxFrames = o.frames.value_or(0);
   d.shortcuts = controlShortcuts();
-  if (!o.quality || !desktop::qualityFromName(*o.quality, d.quality)) {
-    const std::filesystem::path file = o.dataDir ? *o.dataDir / "settings.json" : desktop::defaultSettingsFile();
-    d.quality = desktop::loadSettings(file).quality;
-  }
+  if (!o.quality || !qualityFromName(*o.quality, d.quality)) d.quality = settings.quality;
   return d;
 }
 
@@ -118,7 +114,7 @@ int run(const Options& o, std::ostream& out, std::ostream& err) {
   if (o.provingGround) return runProvingGround(out);
   // With --scene or --level the render bench draws that scene; else its built-in one.
   if (o.bench == "render" && !o.scene && !o.level)
-    return desktop::runRenderBench(desktopOptions(o), o.frames.value_or(600), out);
+    return desktop::runRenderBench(desktopOptions(o, loadSettings(settingsFileFor(o))), o.frames.value_or(600), out);
   if (o.bench == "physics") return benchPhysics(o.frames.value_or(3000), out);
   if (o.bench == "frame") return benchFrame(o, out, err);
   if (o.autoplay && o.headless) return runAutoplay(o, out, err);
@@ -140,9 +136,7 @@ int run(const Options& o, std::ostream& out, std::ostream& err) {
   }
 
   GameSetup game;
-  Options play = o;
-  if (o.autoplay) play.platform = "android";  // the driver's fingers take the touch path
-  if (!game.open(play, err)) return 1;
+  if (!game.open(o, err)) return 1;
   World& world = game.world();
   if (o.autoplay) world.add(std::make_unique<drivers::DriverPlayer>(drivers::driverFor(*o.level)));
   ui::ScriptPlayer* player = script ? &world.add(std::make_unique<ui::ScriptPlayer>(std::move(*script))) : nullptr;
@@ -159,14 +153,14 @@ int run(const Options& o, std::ostream& out, std::ostream& err) {
       // have left behind (before any of its behaviours starts).
       if (!game::adstest::Instance()) game::createAdFacade(world);
       if (o.bench == "render") {
-        code = desktop::runRenderBench(world, desktopOptions(o), o.frames.value_or(600), out);
+        code = desktop::runRenderBench(world, desktopOptions(o, SettingsService::of(world).settings()), o.frames.value_or(600), out);
       } else if (o.headless) {
         for (long long f = 0; frames < 0 || f < frames; ++f) {
           world.runFrame(kHeadlessFrame);
           if (world.application().quitRequested()) break;
         }
       } else {
-        code = desktop::runDesktop(world, desktopOptions(o));
+        code = desktop::runDesktop(world, desktopOptions(o, SettingsService::of(world).settings()));
       }
     }
   }

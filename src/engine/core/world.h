@@ -15,7 +15,11 @@
 // Pending starts run before each of 2, 3, 5 and 7 (and before any physics callback).
 //
 // Time: a global time scale; at 0 the scaled frame time is 0, no physics step runs and
-// delayed calls and routines stand still, while update and gui still run. Clocks are kept
+// delayed calls and routines stand still, while update and gui still run.
+// Suspension (a full-screen ad over the game, as a phone pauses the game's activity) stops
+// more: while suspended the clocks stand still (scaled and unscaled), and steps 2 to 5 and
+// the behaviours' gui do not run; subsystems still get every hook, so input, pointer events
+// on what covers the game, drawing and scene loads go on. Held pointers cancel when it begins. Clocks are kept
 // in double precision and handed out as floats where game code reads floats. The first
 // frame of a scene is frame 0 at time 0 of that scene's clock.
 //
@@ -124,6 +128,8 @@ class Subsystem {
   // Before the old scene's objects are destroyed, and after the new one is made.
   virtual void sceneUnloading(World&) {}
   virtual void sceneLoaded(World&) {}
+  // The world was suspended or resumed (World::setSuspended).
+  virtual void suspendChanged(World&, bool suspended) { (void)suspended; }
 };
 
 // Where scenes come from: the build order and the scene files (engine/scene provides it).
@@ -205,6 +211,9 @@ class World {
 
   // ---- the frame
   void runFrame(double dt);
+  // Takes effect for the rest of the frame; the clocks stop from the next frame on.
+  void setSuspended(bool suspended);
+  bool suspended() const { return suspended_; }
 
   // ---- calls between behaviours
   // Every behaviour on `target` with the method gets it (enabled or not); nothing when
@@ -292,6 +301,7 @@ class World {
   std::optional<int> pendingLoad_;
   bool firstFrameOfScene_ = true;
   bool inFrame_ = false;
+  bool suspended_ = false;
   int batchDepth_ = 0;
 
   std::vector<std::unique_ptr<GameObject>> objects_;

@@ -65,15 +65,11 @@ bool press(World& world, std::string_view path, std::string* error) {
   Needs n;
   Vec2 c;
   if (!services(world, n, error) || !centreOrError(world, path, c, error) || !reachable(world, path, error)) return false;
-  if (EventSystem::touchPath(world)) {
-    const int id = n.input->nextFreeFingerId();
-    n.input->injectTouch(id, TouchPhase::Began, c);
-    n.events->noteDriverPress(std::string(path), id);
-  } else {
-    n.input->injectMousePosition(c);
-    n.input->injectMouseButton(Input::kMouseLeft, true);
-    n.events->noteDriverPress(std::string(path), PointerEventData::kMouseId);
-  }
+  // A finger on every platform: a driver holds several controls at once, and the mouse
+  // is also what the desktop's steering wheel reads.
+  const int id = n.input->nextFreeFingerId();
+  n.input->injectTouch(id, TouchPhase::Began, c);
+  n.events->noteDriverPress(std::string(path), id);
   return true;
 }
 

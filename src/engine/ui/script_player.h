@@ -3,11 +3,11 @@
 // Subsystem that applies an `--input` script (engine/input/input_script.h) frame by frame.
 //
 // press/release/tap act like a finger at the element's centre, through the same
-// hit-testing: on the touch path a touch with the next free finger id, on the desktop path
-// the left mouse button. The element must have a RectTransform, be active in the hierarchy
-// and, when it is a Button or Scroll bar, take pointers (interactable, nothing above it
-// switched off); otherwise the press is refused. It need not be the one hit (something on
-// top of it takes the press, as it would from a finger).
+// hit-testing: a touch with the next free finger id, whatever the platform. The element must
+// have a RectTransform, be active in the hierarchy and, when it is a Button or Scroll bar,
+// take pointers (interactable, nothing above it switched off); otherwise the press is
+// refused. It need not be the one hit (something on top of it takes the press, as it would
+// from a finger).
 // A tap releases one frame after the press has been dispatched.
 //
 // ScriptPlayer: each action runs at the start of the first frame whose scene frame number
