@@ -5,7 +5,9 @@
 #include <algorithm>
 
 #include "ads/adstest.h"
+#include "app/cli/options.h"
 #include "app/cli/setup.h"
+#include "engine/adnet/adnet.h"
 #include "drivers/frontend_driver.h"
 #include "engine/core/log.h"
 #include "engine/physics/physics.h"
@@ -92,8 +94,12 @@ TEST(MainMenuScene, DesktopMakesNoAdCallAndLinksTakeTheWebStore) {
                                       "https://play.google.com/store/apps/developer?id=" + dev}));
 }
 
-TEST(MainMenuScene, PhoneStartsTheNetworksOnEveryReturnWithOneFacade) {
+TEST(MainMenuScene, PhoneStartsTheNetworksOnEveryReturnWithOneFacadeAndOneBanner) {
   Game g(PlatformCode::Android);
+  app::Options phone;
+  phone.platform = "android";
+  phone.headless = true;
+  app::installAdNetworks(g.world, phone, std::string(FARM_SOURCE_DIR) + "/assets/scenes/build.json");
   g.open(0);
   EXPECT_EQ(g.ads(), kMenuStartUp);
   std::vector<std::string> back = {"Hide_Admob_Banner"};
@@ -107,6 +113,8 @@ TEST(MainMenuScene, PhoneStartsTheNetworksOnEveryReturnWithOneFacade) {
     EXPECT_EQ(g.ads(), back) << "return " << visit;
     EXPECT_EQ(g.facades(), 1) << "return " << visit;
   }
+  test::runFrames(g.world, 90);  // the banner's load answers after the plan's latency
+  EXPECT_EQ(adnet::AdNetworks::of(g.world).bannersShown(), 1);
   EXPECT_TRUE(g.tap("Canvas/Links/Rate"));
   EXPECT_EQ(g.world.application().openedURLs().back(),
             std::string("market://details?id=") + game::MainMenuScene::kPackageId);
