@@ -129,7 +129,7 @@ FrontEndRun FrontEndDriver::run(World& w, long long maxLevelFrames) {
     w.runFrame(kFrame);  // the selection's start has set its locks
     const int level = nextLevel(w);
     if (level < 0) break;
-    std::unique_ptr<LevelDriver> driver = driverFor(level);
+    std::unique_ptr<LevelDriver> driver = driverOf ? driverOf(level) : nullptr;
     if (!driver) {
       result_.error = "level " + std::to_string(level) + " is open but has no driver";
       break;

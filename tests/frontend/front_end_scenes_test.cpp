@@ -17,6 +17,7 @@
 #include "engine/ui/script_player.h"
 #include "frontend/level_selection.h"
 #include "frontend/main_menu.h"
+#include "level/game_controller.h"
 #include "level/progress_store.h"
 #include "support/fixtures.h"
 
@@ -32,14 +33,15 @@ struct Game {
   PrefStore* store = nullptr;
   std::unique_ptr<SceneFiles> scenes;
 
-  explicit Game(PlatformCode platform = PlatformCode::DesktopEditor) {
+  explicit Game(PlatformCode platform = PlatformCode::DesktopEditor,
+                std::string buildFile = std::string(FARM_SOURCE_DIR) + "/assets/scenes/build.json") {
     test::registerAllTypes();
     Log::setQuiet(true);
     world.screen() = {1280, 720};
     world.application().setPlatform(platform);
     store = &app::installGame(world, PrefStore::openInMemory());
     std::string error;
-    auto build = BuildOrder::load(std::string(FARM_SOURCE_DIR) + "/assets/scenes/build.json", error);
+    auto build = BuildOrder::load(buildFile, error);
     if (!build) throw std::runtime_error(error);
     scenes = std::make_unique<SceneFiles>(std::move(*build));
     world.setSceneSource(scenes.get());
@@ -219,6 +221,40 @@ TEST(FrontEndDriver, AFreshStorePlaysEveryBuiltLevelFromTheMenu) {
   EXPECT_EQ(g.progress().getInt(keys::Score), 1000 * built);
   EXPECT_GE(g.progress().getInt(keys::levels), built + 1);
   EXPECT_EQ(g.world.buildIndex(), 2) << "the run ends at the level selection";
+}
+
+// Completes a level as its mission would once it has started (the flow between the levels
+// is what is under test here).
+class Completes final : public drivers::LevelDriver {
+ public:
+  void step(World& w) override {
+    if (sent_ || !game::GameController::isstarted) return;
+    sent_ = true;
+    w.sendMessage(*w.find("Main Camera"), "GameOverMessage", game::kMissionCompleted);
+  }
+
+ private:
+  bool sent_ = false;
+};
+
+TEST(FrontEndDriver, TakesNextBelowIndexTenAndTheMenuAfterAndThePageOfTheLevel) {
+  Game g(PlatformCode::Android, std::string(FARM_SOURCE_DIR) + "/tests/scenes/frontend/build.json");
+  g.progress().setInt(keys::levels, 99);
+  drivers::FrontEndDriver driver;
+  driver.driverOf = [](int) { return std::make_unique<Completes>(); };
+  const drivers::FrontEndRun run = driver.run(g.world);
+  EXPECT_TRUE(run.error.empty()) << run.error;
+  std::vector<int> played;
+  for (const auto& o : run.levels) {
+    played.push_back(o.level);
+    EXPECT_TRUE(o.completed()) << drivers::describe(o);
+  }
+  EXPECT_EQ(played, (std::vector<int>{0, 6, 7}));
+  // The menu twice: at the start, and after level 7, whose dialog has no Next.
+  const std::vector<std::string> scenes = g.log.eventsOf("scene");
+  EXPECT_EQ(std::count(scenes.begin(), scenes.end(), std::string("scene 0")), 2);
+  EXPECT_EQ(g.world.buildIndex(), 2);
+  EXPECT_EQ(g.progress().getInt(keys::Score), 3000);
 }
 
 }  // namespace
