@@ -214,8 +214,10 @@ TEST(FrontEndDriver, AFreshStorePlaysEveryBuiltLevelFromTheMenu) {
   drivers::FrontEndDriver driver;
   const drivers::FrontEndRun run = driver.run(g.world);
   EXPECT_TRUE(run.error.empty()) << run.error;
+  // A level unlocks when the one before it is won, so the run reaches the built levels up to
+  // the first one not built yet.
   int built = 0;
-  for (int k = 0; k < 10; ++k) built += game::sceneBuilt(g.world, k + 3) && drivers::driverFor(k) != nullptr;
+  while (built < 10 && game::sceneBuilt(g.world, built + 3) && drivers::driverFor(built) != nullptr) ++built;
   ASSERT_EQ(static_cast<int>(run.levels.size()), built);
   for (const auto& o : run.levels) EXPECT_TRUE(o.completed()) << drivers::describe(o);
   EXPECT_EQ(g.progress().getInt(keys::Score), 1000 * built);

@@ -21,10 +21,13 @@
 #include "engine/vehicles/vehicles.h"
 #include "frontend/register.h"
 #include "level/register.h"
+#include "frontend/help.h"
+#include "missions/excavator.h"
 #include "missions/play_level.h"
 #include "missions/route_without_trailer.h"
 #include "missions/trailer_parking.h"
 #include "missions/way_point_change.h"
+#include "traffic/register.h"
 #include "vehicle/register.h"
 
 namespace farm::app {
@@ -112,6 +115,20 @@ std::vector<desktop::Shortcut> controlShortcuts() {
       {"V", {"V"}, {"X"}, {"Canvas/Controls/View"}},
       {"L", {"L"}, {"B"}, {"Canvas/Controls/LightButton"}},
       {"P", {"P", "Escape"}, {"Start"}, {"Canvas/Controls/Pause", "Canvas/PauseButton"}},
+      // The excavator's drag bars, and the pedals of the dumper it loads.
+      {"Q/E", {"Q"}, {"LeftShoulder"}, {"Canvas/Controls/Excavator/Body"}, 0},
+      {"", {"E"}, {"RightShoulder"}, {"Canvas/Controls/Excavator/Body"}, 1},
+      {"R/F", {"R"}, {"Y"}, {"Canvas/Controls/Excavator/Boom"}, 0},
+      {"", {"F"}, {"A"}, {"Canvas/Controls/Excavator/Boom"}, 1},
+      {"T/G", {"T"}, {"X"}, {"Canvas/Controls/Excavator/Arm"}, 0},
+      {"", {"G"}, {"B"}, {"Canvas/Controls/Excavator/Arm"}, 1},
+      {"Y/H", {"Y"}, {"DpadUp"}, {"Canvas/Controls/Excavator/Bucket"}, 0},
+      {"", {"H"}, {"DpadDown"}, {"Canvas/Controls/Excavator/Bucket"}, 1},
+      {"W/S", {"Up", "W"}, {"RightTrigger"}, {"Canvas/Controls/Excavator/Throttle"}, 1},
+      {"", {"Down", "S"}, {"LeftTrigger"}, {"Canvas/Controls/Excavator/Throttle"}, 0},
+      {"W", {"Up", "W"}, {"RightTrigger"}, {"Canvas/Controls/Dumper/Race"}},
+      {"S", {"Down", "S"}, {"LeftTrigger"}, {"Canvas/Controls/Dumper/Reverse"}},
+      {"Space", {"Space"}, {"A"}, {"Canvas/Controls/Dumper/HandBrake"}},
   };
 }
 
@@ -135,6 +152,9 @@ void registerAllTypes() {
   game::registerRouteWithoutTrailerTypes(r);
   game::registerPlayLevelTypes(r);
   game::registerFrontendTypes(r);
+  game::registerExcavatorTypes(r);
+  game::registerHelpTypes(r);
+  game::registerTrafficTypes(r);
 }
 
 std::filesystem::path dataDirFor(const Options& o) { return o.dataDir ? *o.dataDir : defaultDataDir(); }

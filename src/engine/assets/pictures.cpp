@@ -334,6 +334,49 @@ Picture arrow(std::string_view dir) {
   return c.picture();
 }
 
+// The tutorial's instruction pictures: the control to use, and on the excavator's side view
+// the part it moves, in yellow, with the way it goes.
+Picture helpPicture(std::string_view step) {
+  Canvas c(128, 128);
+  c.roundRect(2, 2, 124, 124, 16, {0.08f, 0.10f, 0.13f, 0.85f});
+  const Rgba grey{0.55f, 0.57f, 0.6f, 1}, hot{0.98f, 0.74f, 0.12f, 1};
+  if (step == "Camera") {
+    c.roundRect(30, 38, 68, 44, 8, kWhite);
+    c.roundRect(48, 29, 28, 13, 4, kWhite);
+    c.circle({64, 60}, 14, kShade);
+    c.circle({64, 60}, 8, kWhite);
+    for (int i = 0; i < 5; ++i) c.circle({32 + i * 16.0f, 100}, 5, hot);
+    return c.picture();
+  }
+  if (step == "Throttle") {
+    c.roundRect(54, 18, 20, 92, 8, grey);
+    c.roundRect(50, 52, 28, 24, 5, hot);
+    c.polygon({{64, 6}, {78, 20}, {50, 20}}, kWhite);
+    c.polygon({{64, 122}, {50, 108}, {78, 108}}, kWhite);
+    return c.picture();
+  }
+  // Side view, facing right: tracks, house, boom, arm, bucket.
+  const Vec2 foot{46, 74}, tip{86, 36}, wrist{102, 82};
+  auto col = [&](std::string_view part) { return step == part ? hot : grey; };
+  c.roundRect(14, 92, 64, 16, 8, grey);
+  c.roundRect(18, 62, 46, 28, 4, col("Swing"));
+  c.roundRect(22, 46, 20, 18, 3, col("Swing"));
+  c.line(foot, tip, 8, col("Boom"));
+  c.line(tip, wrist, 6, col("Arm"));
+  c.polygon({wrist + Vec2(-8, -4), wrist + Vec2(10, -2), wrist + Vec2(8, 16), wrist + Vec2(-6, 10)}, col("Bucket"));
+  if (step == "Swing") {
+    c.line({12, 30}, {60, 30}, 4, kWhite);
+    c.polygon({{4, 30}, {16, 22}, {16, 38}}, kWhite);
+    c.polygon({{68, 30}, {56, 22}, {56, 38}}, kWhite);
+  } else {
+    const Vec2 at = step == "Boom" ? Vec2(66, 40) : step == "Arm" ? Vec2(108, 52) : Vec2(116, 96);
+    c.line(at + Vec2(0, -18), at + Vec2(0, 18), 4, kWhite);
+    c.polygon({at + Vec2(0, -26), at + Vec2(8, -14), at + Vec2(-8, -14)}, kWhite);
+    c.polygon({at + Vec2(0, 26), at + Vec2(-8, 14), at + Vec2(8, 14)}, kWhite);
+  }
+  return c.picture();
+}
+
 Picture plain(int w, int h, float radius) {
   Canvas c(w, h);
   if (radius <= 0)
@@ -560,6 +603,8 @@ const std::vector<Entry>& table() {
     add("Menu/Tile", 256, 256, levelTile);
     add("Menu/Highlight", 256, 256, levelHighlight);
     add("Menu/Lock", 256, 256, lockOverlay);
+    for (const char* h : {"Camera", "Throttle", "Swing", "Boom", "Arm", "Bucket"})
+      add(std::string("Help/") + h, 128, 128, [h] { return helpPicture(h); });
     add("UI/White", 4, 4, [] { return plain(4, 4, 0); });
     add("UI/Panel", 64, 64, [] { return plain(64, 64, 14); });
     for (const char* g : {"Ground", "Grass", "Road", "Soil", "Sand", "Dirt"})

@@ -291,6 +291,7 @@ int runWindow(World& world, const Options& o) {
         }
         if (!o.pauseWhenAway || !pause.paused()) bridge.handle(e);
       }
+      bridge.frame();
       return !quit;
     };
     hooks.paused = [&] { return o.pauseWhenAway && pause.paused(); };

@@ -34,7 +34,10 @@ struct Shortcut {
   std::string hint;                     // drawn small on the button ("W", "Space")
   std::vector<std::string> keys;        // Input key names
   std::vector<std::string> padButtons;  // "RightTrigger", "LeftTrigger", "A", "B", "X", "Y", "Start"
-  std::vector<std::string> paths;       // object paths of buttons
+  std::vector<std::string> paths;       // object paths of buttons, or of drag bars (below)
+  // At 0..1 the paths are scroll bars: held, the control presses the bar's handle and slides
+  // it to this value, as a finger would; let go, it lifts.
+  float dragTo = -1;
 };
 
 struct Options {

@@ -107,6 +107,24 @@ bool tap(World& world, std::string_view path, std::string* error) {
   return true;
 }
 
+bool moveHeld(World& world, std::string_view path, Vec2 position, std::string* error) {
+  Needs n;
+  if (!services(world, n, error)) return false;
+  const std::optional<int> id = n.events->driverPointerFor(path);
+  if (!id) {
+    if (error) {
+      std::string e = "'";
+      e.append(path);
+      e.append("' is not pressed");
+      *error = std::move(e);
+    }
+    return false;
+  }
+  if (*id == PointerEventData::kMouseId) n.input->injectMousePosition(position);
+  else n.input->injectTouch(*id, TouchPhase::Moved, position);
+  return true;
+}
+
 void touch(World& world, int fingerId, TouchPhase phase, Vec2 position) {
   if (Input* in = world.get<Input>()) in->injectTouch(fingerId, phase, position);
 }

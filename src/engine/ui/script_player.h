@@ -33,6 +33,8 @@ namespace farm::ui {
 bool press(World& world, std::string_view path, std::string* error = nullptr);
 bool release(World& world, std::string_view path, std::string* error = nullptr);
 bool tap(World& world, std::string_view path, std::string* error = nullptr);
+// Moves the pointer a press() of `path` holds to `position` (a drag); false if none holds it.
+bool moveHeld(World& world, std::string_view path, Vec2 position, std::string* error = nullptr);
 void touch(World& world, int fingerId, TouchPhase phase, Vec2 position);
 void key(World& world, std::string_view name, bool down);
 void axis(World& world, std::string_view name, float value);
