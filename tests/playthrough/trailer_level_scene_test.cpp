@@ -81,5 +81,24 @@ TEST(TrailerLevelScene, TheMenuAndTheLevelSelectionLeadBackToLevelZero) {
   }
 }
 
+// The markings on the ground show exactly the zones that are live: the bay only once the
+// route has opened the spot, the hitch zone until the hitch takes it.
+TEST(TrailerLevelScene, ZoneMarkingsShowWhileTheirZonesAreLive) {
+  test::PlayWorld p(0);
+  ASSERT_TRUE(p.world.loadSceneNow(3));
+  test::runFrames(p.world, 2);
+  GameObject& bay = p.at("ParkingSpot/Zone");
+  GameObject& hitch = p.at("Trailers/Trailer 0/trailer/HitchZone/Marker");
+  EXPECT_FALSE(bay.activeSelf()) << "the spot is shut until the route ends";
+  EXPECT_TRUE(hitch.activeInHierarchy());
+  p.at("ParkingSpot").getComponent<BoxCollider>()->setEnabled(true);  // as the route's end does
+  test::runFrames(p.world, 1);
+  EXPECT_TRUE(bay.activeSelf());
+  p.world.destroy(*p.at("Trailers/Trailer 0/trailer/HitchZone").getComponent<BoxCollider>());  // as the hitch does
+  test::runFrames(p.world, 2);
+  EXPECT_FALSE(hitch.activeSelf());
+  EXPECT_TRUE(p.faults().empty()) << p.faults().front();
+}
+
 }  // namespace
 }  // namespace farm
