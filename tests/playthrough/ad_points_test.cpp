@@ -3,7 +3,9 @@
 // result and the next button show their networks' ads, and the level waits under them.
 #include <gtest/gtest.h>
 
+#include "drivers/frontend_driver.h"
 #include "engine/adnet/adnet.h"
+#include "engine/input/input.h"
 #include "engine/ui/elements.h"
 #include "engine/ui/script_player.h"
 #include "level/game_controller.h"
@@ -127,6 +129,82 @@ TEST(AdPoints, OnThePhoneThePauseTheResultAndNextShowAdsAndTheLevelWaitsUnderThe
   for (const auto& e : trace)
     if (std::find(points.begin(), points.end(), e) != points.end()) seen.push_back(e);
   EXPECT_EQ(seen, points);
+  EXPECT_TRUE(p.faults().empty()) << p.faults().front();
+}
+
+TEST(AdPoints, TheBackKeyQuitsFromTheMenuOnlyWhenStartAppDeclinesIt) {
+  const auto back = [](World& w) {
+    w.get<Input>()->injectKey("Escape", true);
+    w.runFrame(test::kFrame);
+    w.get<Input>()->injectKey("Escape", false);
+    w.runFrame(test::kFrame);
+  };
+  {
+    PlayWorld p(std::nullopt, PlatformCode::DesktopEditor);
+    ASSERT_TRUE(p.world.loadSceneNow(3));
+    test::runFrames(p.world, 5);
+    back(p.world);
+    EXPECT_FALSE(p.world.application().quitRequested()) << "the back key never quits from inside a mission";
+    p.world.loadScene(0);
+    test::runFrames(p.world, 5);
+    back(p.world);
+    EXPECT_TRUE(p.world.application().quitRequested()) << "the desktop declines the press: the menu quits";
+  }
+  {
+    PlayWorld p(std::nullopt, PlatformCode::Android, Phone::plan());
+    ASSERT_TRUE(p.world.loadSceneNow(0));
+    test::runFrames(p.world, 40);
+    back(p.world);
+    test::runFrames(p.world, 2);
+    EXPECT_FALSE(p.world.application().quitRequested());
+    EXPECT_EQ(adnet::AdNetworks::of(p.world).showingTitle(), "StartApp exit ad");
+  }
+}
+
+// Each full-screen ad as it comes up, by title, whoever runs the frames.
+class AdWatch final : public Subsystem {
+ public:
+  std::vector<std::string> shown;
+  void endFrame(World& w) override {
+    const bool now = adnet::AdNetworks::of(w).showing();
+    if (now && !was_) shown.push_back(adnet::AdNetworks::of(w).showingTitle());
+    was_ = now;
+  }
+
+ private:
+  bool was_ = false;
+};
+
+TEST(AdPoints, TheWholeGameFromTheMenuOnTheDesktopMakesAdCallsOnly) {
+  PlayWorld p(std::nullopt, PlatformCode::DesktopEditor);
+  auto& watch = p.world.add(std::make_unique<AdWatch>());
+  drivers::FrontEndDriver driver;
+  const drivers::FrontEndRun run = driver.run(p.world);
+  ASSERT_TRUE(run.ok()) << run.error;
+  ASSERT_FALSE(run.levels.empty());
+  const auto asked = p.log.eventsOf("ad");
+  EXPECT_EQ(std::count(asked.begin(), asked.end(), "ad InitializeGoogleAdmobSDK"), 0) << "the desktop's menu starts no network";
+  EXPECT_GE(std::count(asked.begin(), asked.end(), "ad Hide_Admob_Banner"), 1);
+  EXPECT_GE(std::count(asked.begin(), asked.end(), "ad ShowChartboost"), 1);
+  EXPECT_TRUE(watch.shown.empty());
+  EXPECT_TRUE(p.log.eventsOf("world").empty()) << "nothing ever covered the game";
+  EXPECT_EQ(p.world.findByPath("AdOverlay"), nullptr);
+  EXPECT_TRUE(p.faults().empty()) << p.faults().front();
+}
+
+TEST(AdPoints, TheWholeGameFromTheMenuOnThePhoneShowsTheNetworksAdsAtTheirPoints) {
+  PlayWorld p(std::nullopt, PlatformCode::Android, Phone::plan());
+  auto& watch = p.world.add(std::make_unique<AdWatch>());
+  drivers::FrontEndDriver driver;
+  const drivers::FrontEndRun run = driver.run(p.world);
+  ASSERT_TRUE(run.ok()) << run.error;
+  ASSERT_EQ(run.levels.size(), 1u) << "update the ads expected below as levels are built";
+  // The level selection's load (a video on a fresh store), the result, and Next.
+  EXPECT_EQ(watch.shown, (std::vector<std::string>{"Video ad", "AdMob interstitial", "Chartboost interstitial"}));
+  const auto asked = p.log.eventsOf("ad");
+  EXPECT_EQ(std::count(asked.begin(), asked.end(), "ad InitializeGoogleAdmobSDK"), 1);
+  EXPECT_FALSE(adnet::AdNetworks::of(p.world).showing());
+  EXPECT_FALSE(p.world.suspended());
   EXPECT_TRUE(p.faults().empty()) << p.faults().front();
 }
 
