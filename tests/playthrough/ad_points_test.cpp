@@ -192,6 +192,8 @@ TEST(AdPoints, TheWholeGameFromTheMenuOnTheDesktopMakesAdCallsOnly) {
   EXPECT_TRUE(p.faults().empty()) << p.faults().front();
 }
 
+// Every point of the flow: the menu's start, the selection's load and its way back, the
+// result, Next, pause and the main-menu button.
 TEST(AdPoints, TheWholeGameFromTheMenuOnThePhoneShowsTheNetworksAdsAtTheirPoints) {
   PlayWorld p(std::nullopt, PlatformCode::Android, Phone::plan());
   auto& watch = p.world.add(std::make_unique<AdWatch>());
@@ -201,9 +203,44 @@ TEST(AdPoints, TheWholeGameFromTheMenuOnThePhoneShowsTheNetworksAdsAtTheirPoints
   ASSERT_EQ(run.levels.size(), 1u) << "update the ads expected below as levels are built";
   // The level selection's load (a video on a fresh store), the result, and Next.
   EXPECT_EQ(watch.shown, (std::vector<std::string>{"Video ad", "AdMob interstitial", "Chartboost interstitial"}));
+  adnet::AdNetworks& nets = adnet::AdNetworks::of(p.world);
+  const auto waitAds = [&] {
+    test::runFrames(p.world, 2);  // an ad asked for comes up at the start of a frame
+    for (int i = 0; i < 600 && nets.showing(); ++i) p.world.runFrame(test::kFrame);
+    test::runFrames(p.world, 40);  // the next interstitials load meanwhile
+  };
+  // Back to the menu: the selection hides the banner; the menu's start makes a new one.
+  waitAds();
+  tap(p.world, "Canvas/Back");
+  test::runFrames(p.world, 3);
+  waitAds();
+  ASSERT_EQ(p.world.buildIndex(), 0);
+  EXPECT_EQ(nets.bannersShown(), 1);
+  // Play level 0 again: this time the selection's load asks AdMob (the "tg" alternation).
+  tap(p.world, "Canvas/Buttons/Play");
+  test::runFrames(p.world, 3);
+  tap(p.world, drivers::FrontEndDriver::levelButton(0));
+  test::runFrames(p.world, 3);
+  tap(p.world, "Canvas/Select");
+  for (int i = 0; i < 600 && p.world.buildIndex() != 3; ++i) p.world.runFrame(test::kFrame);
+  waitAds();
+  for (int i = 0; i < 60 * 30 && !GameController::isstarted; ++i) p.world.runFrame(test::kFrame);
+  // Pause, then the pause dialog's main-menu button: the Audience Network both times.
+  tap(p.world, "Canvas/Controls/Pause");
+  test::runFrames(p.world, 3);
+  waitAds();
+  tap(p.world, "Canvas/PauseDialog/MainMenu");
+  test::runFrames(p.world, 3);
+  waitAds();
+  EXPECT_EQ(p.world.buildIndex(), 0);
+  EXPECT_EQ(watch.shown, (std::vector<std::string>{"Video ad", "AdMob interstitial", "Chartboost interstitial",
+                                                   "AdMob interstitial", "Audience Network interstitial",
+                                                   "Audience Network interstitial"}));
   const auto asked = p.log.eventsOf("ad");
-  EXPECT_EQ(std::count(asked.begin(), asked.end(), "ad InitializeGoogleAdmobSDK"), 1);
-  EXPECT_FALSE(adnet::AdNetworks::of(p.world).showing());
+  EXPECT_EQ(std::count(asked.begin(), asked.end(), "ad InitializeGoogleAdmobSDK"), 3) << "each start of the menu";
+  EXPECT_GE(std::count(asked.begin(), asked.end(), "ad Hide_Admob_Banner"), 3);
+  EXPECT_EQ(nets.bannersShown(), 1);
+  EXPECT_FALSE(nets.showing());
   EXPECT_FALSE(p.world.suspended());
   EXPECT_TRUE(p.faults().empty()) << p.faults().front();
 }
