@@ -210,6 +210,14 @@ Picture button(std::string_view icon) {
       const Vec2 d{std::cos(a), std::sin(a)};
       c.line(Vec2(48, 42) + d * 20.0f, Vec2(48, 42) + d * 28.0f, 4, {1, 0.92f, 0.55f, 1});
     }
+  } else if (icon == "View") {
+    // The driver's wheel: the view from the driver's seat.
+    c.ring({48, 48}, 20, 6, kWhite);
+    c.circle({48, 48}, 6, kWhite);
+    for (float a : {kPi, 0.0f, kPi / 2}) {
+      const Vec2 d{std::cos(a), std::sin(a)};
+      c.line(Vec2(48, 48) + d * 5.0f, Vec2(48, 48) + d * 19.0f, 5, kWhite);
+    }
   } else if (icon == "Pause") {
     c.roundRect(33, 28, 11, 40, 3, kWhite);
     c.roundRect(52, 28, 11, 40, 3, kWhite);
@@ -584,7 +592,7 @@ const std::vector<Entry>& table() {
     add("Controls/Handbrake", 96, 96, handbrake);
     add("Controls/JoystickBase", 128, 128, [] { return joystick(false); });
     add("Controls/JoystickKnob", 64, 64, [] { return joystick(true); });
-    for (const char* b : {"Camera", "Lights", "Pause", "Play", "Resume", "Restart", "Next", "Menu", "Back"})
+    for (const char* b : {"Camera", "View", "Lights", "Pause", "Play", "Resume", "Restart", "Next", "Menu", "Back"})
       add(std::string("Buttons/") + b, 96, 96, [b] { return button(b); });
     add("Stars/Star", 64, 64, [] { return star(true); });
     add("Stars/StarEmpty", 64, 64, [] { return star(false); });
