@@ -13,6 +13,7 @@ TEST(MissionNames, EveryClassFieldAndMethodTheScenesUseIsRegistered) {
       {"TrailerParking", {"IsGameOver", "parkingimage", "parked", "Gameover", "parkingBase"}, {"missionCompleted"}},
       {"RouteWithoutTrailer", {"waypoints", "route"}, {}},
       {"PlayLevel", {"level"}, {"Play", "Menu"}},
+      {"Crop", {"crops"}, {"missionCompleted"}},
   });
 }
 
