@@ -18,8 +18,10 @@
 #include "engine/ui/ui.h"
 #include "engine/vehicles/vehicles.h"
 #include "level/register.h"
+#include "missions/forklift.h"
 #include "missions/harvest.h"
 #include "missions/play_level.h"
+#include "missions/plough.h"
 #include "missions/route_without_trailer.h"
 #include "missions/trailer_parking.h"
 #include "missions/way_point_change.h"
@@ -81,7 +83,9 @@ void registerAllTypes() {
   game::registerParkingTypes(r);
   game::registerRouteWithoutTrailerTypes(r);
   game::registerPlayLevelTypes(r);
+  game::registerPloughTypes(r);
   game::registerHarvestTypes(r);
+  game::registerForkliftTypes(r);
 }
 
 std::filesystem::path dataDirFor(const Options& o) { return o.dataDir ? *o.dataDir : defaultDataDir(); }
