@@ -17,6 +17,7 @@ using game::GameController;
 std::unique_ptr<LevelDriver> driverFor(int level) {
   if (level == 0) return std::make_unique<TrailerDriver>();
   if (level == 1) return std::make_unique<PloughDriver>();
+  if (level == 2) return std::make_unique<HarvestDriver>();
   return nullptr;
 }
 

@@ -112,51 +112,85 @@ void PathDriver::follow(World& w, GameObject& vehicle) {
   if (!hand_.pedal(w, p)) fail(hand_.error());
 }
 
-std::vector<Vec3> PloughDriver::plan(World& w, GameObject& vehicle) {
-  // The field as the player sees it: stubble strips side by side.
-  std::map<int, std::pair<float, float>> lanes;  // x in decimetres -> z range
-  for (GameObject* o : w.findAllWithTag("Box")) {
-    if (!game::Plough::isPatch(*o)) continue;
-    const Vec3 p = o->transform().position();
-    auto [it, fresh] = lanes.try_emplace(static_cast<int>(std::lround(p.x * 10)), p.z, p.z);
-    it->second = {std::min(it->second.first, p.z), std::max(it->second.second, p.z)};
-  }
-  std::vector<float> xs;
-  float zLow = 1e9f, zHigh = -1e9f;
-  for (auto& [x, range] : lanes) {
-    xs.push_back(x / 10.0f);
-    zLow = std::min(zLow, range.first);
-    zHigh = std::max(zHigh, range.second);
-  }
-  if (xs.empty()) return {};
-  std::vector<float> order;
-  for (size_t i = 0; i < xs.size(); i += 2) order.push_back(xs[i]);
-  for (size_t i = 1; i < xs.size(); i += 2) order.push_back(xs[i]);
-  // Past each end far enough for the implement behind the tractor to clear the last patch.
-  const Vec3 from = vehicle.transform().position();
-  const float overrun = 5.5f, patch = 2;
-  const float north = zHigh + patch + overrun;
-  const bool startSouth = std::abs(from.z - zLow) < std::abs(from.z - zHigh);
+std::vector<Vec3> PathDriver::lanes(const std::vector<float>& xs, float zLow, float zHigh, bool north, float before,
+                                     float after) {
   std::vector<Vec3> path;
-  bool up = startSouth;
-  for (size_t k = 0; k < order.size(); ++k) {
-    const float x = order[k];
-    const float zA = up ? zLow - patch - 1 : zHigh + patch + 1;
-    const float zB = up ? north : zLow - patch - overrun;
+  // Each turn starts past the end far enough for the next lane's run-in too.
+  const float turn = std::max(before, after);
+  for (size_t k = 0; k < xs.size(); ++k) {
+    const float x = xs[k];
+    const float zA = north ? zLow - before : zHigh + before;
+    const float out = k + 1 < xs.size() ? turn : after;
+    const float zB = north ? zHigh + out : zLow - out;
     path.push_back({x, 0, zA});
     path.push_back({x, 0, zB});
-    if (k + 1 < order.size()) {
+    if (k + 1 < xs.size()) {
       // A half circle over to the next lane, on the headland.
-      const float nx = order[k + 1], cx = (x + nx) / 2, r = std::abs(nx - x) / 2;
+      const float nx = xs[k + 1], cx = (x + nx) / 2, r = std::abs(nx - x) / 2;
       for (int s = 1; s < 6; ++s) {
         const float a = kPi * s / 6;
         const float dx = (x < nx ? -1.0f : 1.0f) * r * std::cos(a);
-        path.push_back({cx + dx, 0, zB + (up ? 1.0f : -1.0f) * r * std::sin(a)});
+        path.push_back({cx + dx, 0, zB + (north ? 1.0f : -1.0f) * r * std::sin(a)});
       }
     }
-    up = !up;
+    north = !north;
   }
   return path;
+}
+
+std::vector<Vec3> PloughDriver::plan(World& w, GameObject& vehicle) {
+  // The field as the player sees it: stubble strips side by side.
+  std::map<int, int> columns;  // x in decimetres
+  float zLow = 1e9f, zHigh = -1e9f;
+  for (GameObject* o : w.findAllWithTag("Box")) {
+    if (!game::Plough::isPatch(*o)) continue;
+    const Vec3 p = o->transform().position();
+    ++columns[static_cast<int>(std::lround(p.x * 10))];
+    zLow = std::min(zLow, p.z);
+    zHigh = std::max(zHigh, p.z);
+  }
+  std::vector<float> xs;
+  for (auto& [x, n] : columns) xs.push_back(x / 10.0f);
+  if (xs.empty()) return {};
+  // Every other lane across, the rest on the way back: each turn spans two lanes or more.
+  std::vector<float> order;
+  for (size_t i = 0; i < xs.size(); i += 2) order.push_back(xs[i]);
+  for (size_t i = 1; i < xs.size(); i += 2) order.push_back(xs[i]);
+  const float from = vehicle.transform().position().z;
+  // Past each end far enough for the implement behind the tractor to clear the last strip.
+  constexpr float kHalfStrip = 2, kImplementBehind = 5.5f;
+  return lanes(order, zLow - kHalfStrip, zHigh + kHalfStrip, std::abs(from - zLow) < std::abs(from - zHigh), 1,
+               kImplementBehind);
+}
+
+HarvestDriver::HarvestDriver() {
+  cruise = 4.5f;
+  corner = 2.5f;
+  wheelbase = 3.9f;
+}
+
+std::vector<Vec3> HarvestDriver::plan(World& w, GameObject& vehicle) {
+  // The crop as the player sees it: strips of rows with bare ground between them.
+  std::vector<float> xs;
+  float zLow = 1e9f, zHigh = -1e9f;
+  for (GameObject* o : w.findAllWithTag("maize")) {
+    const Vec3 p = o->transform().position();
+    xs.push_back(p.x);
+    zLow = std::min(zLow, p.z);
+    zHigh = std::max(zHigh, p.z);
+  }
+  if (xs.empty()) return {};
+  std::sort(xs.begin(), xs.end());
+  std::vector<float> centres;
+  constexpr float kGap = 2;  // wider than between rows
+  for (size_t i = 0, first = 0; i < xs.size(); ++i)
+    if (i + 1 == xs.size() || xs[i + 1] - xs[i] > kGap) {
+      centres.push_back((xs[first] + xs[i]) / 2);
+      first = i + 1;
+    }
+  const float from = vehicle.transform().position().z;
+  // The header is ahead of the machine: line up well before the crop, stop soon after it.
+  return lanes(centres, zLow, zHigh, std::abs(from - zLow) < std::abs(from - zHigh), 6, 1.5f);
 }
 
 }  // namespace farm::drivers

@@ -33,6 +33,11 @@ class PathDriver : public LevelDriver {
   // Each frame after the end of the path until the level ends.
   virtual void atEnd(World& w, GameObject& vehicle);
   void fail(const std::string& why);
+  // Straight lanes at `xs`, driven in that order, alternately north and south (the first
+  // north when `north`), from `before` short of one end to `after` past the other, joined by
+  // half circles on the headland.
+  static std::vector<Vec3> lanes(const std::vector<float>& xs, float zLow, float zHigh, bool north, float before,
+                                 float after);
   Hand hand_;
 
  private:
@@ -46,6 +51,15 @@ class PathDriver : public LevelDriver {
 // Level 1: the lanes of the field's patches, every other one on the way across and the
 // rest on the way back, so each turn at a headland spans two lanes or more.
 class PloughDriver final : public PathDriver {
+ protected:
+  std::vector<Vec3> plan(World& w, GameObject& vehicle) override;
+};
+
+// Level 2: the header through each strip of maize in turn.
+class HarvestDriver final : public PathDriver {
+ public:
+  HarvestDriver();
+
  protected:
   std::vector<Vec3> plan(World& w, GameObject& vehicle) override;
 };
