@@ -6,6 +6,7 @@
 #include "engine/core/reflect.h"
 #include "engine/core/world.h"
 #include "engine/physics/physics.h"
+#include "level/delayed_report.h"
 #include "level/game_controller.h"
 
 namespace farm::game {
@@ -97,12 +98,7 @@ void Crop::update() {
 
 void Crop::missionCompleted() {
   if (missionComplete || GameController::IsGameOver) return;
-  // A pause that falls on the moment the report comes due holds it until play resumes
-  // (delayed calls stand still meanwhile) instead of losing the win.
-  if (GameController::IsGamePaused) {
-    invoke("missionCompleted", kPausedRetry);
-    return;
-  }
+  if (deferWhilePaused(*this, "missionCompleted")) return;  // a pause never loses the win
   missionComplete = true;
   report(world());
 }

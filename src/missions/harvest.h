@@ -63,8 +63,7 @@ class Crop final : public Behaviour {
  public:
   static constexpr float kStartSize = 0.2f;
   static constexpr float kGrowth = 0.0015f;    // a frame
-  static constexpr float kReportDelay = 9;     // scaled seconds
-  static constexpr float kPausedRetry = 0.1f;  // scaled seconds after the pause ends
+  static constexpr float kReportDelay = 9;  // scaled seconds
 
   Ref<GameObject> crops;  // held for the scene
 
