@@ -4,6 +4,7 @@
 
 #include "ads/adstest.h"
 #include "drivers/excavator_driver.h"
+#include "drivers/path_driver.h"
 #include "engine/ui/elements.h"
 #include "level/game_controller.h"
 
@@ -16,6 +17,8 @@ using game::GameController;
 
 std::unique_ptr<LevelDriver> driverFor(int level) {
   if (level == 0) return std::make_unique<TrailerDriver>();
+  if (level == 1) return std::make_unique<PloughDriver>();
+  if (level == 2) return std::make_unique<HarvestDriver>();
   if (level == 4) return std::make_unique<ExcavatorDriver>();
   return nullptr;
 }

@@ -13,6 +13,11 @@ TEST(MissionNames, EveryClassFieldAndMethodTheScenesUseIsRegistered) {
       {"TrailerParking", {"IsGameOver", "parkingimage", "parked", "Gameover", "parkingBase"}, {"missionCompleted"}},
       {"RouteWithoutTrailer", {"waypoints", "route"}, {}},
       {"PlayLevel", {"level"}, {"Play", "Menu"}},
+      {"Plough", {"Rayheight", "mat"}, {"gameOver"}},
+      {"Harvesting", {"bales", "baleMass"}, {"gameOver"}},
+      {"Crop", {"crops"}, {"missionCompleted"}},
+      {"Lift", {"forks"}, {"moveUp", "moveDwon", "stop", "open", "close", "normal", "gameOver"}},
+      {"Loaded", {"pos", "trolley"}, {}},
   });
 }
 
