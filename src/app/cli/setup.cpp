@@ -18,6 +18,7 @@
 #include "engine/ui/ui.h"
 #include "engine/vehicles/vehicles.h"
 #include "level/register.h"
+#include "missions/car_load.h"
 #include "missions/play_level.h"
 #include "missions/route_without_trailer.h"
 #include "missions/trailer_parking.h"
@@ -80,6 +81,7 @@ void registerAllTypes() {
   game::registerParkingTypes(r);
   game::registerRouteWithoutTrailerTypes(r);
   game::registerPlayLevelTypes(r);
+  game::registerCarLoadTypes(r);
 }
 
 std::filesystem::path dataDirFor(const Options& o) { return o.dataDir ? *o.dataDir : defaultDataDir(); }
