@@ -13,6 +13,12 @@ TEST(MissionNames, EveryClassFieldAndMethodTheScenesUseIsRegistered) {
       {"TrailerParking", {"IsGameOver", "parkingimage", "parked", "Gameover", "parkingBase"}, {"missionCompleted"}},
       {"RouteWithoutTrailer", {"waypoints", "route"}, {}},
       {"PlayLevel", {"level"}, {"Play", "Menu"}},
+      {"CarLoad", {"parkingimage", "parkingBase", "parked", "loadedPosition", "cars", "parkings", "waypoints"},
+       {"jeepParked", "nextCar", "missionCompleted"}},
+      {"ControlManager", {"fader", "controls", "mainCam", "unloading", "seconPosition", "innerCrop", "outerCrop"},
+       {"action", "missionCompleted"}},
+      {"Colorfade", {"alpha"}, {}},
+      {"Resizing", {"tractor", "controls", "arrow", "silageFall"}, {"drive"}},
   });
 }
 

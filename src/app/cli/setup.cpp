@@ -21,6 +21,7 @@
 #include "missions/car_load.h"
 #include "missions/play_level.h"
 #include "missions/route_without_trailer.h"
+#include "missions/silage.h"
 #include "missions/trailer_parking.h"
 #include "missions/way_point_change.h"
 #include "vehicle/register.h"
@@ -82,6 +83,7 @@ void registerAllTypes() {
   game::registerRouteWithoutTrailerTypes(r);
   game::registerPlayLevelTypes(r);
   game::registerCarLoadTypes(r);
+  game::registerSilageTypes(r);
 }
 
 std::filesystem::path dataDirFor(const Options& o) { return o.dataDir ? *o.dataDir : defaultDataDir(); }
