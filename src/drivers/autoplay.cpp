@@ -17,6 +17,7 @@ using game::GameController;
 std::unique_ptr<LevelDriver> driverFor(int level) {
   if (level == 0) return std::make_unique<TrailerDriver>();
   if (level == 6) return std::make_unique<CarsDriver>();
+  if (level == 7) return std::make_unique<TrailerDriver>();
   return nullptr;
 }
 
