@@ -4,6 +4,7 @@
 
 #include "ads/adstest.h"
 #include "drivers/cars_driver.h"
+#include "drivers/spectator.h"
 #include "engine/ui/elements.h"
 #include "level/game_controller.h"
 
@@ -18,6 +19,7 @@ std::unique_ptr<LevelDriver> driverFor(int level) {
   if (level == 0) return std::make_unique<TrailerDriver>();
   if (level == 6) return std::make_unique<CarsDriver>();
   if (level == 7) return std::make_unique<TrailerDriver>();
+  if (level == 9) return std::make_unique<Spectator>();
   return nullptr;
 }
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "drivers/spectator.h"
 #include "engine/physics/physics.h"
 #include "engine/render/particles.h"
 #include "level/game_controller.h"
@@ -60,6 +61,31 @@ TEST(SilageLevelPlay, StandingStillTimesOutAndTheResultButtonsStillAnswer) {
   for (int i = 0; i < 5; ++i) p.world.runFrame(test::kFrame);
   EXPECT_LT(p.world.time().timeSinceLevelLoadAsDouble(), 1.0) << "the restart took the tap";
   EXPECT_FALSE(game::GameController::IsGameOver);
+}
+
+TEST(SilageLevelPlay, TheUnloadingPlaysItselfAndSucceeds4sAfterTheObjective) {
+  PlayWorld p;
+  ASSERT_TRUE(p.world.loadSceneNow(12));
+  double hidden = -1;
+  LevelOutcome r;
+  for (int i = 0; i < 60 * 60 && r.result == 0; ++i) {
+    p.world.runFrame(test::kFrame);
+    if (hidden < 0 && game::GameController::isstarted) {
+      hidden = p.world.time().timeSinceLevelLoadAsDouble();
+      // Both follow cameras are off, so the viewpoint holds from this frame on.
+      EXPECT_EQ(p.at("Main Camera").transform().position(), p.at("UnloadView").transform().position());
+      EXPECT_FALSE(p.at("Trailers/Trailer 0/trailer/Load").activeSelf());
+      EXPECT_TRUE(p.at("SiloPile").activeSelf());
+    }
+    r.result = drivers::shownResult(p.world);
+  }
+  ASSERT_GE(hidden, 0);
+  EXPECT_EQ(r.result, game::kMissionCompleted);
+  EXPECT_NEAR(p.world.time().timeSinceLevelLoadAsDouble(), hidden + 4.0, 0.05);
+  EXPECT_EQ(p.at("Main Camera").transform().position(), p.at("UnloadView").transform().position());
+  EXPECT_FALSE(game::GameController::showSteering) << "the unloading shows no wheel";
+  EXPECT_EQ(p.plays("Sounds/win"), 1);
+  EXPECT_TRUE(p.faults().empty()) << p.faults().front();
 }
 
 }  // namespace
