@@ -54,8 +54,9 @@ Vec3 TrailerDriver::pursuitPoint(Vec3 at, float ahead) const {
   if (len < 0.1f) return target_;
   const Vec3 dir = ab / len;
   const float along = std::clamp((at.x - from_.x) * dir.x + (at.z - from_.z) * dir.z, 0.0f, len);
-  if (len - along <= ahead) return target_;
-  return from_ + dir * (along + ahead);
+  const Vec3 side = phase_ == Phase::Route && !goal ? Vec3(dir.z, 0, -dir.x) * lane : Vec3(0.0f);
+  if (len - along <= ahead) return target_ + side;
+  return from_ + side + dir * (along + ahead);
 }
 
 void TrailerDriver::fail(const std::string& why) {
@@ -71,7 +72,7 @@ void TrailerDriver::step(World& w) {
     phase_ = Phase::Done;
     return;
   }
-  if (GameController::IsGamePaused) return;
+  if (pressButtons(w) || GameController::IsGamePaused) return;
   GameObject* vehicle = playerVehicle(w);
   if (!vehicle) return;
   auto* vc = vehicle->getComponent<VehicleController>();
@@ -125,6 +126,18 @@ void TrailerDriver::step(World& w) {
           return;
         }
       }
+      if (std::optional<float> light = crossing.limit(w, vehicle->transform())) {
+        speed = std::min(speed, *light);
+        const float v = vc->speed();
+        if (*light == 0 || v > *light + 0.5f) {  // brake for the line, then wait on the handbrake
+          // Lifted and pressed again now and then, as a pedal held through a pause and
+          // resume has no hold on the controls.
+          const bool pump = w.time().frameInScene() % 20 == 0;
+          hand_.pedal(w, v > 0.3f && !pump ? Hand::Pedal::Reverse : Hand::Pedal::None);
+          hand_.handbrake(w, *light == 0 && v <= 0.3f);
+          return;
+        }
+      }
       drive(w, *vehicle, *target, speed);
       return;
     }
@@ -134,6 +147,25 @@ void TrailerDriver::step(World& w) {
     case Phase::Done:
       return;
   }
+}
+
+bool TrailerDriver::pressButtons(World& w) {
+  if (checkIn_ > 0 && --checkIn_ == 0 && afterPress) afterPress(w, presses[nextPress_ - 1]);
+  const bool onRoute = phase_ == Phase::Route || GameController::IsGamePaused;
+  if (nextPress_ >= presses.size() || !onRoute) return false;
+  if (++sincePress_ < pressGap) return false;
+  const std::string& button = presses[nextPress_];
+  // The pause dialog hides the pedals under the fingers: lift them first, and take hold
+  // afresh after the resume.
+  if (button == pauseButton) hand_.letGo(w);
+  if (!hand_.tap(w, button)) {
+    fail(hand_.error());
+    return true;
+  }
+  ++nextPress_;
+  sincePress_ = 0;
+  checkIn_ = 2;
+  return true;
 }
 
 void TrailerDriver::drive(World& w, GameObject& vehicle, Vec3 target, float speed) {

@@ -1,6 +1,8 @@
 #include "level/register.h"
 
 #include "level/game_controller.h"
+#include "level/settings_panel.h"
+#include "level/zone_glow.h"
 #include "level/timer.h"
 #include "level/utilities.h"
 
@@ -10,6 +12,8 @@ void registerLevelTypes(Registry& r) {
   registerGameControllerTypes(r);
   registerTimerTypes(r);
   registerUtilityTypes(r);
+  registerSettingsPanelTypes(r);
+  registerZoneGlowTypes(r);
 }
 
 }  // namespace farm::game

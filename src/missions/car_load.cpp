@@ -10,6 +10,7 @@
 #include "engine/physics/physics.h"
 #include "engine/ui/elements.h"
 #include "engine/vehicles/vehicles.h"
+#include "level/delayed_report.h"
 #include "level/game_controller.h"
 #include "vehicle/drive.h"
 #include "vehicle/rotation.h"
@@ -102,11 +103,7 @@ void CarLoad::nextCar() {
 
 void CarLoad::missionCompleted() {
   if (missionComplete || GameController::IsGameOver) return;
-  if (GameController::IsGamePaused) {
-    // Time stands still while paused, so this comes round again on the next frame.
-    invoke("missionCompleted", 0);
-    return;
-  }
+  if (deferWhilePaused(*this, "missionCompleted")) return;
   missionComplete = true;
   GameObject* camera = world().find("Main Camera");
   if (!camera) throw SceneFault("\"Main Camera\"");

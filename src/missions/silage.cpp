@@ -6,6 +6,7 @@
 #include "engine/physics/physics.h"
 #include "engine/render/particles.h"
 #include "engine/ui/elements.h"
+#include "level/delayed_report.h"
 #include "level/game_controller.h"
 #include "vehicle/rotation.h"
 
@@ -36,11 +37,7 @@ void ControlManager::action() {
 
 void ControlManager::missionCompleted() {
   if (missionComplete || GameController::IsGameOver) return;
-  if (GameController::IsGamePaused) {
-    // Time stands still while paused, so this comes round again on the next frame.
-    invoke("missionCompleted", 0);
-    return;
-  }
+  if (deferWhilePaused(*this, "missionCompleted")) return;
   missionComplete = true;
   GameObject* camera = world().find("Main Camera");
   if (!camera) throw SceneFault("\"Main Camera\"");
