@@ -296,5 +296,60 @@ TEST_F(DesktopRunTest, KeyShortcutHoldsAnOnScreenButtonThroughPointerEvents) {
   EXPECT_FALSE(world.get<Input>()->key("W"));
 }
 
+// Records a drag bar's value each frame and the drags it is sent.
+class BarWatch final : public Behaviour, public ui::PointerHandler {
+ public:
+  std::vector<std::pair<long long, SDL_Event>> events;
+  ui::Scrollbar* bar = nullptr;
+  std::vector<float> values;
+  int begins = 0, ends = 0;
+  void update() override {
+    values.push_back(bar->value());
+    for (auto& [frame, e] : events)
+      if (frame == world().time().frameCount()) SDL_PushEvent(&e);
+  }
+  void onBeginDrag(const ui::PointerEventData&) override { ++begins; }
+  void onEndDrag(const ui::PointerEventData&) override { ++ends; }
+};
+
+TEST_F(DesktopRunTest, KeyShortcutDragsABarToItsValueWhileHeld) {
+  if (!desktop::displayAvailable()) GTEST_SKIP() << "no display (run under xvfb-run for the window path)";
+  World world;
+  buildDemoScene(world);
+  GameObject& boom = world.createObject("Boom", &world.find("Canvas")->transform());
+  auto& rt = boom.addComponent<ui::RectTransform>();
+  rt.anchorMin = rt.anchorMax = rt.pivot = {1, 0};
+  rt.anchoredPosition = {-20, 20};
+  rt.sizeDelta = {40, 200};
+  boom.addComponent<ui::Image>();
+  ui::Scrollbar& bar = boom.addComponent<ui::Scrollbar>();
+  bar.direction = ui::Scrollbar::Direction::TopToBottom;
+  bar.size = 0.25f;
+  bar.setValue(0.5f);
+  BarWatch& watch = boom.addComponent<BarWatch>();
+  watch.bar = &bar;
+  SDL_Event down{}, up{};
+  down.type = SDL_KEYDOWN;
+  down.key.keysym.scancode = SDL_SCANCODE_R;
+  up.type = SDL_KEYUP;
+  up.key.keysym.scancode = SDL_SCANCODE_R;
+  watch.events = {{1, down}, {8, up}};
+
+  desktop::Options o;
+  o.width = 640;
+  o.height = 360;
+  o.fixedDt = true;
+  o.unlimited = true;
+  o.maxFrames = 12;
+  o.pauseWhenAway = false;
+  o.shortcuts = {{"R/F", {"R"}, {"Y"}, {"Canvas/Boom"}, 0}};
+  ASSERT_EQ(desktop::runDesktop(world, o), 0);
+  ASSERT_EQ(watch.values.size(), 12u);
+  EXPECT_FLOAT_EQ(watch.values[1], 0.5f);
+  EXPECT_NEAR(watch.values[6], 0.0f, 0.01f) << "R held slides the handle to the top end";
+  EXPECT_EQ(watch.begins, 1);
+  EXPECT_EQ(watch.ends, 1) << "letting go of R ends the drag";
+}
+
 }  // namespace
 }  // namespace farm::test
