@@ -27,6 +27,7 @@
 #include "missions/route_without_trailer.h"
 #include "missions/trailer_parking.h"
 #include "missions/way_point_change.h"
+#include "traffic/register.h"
 #include "vehicle/register.h"
 
 namespace farm::app {
@@ -153,6 +154,7 @@ void registerAllTypes() {
   game::registerFrontendTypes(r);
   game::registerExcavatorTypes(r);
   game::registerHelpTypes(r);
+  game::registerTrafficTypes(r);
 }
 
 std::filesystem::path dataDirFor(const Options& o) { return o.dataDir ? *o.dataDir : defaultDataDir(); }
