@@ -1,6 +1,5 @@
 #include "app/cli/runner.h"
 
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
