@@ -4,6 +4,7 @@
 #include <ostream>
 
 #include "ads/adstest.h"
+#include "engine/anim/animation.h"
 #include "engine/assets/assets.h"
 #include "engine/audio/audio.h"
 #include "engine/cameras/cameras.h"
@@ -73,6 +74,7 @@ void registerAllTypes() {
   registerPhysicsTypes(r);
   registerVehicleTypes(r);
   registerCameraTypes(r);
+  registerAnimationTypes(r);
   game::registerAdsTypes(r);
   game::registerLevelTypes(r);
   game::registerVehicleGameTypes(r);
@@ -116,6 +118,7 @@ PrefStore& installGame(World& w, std::unique_ptr<PrefStore> store) {
   ui::installUi(w);
   Physics::of(w);
   Audio::of(w);
+  Animations::of(w);
   RenderWorld::of(w);
   Gui::of(w);
   return w.add(std::move(store));
