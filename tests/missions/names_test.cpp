@@ -13,6 +13,8 @@ TEST(MissionNames, EveryClassFieldAndMethodTheScenesUseIsRegistered) {
       {"TrailerParking", {"IsGameOver", "parkingimage", "parked", "Gameover", "parkingBase"}, {"missionCompleted"}},
       {"RouteWithoutTrailer", {"waypoints", "route"}, {}},
       {"PlayLevel", {"level"}, {"Play", "Menu"}},
+      {"LoadAnimal", {"target", "arrow", "controls", "slope", "unloading", "limit", "tractor", "joystik"}, {"missionCompleted"}},
+      {"Animation", {"clip", "clips", "playAutomatically", "wrapMode"}, {}},
   });
 }
 

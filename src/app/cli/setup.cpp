@@ -19,6 +19,7 @@
 #include "engine/ui/ui.h"
 #include "engine/vehicles/vehicles.h"
 #include "level/register.h"
+#include "missions/load_animal.h"
 #include "missions/play_level.h"
 #include "missions/route_without_trailer.h"
 #include "missions/trailer_parking.h"
@@ -82,6 +83,7 @@ void registerAllTypes() {
   game::registerParkingTypes(r);
   game::registerRouteWithoutTrailerTypes(r);
   game::registerPlayLevelTypes(r);
+  game::registerLoadAnimalTypes(r);
 }
 
 std::filesystem::path dataDirFor(const Options& o) { return o.dataDir ? *o.dataDir : defaultDataDir(); }
