@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "ads/adstest.h"
+#include "drivers/animal_driver.h"
 #include "engine/ui/elements.h"
 #include "level/game_controller.h"
 
@@ -15,6 +16,7 @@ using game::GameController;
 
 std::unique_ptr<LevelDriver> driverFor(int level) {
   if (level == 0) return std::make_unique<TrailerDriver>();
+  if (level == 3) return std::make_unique<AnimalDriver>();
   return nullptr;
 }
 

@@ -82,8 +82,10 @@ void TrailerDriver::step(World& w) {
     case Phase::Waiting:
       // A player reads the objective; the wheel shows once it is done.
       if (!GameController::isstarted) return;
+      // A rig the scene hitched already (the animal loading) tows without a hitch to make.
       towing_ = vehicle->getComponent<game::AddJoint>() != nullptr;
       phase_ = towing_ && !goal ? Phase::Hitching : Phase::Route;
+      towing_ = towing_ || vehicle->getComponent<CharacterJoint>() != nullptr;
       return;
     case Phase::Hitching:
       // The trailer stands straight behind: back onto it with the wheel centred.
