@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/physics/character.h"
 #include "engine/physics/physics.h"
 #include "engine/ui/layout.h"
 #include "engine/ui/script_player.h"
@@ -13,7 +14,6 @@ namespace farm::drivers {
 namespace {
 
 constexpr float kRadToDeg = 57.295776f;
-constexpr const char* kJoystick = "Canvas/Joystick";
 using game::GameController;
 
 game::LoadAnimal* findAnimal(World& w) {
@@ -56,11 +56,10 @@ bool AnimalDriver::plan(World& w, const game::LoadAnimal& load) {
   return true;
 }
 
-void AnimalDriver::push(World& w, Vec2 stick) {
+void AnimalDriver::push(World& w, const GameObject& pad, Vec2 stick) {
   Vec2 centre;
-  const GameObject* pad = w.findByPath(kJoystick);
-  const auto* rect = pad ? pad->getComponent<ui::RectTransform>() : nullptr;
-  if (!rect || !ui::elementCentre(w, kJoystick, centre)) return fail("no joystick at " + std::string(kJoystick));
+  const auto* rect = pad.getComponent<ui::RectTransform>();
+  if (!rect || !ui::elementCentre(w, pad.path(), centre)) return fail("the joystick " + pad.path() + " is no UI element");
   if (!down_) {
     // Down at the centre, where the pad surely takes it; the push follows as a drag.
     at_ = centre;
@@ -100,8 +99,9 @@ void AnimalDriver::step(World& w) {
   }
 
   // Arrived: the joystick goes. Loading hands the rig over; unloading waits for the result.
-  const GameObject* pad = w.findByPath(kJoystick);
-  if (!pad || !pad->activeInHierarchy()) {
+  const GameObject* pad = load->joystik.get();
+  if (!pad) return fail("the animal has no joystick");
+  if (!pad->activeInHierarchy()) {
     lift(w);
     const GameObject* controls = w.findByPath("Canvas/Controls");
     if (!load->unloading && controls && controls->activeInHierarchy()) phase_ = Phase::Driving;
@@ -114,7 +114,11 @@ void AnimalDriver::step(World& w) {
   Vec2 stick{0, 1};
   if (std::abs(b) > turnOnSpot) stick = {b > 0 ? 1.0f : -1.0f, 0};
   else if (std::abs(b) > aligned) stick = {b > 0 ? 0.75f : -0.75f, 0.75f};
-  push(w, stick);
+  // A walk holds the animal's height (the move has no downward part), so down a ramp it
+  // would stride out into the air: let go for a frame whenever it is off the ground.
+  const auto* feet = load->getComponent<CharacterController>();
+  if (feet && !feet->isGrounded() && stick.y > 0) stick = {0, 0};
+  push(w, *pad, stick);
 
   const Vec3 p = animal.position();
   still_ = (stick.y > 0 && glm::length(p - last_) < 0.002f) ? still_ + 1 : 0;

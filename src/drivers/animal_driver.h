@@ -2,7 +2,8 @@
 // the animal as a player would: it turns on the spot towards the next point when that lies
 // well off its facing, walks and turns when a little off, walks straight when ahead. The
 // points come from what the player sees: a run-up in line with the ramp, its foot, its top,
-// the target marker (unloading: the other way round, from the bed). Once the loaded rig's
+// the target marker (unloading: the other way round, from the bed). Off the ground (a walk
+// keeps the animal's height) it lets go for a frame so the animal drops. Once the loaded rig's
 // driving controls show, the trailer driver takes over for the route and the parking; an
 // unloading waits for its result.
 //
@@ -37,7 +38,7 @@ class AnimalDriver final : public LevelDriver {
 
  private:
   bool plan(World& w, const game::LoadAnimal& load);
-  void push(World& w, Vec2 stick);
+  void push(World& w, const GameObject& pad, Vec2 stick);
   void lift(World& w);
   void fail(const std::string& why);
 

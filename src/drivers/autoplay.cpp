@@ -16,7 +16,7 @@ using game::GameController;
 
 std::unique_ptr<LevelDriver> driverFor(int level) {
   if (level == 0) return std::make_unique<TrailerDriver>();
-  if (level == 3) return std::make_unique<AnimalDriver>();
+  if (level == 3 || level == 8) return std::make_unique<AnimalDriver>();
   return nullptr;
 }
 

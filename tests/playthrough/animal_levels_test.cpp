@@ -32,7 +32,7 @@ LoadAnimal& animal(PlayWorld& p) {
 }
 
 TEST(AnimalLevelScenes, StartInTheWalkWithWhatTheWalkNeeds) {
-  for (int level : {3}) {
+  for (int level : {3, 8}) {
     SCOPED_TRACE("level " + std::to_string(level));
     PlayWorld p;
     ASSERT_TRUE(p.world.loadSceneNow(level + 3));
@@ -119,8 +119,36 @@ TEST(AnimalLevelPlay, LoadingThenTheRouteAndTheParking) {
   EXPECT_TRUE(p.faults().empty()) << p.faults().front();
 }
 
+TEST(AnimalLevelPlay, UnloadingDownTheRampToTheTrough) {
+  PlayWorld p;
+  ASSERT_TRUE(p.world.loadSceneNow(11));
+  AnimalDriver driver;
+  LoadAnimal& cow = animal(p);
+  double arrived = -1, result = -1;
+  float lowest = 10;  // the cow's height over the ramp, sampled on the way down
+  const Transform& ramp = p.at("Ramp").transform();
+  for (int i = 0; i < 60 * 100 && result < 0; ++i) {
+    driver.step(p.world);
+    p.world.runFrame(test::kFrame);
+    const double t = p.world.time().timeSinceLevelLoadAsDouble();
+    if (arrived < 0 && !cow.joystik->activeSelf()) arrived = t;
+    const Vec3 local = ramp.inverseTransformPoint(cow.transform().position());
+    if (std::abs(local.z) < 1.5f) lowest = std::min(lowest, std::abs(local.y));
+    if (drivers::shownResult(p.world) != 0) result = t;
+  }
+  ASSERT_EQ(drivers::shownResult(p.world), game::kMissionCompleted) << driver.failure();
+  EXPECT_LT(result, 0.75 * GameController::TimerPerlevel[8]);
+  EXPECT_NEAR(result - arrived, 3.0, 0.05);  // one delayed report, the first that comes due
+  EXPECT_LT(lowest, 0.3f) << "the cow strode over the ramp instead of down it";
+  EXPECT_LT(cow.transform().position().y, 0.2f);
+  EXPECT_LT(cow.distance(), 1.0f);
+  EXPECT_EQ(p.log.eventsOf("result").size(), 1u);
+  EXPECT_EQ(p.store->getInt("Score", 0), 1000);
+  EXPECT_TRUE(p.faults().empty()) << p.faults().front();
+}
+
 TEST(AnimalLevelPlay, StandingStillRunsOutOfTime) {
-  for (int level : {3}) {
+  for (int level : {3, 8}) {
     SCOPED_TRACE("level " + std::to_string(level));
     PlayWorld p;
     const LevelOutcome r = drivers::playLevel(p.world, level, nullptr);

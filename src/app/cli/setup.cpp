@@ -59,7 +59,7 @@ std::vector<desktop::Shortcut> controlShortcuts() {
       {"C", {"C"}, {"Y"}, {"Canvas/Controls/Camera"}},
       {"V", {"V"}, {"X"}, {"Canvas/Controls/View"}},
       {"L", {"L"}, {"B"}, {"Canvas/Controls/Lights"}},
-      {"P", {"P", "Escape"}, {"Start"}, {"Canvas/Controls/Pause", "Canvas/PauseButton"}},
+      {"P", {"P", "Escape"}, {"Start"}, {"Canvas/Controls/Pause", "Canvas/PauseButton", "Canvas/Hud/PauseButton"}},
   };
 }
 
