@@ -6,19 +6,24 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${FARM_FUZZ_SECONDS:-20}
 if ! command -v clang++ >/dev/null 2>&1 || ! ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1; then
+  if [ -n "${CI:-}" ]; then
+    echo "fuzz: clang or libFuzzer is missing on CI (scripts/setup.sh installs them)" >&2
+    exit 1
+  fi
   echo "fuzz: clang or libFuzzer is not installed; the test binary's mutation loops ran instead"
   exit 0
 fi
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g" \
   -DFARM_SANITIZE=ON -DFARM_LIBFUZZER=ON -DFARM_BUILD_TESTS=OFF -DFARM_BUILD_BENCH=OFF >/dev/null
-cmake --build build/fuzz -j "$(nproc 2>/dev/null || echo 2)" --target fuzz_scene fuzz_input_script fuzz_prefs
+cmake --build build/fuzz -j "${FARM_JOBS:-$(nproc 2>/dev/null || echo 2)}" --target fuzz_scene fuzz_input_script fuzz_prefs fuzz_settings
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/scene" "$work/input_script" "$work/prefs"
+mkdir -p "$work/scene" "$work/input_script" "$work/prefs" "$work/settings"
 for f in assets/scenes/*.json tests/scene/data/scenes/*.json; do cp "$f" "$work/scene/$(echo "$f" | tr / _)"; done
 cp fuzz/seeds/input_script/*.json "$work/input_script/"
+cp fuzz/seeds/settings/*.json "$work/settings/"
 status=0
-for target in scene input_script prefs; do
+for target in scene input_script prefs settings; do
   echo "fuzz: $target for ${seconds} s"
   if ! ASAN_OPTIONS=detect_leaks=1 build/fuzz/fuzz/fuzz_$target -max_total_time="$seconds" -max_len=65536 \
       -artifact_prefix="$work/" "$work/$target" >"$work/$target.log" 2>&1; then

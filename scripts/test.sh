@@ -12,7 +12,10 @@ export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 # libFuzzer over the loaders (bounded; skipped without clang), before the tests so that
 # ctest's summary closes the output.
 scripts/fuzz.sh
-runner=(ctest --test-dir build/test --output-on-failure -j "$(nproc 2>/dev/null || echo 2)" --timeout 900)
+# A test that fails is run once more: LeakSanitizer's stop-the-world now and then gives up on
+# a process whose software-GL threads come and go ("does not work under ptrace") on a loaded
+# machine. A real fault fails twice.
+runner=(ctest --test-dir build/test --output-on-failure -j "$(nproc 2>/dev/null || echo 2)" --timeout 900 --repeat until-pass:2)
 if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null 2>&1; then
   exec xvfb-run -a -s "-screen 0 1280x720x24" "${runner[@]}"
 fi

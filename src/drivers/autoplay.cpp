@@ -4,6 +4,7 @@
 
 #include "ads/adstest.h"
 #include "drivers/animal_driver.h"
+#include "drivers/excavator_driver.h"
 #include "engine/ui/elements.h"
 #include "level/game_controller.h"
 
@@ -16,6 +17,7 @@ using game::GameController;
 
 std::unique_ptr<LevelDriver> driverFor(int level) {
   if (level == 0) return std::make_unique<TrailerDriver>();
+  if (level == 4) return std::make_unique<ExcavatorDriver>();
   if (level == 3 || level == 8) return std::make_unique<AnimalDriver>();
   return nullptr;
 }
@@ -25,10 +27,7 @@ int shownResult(World& w) {
   GameObject* cam = w.find("Main Camera");
   auto* gc = cam ? cam->getComponent<GameController>() : nullptr;
   if (!gc || !gc->GameOverDialoge || !gc->GameOverDialoge->activeInHierarchy()) return 0;
-  const ui::Image* image = gc->GameOverImage ? gc->GameOverImage->getComponent<ui::Image>() : nullptr;
-  if (image && image->sprite && image->sprite == gc->crashed) return game::kCrashed;
-  if (image && image->sprite && image->sprite == gc->GameOver) return game::kGameOver;
-  return game::kMissionCompleted;
+  return gc->handledResult();
 }
 
 LevelOutcome runLevel(World& w, LevelDriver* driver, long long maxFrames) {
@@ -41,7 +40,8 @@ LevelOutcome runLevel(World& w, LevelDriver* driver, long long maxFrames) {
   }
   const int scene = w.buildIndex();
   for (; o.frames < maxFrames; ++o.frames) {
-    if (driver) driver->step(w);
+    // Nobody drives while a full-screen ad covers the game.
+    if (driver && !w.suspended()) driver->step(w);
     w.runFrame(kFrame);
     if (w.buildIndex() != scene) break;  // something left the level
     if ((o.result = shownResult(w)) != 0) {

@@ -1,7 +1,6 @@
 // Playing levels with the built-in drivers: load a level's scene, step its driver before
-// every headless frame of 1/60 s, and read the result off the result dialog as a player
-// would (the dialog's picture tells a crash from a game over; no picture change is a
-// success). Used by `farm --headless --autoplay` and the play-through tests.
+// every headless frame of 1/60 s, and read the result off the result dialog, as a player
+// would. Used by `farm --headless --autoplay` and the play-through tests.
 // Must not touch: the progress store (the level's own code writes it).
 #pragma once
 
@@ -47,7 +46,7 @@ class DriverPlayer final : public Subsystem {
  public:
   explicit DriverPlayer(std::unique_ptr<LevelDriver> driver) : driver_(std::move(driver)) {}
   void endFrame(World& w) override {
-    if (driver_) driver_->step(w);
+    if (driver_ && !w.suspended()) driver_->step(w);
   }
 
  private:

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/input/input.h"
+#include "engine/ui/event_system.h"
 #include "engine/ui/script_player.h"
 #include "vehicle/rotation.h"
 
@@ -19,7 +20,23 @@ float wrap(float deg) {
 }
 }  // namespace
 
+void Hand::recover(World& w) {
+  Input* in = w.get<Input>();
+  auto* events = w.get<ui::EventSystem>();
+  if (!in || !events) return;
+  const auto lost = [&](const std::string& path) {
+    const std::optional<int> id = events->driverPointerFor(path);
+    if (id && in->findTouch(*id)) return false;
+    events->forgetDriverPress(path);
+    return true;
+  };
+  if (pedal_ != Pedal::None && lost(panel_ + (pedal_ == Pedal::Race ? "/Race" : "/Reverse"))) pedal_ = Pedal::None;
+  if (handbrake_ && lost(panel_ + "/HandBrake")) handbrake_ = false;
+  if (onWheel_ && !in->findTouch(kWheelFinger)) onWheel_ = false;
+}
+
 bool Hand::pedal(World& w, Pedal p) {
+  recover(w);
   if (p == pedal_) return true;
   const auto path = [&](Pedal q) { return panel_ + (q == Pedal::Race ? "/Race" : "/Reverse"); };
   // One pedal at a time, and never a release and a press in one frame: the release of
@@ -35,6 +52,7 @@ bool Hand::pedal(World& w, Pedal p) {
 }
 
 bool Hand::handbrake(World& w, bool pulled) {
+  recover(w);
   if (pulled == handbrake_) return true;
   handbrake_ = pulled;
   const std::string path = panel_ + "/HandBrake";
@@ -52,6 +70,13 @@ Vec2 Hand::wheelPoint(const game::SteeringWheel& wheel, World& w) const {
 
 void Hand::steer(World& w, game::SteeringWheel& wheel, float turn) {
   turn = std::clamp(turn, -game::SteeringWheel::kMaxTurn, game::SteeringWheel::kMaxTurn);
+  if (wheel.Platform == static_cast<int>(PlatformCode::DesktopEditor)) {
+    // The desktop's wheel turns kAxisStep degrees a frame at full axis.
+    axisSteering_ = true;
+    ui::axis(w, "Horizontal", std::clamp((turn - wheel.total) / game::SteeringWheel::kAxisStep, -1.0f, 1.0f));
+    return;
+  }
+  recover(w);
   if (!onWheel_) {
     fingerAngle_ = 90;
     lastPoint_ = wheelPoint(wheel, w);
@@ -71,6 +96,7 @@ void Hand::steer(World& w, game::SteeringWheel& wheel, float turn) {
 }
 
 void Hand::letGo(World& w) {
+  if (axisSteering_) ui::axis(w, "Horizontal", 0);
   if (pedal_ != Pedal::None) pedal(w, Pedal::None);
   handbrake(w, false);
   if (onWheel_) {

@@ -4,8 +4,11 @@
 // together), the handbrake apart, and keeps one finger on the steering wheel from the
 // first turn on, moving it around the wheel's centre until the wheel shows the wanted turn.
 //
-// Needs the touch path (a phone platform): on the desktop path the pedals take the mouse,
-// which the wheel reads too. Positions are screen pixels, origin bottom left, y up.
+// Fingers press on every platform. The wheel takes a finger on the phone's path; on the
+// desktop's the wheel reads the mouse and the steering keys, so the hand steers with the
+// "Horizontal" axis there. A finger the game let go of (a full-screen ad cancels what is
+// held) is noticed and put down again at the next act. Positions are screen pixels,
+// origin bottom left, y up.
 // Must not touch: any component's state; it reads the wheel's shown turn and nothing else.
 #pragma once
 
@@ -53,6 +56,9 @@ class Hand {
   float pendingSweep_ = 0;
   Vec2 lastPoint_{0.0f};
   std::string error_;
+  bool axisSteering_ = false;
+  // Forgets the fingers the game no longer has down.
+  void recover(World& w);
   Vec2 wheelPoint(const game::SteeringWheel& wheel, World& w) const;
 };
 

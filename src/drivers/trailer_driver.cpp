@@ -71,7 +71,7 @@ void TrailerDriver::step(World& w) {
     phase_ = Phase::Done;
     return;
   }
-  if (GameController::IsGamePaused) return;
+  if (pressButtons(w) || GameController::IsGamePaused) return;
   GameObject* vehicle = playerVehicle(w);
   if (!vehicle) return;
   auto* vc = vehicle->getComponent<VehicleController>();
@@ -132,6 +132,25 @@ void TrailerDriver::step(World& w) {
     case Phase::Done:
       return;
   }
+}
+
+bool TrailerDriver::pressButtons(World& w) {
+  if (checkIn_ > 0 && --checkIn_ == 0 && afterPress) afterPress(w, presses[nextPress_ - 1]);
+  const bool onRoute = phase_ == Phase::Route || GameController::IsGamePaused;
+  if (nextPress_ >= presses.size() || !onRoute) return false;
+  if (++sincePress_ < pressGap) return false;
+  const std::string& button = presses[nextPress_];
+  // The pause dialog hides the pedals under the fingers: lift them first, and take hold
+  // afresh after the resume.
+  if (button == pauseButton) hand_.letGo(w);
+  if (!hand_.tap(w, button)) {
+    fail(hand_.error());
+    return true;
+  }
+  ++nextPress_;
+  sincePress_ = 0;
+  checkIn_ = 2;
+  return true;
 }
 
 void TrailerDriver::drive(World& w, GameObject& vehicle, Vec3 target, float speed) {

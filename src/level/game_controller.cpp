@@ -51,7 +51,9 @@ void GameController::start() {
   starSound = res.load<AudioClip>("Sounds/starSound");
   IsGameOver = false;
   IsGamePaused = false;
-  lostHandled_ = false;
+  handled_ = 0;
+  pendingCause_.clear();
+  cause_.clear();
   pausebutton = PauseButton->getComponent<ui::Button>();
   pausebutton.setLabel("pausebutton (PauseButton has no Button)");
   GameObject& timerObject = world().createObject("Timer");
@@ -188,53 +190,74 @@ void GameController::CrashSoundPlay() { play(crashsound); }
 
 // ---- results
 
+std::string GameController::pendingCause_;
+std::string GameController::cause_;
+
+void GameController::sayCause(std::string why) { pendingCause_ = std::move(why); }
+
+std::string GameController::causeLine(int result, const std::string& said) {
+  if (!said.empty()) return said;
+  if (result == kCrashed) return "Crashed";
+  if (result == kGameOver) return "Time is up";
+  return {};
+}
+
 void GameController::GameOverMessage(int messageID) {
-  if (world().application().platform() == PlatformCode::Android)
-    if (adstest* ads = adstest::reach("Show_Admob_InterstitialAd")) ads->Show_Admob_InterstitialAd();
   const std::string id = std::to_string(messageID);
-  if (messageID < kMissionCompleted || messageID > kCrashed) {
+  std::string said = std::move(pendingCause_);
+  pendingCause_.clear();
+  const bool result = messageID >= kMissionCompleted && messageID <= kCrashed;
+  if (result && handled_ != 0) {
+    // Senders report without looking at each other: a second completion must not add
+    // another 1000, nor a loss after a win take the win's dialog while its score stays.
     Log::event("result", id + " ignored");
     return;
   }
-  if (messageID == kMissionCompleted && lostHandled_) {
-    // Missions report completion without looking at the level flags; after a time-out
-    // or crash that report would turn the loss into a win.
+  if (world().application().platform() == PlatformCode::Android)
+    if (adstest* ads = adstest::reach("Show_Admob_InterstitialAd")) ads->Show_Admob_InterstitialAd();
+  if (!result) {
     Log::event("result", id + " ignored");
     return;
   }
   Log::event("result", id);
+  handled_ = messageID;
+  cause_ = messageID == kMissionCompleted ? std::string() : causeLine(messageID, said);
   IsGameOver = true;
   t->pause();
   if (messageID == kCrashed) {
-    lostHandled_ = true;
-    Createdialoge(crashed);
+    Createdialoge(kCrashed, crashed);
   } else if (messageID == kGameOver) {
-    lostHandled_ = true;
-    Createdialoge(GameOver);
+    Createdialoge(kGameOver, GameOver);
   } else {
-    Createdialoge(nullptr);
+    Createdialoge(kMissionCompleted, nullptr);
     play(win);
     world().time().setTimeScale(0);
   }
   GameControls->setActive(false);
 }
 
-void GameController::Createdialoge(std::shared_ptr<ui::Sprite> obj) {
+void GameController::Createdialoge(ResultId result, std::shared_ptr<ui::Sprite> obj) {
   GameOverDialoge->setActive(true);
   ProgressStore store(world());
   setText(TimeGameOver, "TimeGameOver", std::to_string(store.getInt(keys::Seconds, 0)) + " Sec");
-  if (!obj) {
+  if (result == kMissionCompleted) {
     setText(ScoreGameOver, "ScoreGameOver", std::to_string(ScoreCalculator()));
     const int b = world().buildIndex();
     if (!(store.getInt(keys::levels, kLevelsDefaultAtSuccess) > b - 1)) store.setInt(keys::levels, b - 1);
     Nextbutton->setActive(b < 10);
     if (auto* chain = GameOverDialoge->getComponent<StarChain>()) chain->run();
+    if (CauseText) CauseText->setActive(false);
   } else {
+    if (CauseText) {
+      CauseText->setActive(true);
+      setText(CauseText, "CauseText", cause_);
+    }
     setText(ScoreGameOver, "ScoreGameOver", std::to_string(store.getInt(keys::Score, 0)));
+    Nextbutton->setActive(false);
     auto* image = GameOverImage->getComponent<ui::Image>();
     if (!image) throw SceneFault("GameOverImage (no Image)");
+    if (!obj) Log::event("fault", std::string("the failure picture of result ") + std::to_string(result) + " is missing");
     image->sprite = std::move(obj);
-    Nextbutton->setActive(false);
   }
 }
 
@@ -316,6 +339,7 @@ void registerGameControllerTypes(Registry& r) {
       .field("GameOverDialoge", &GameController::GameOverDialoge)
       .field("GameOverImage", &GameController::GameOverImage)
       .field("Nextbutton", &GameController::Nextbutton)
+      .field("CauseText", &GameController::CauseText)
       .field("GameOver", &GameController::GameOver)
       .field("stars", &GameController::stars)
       .field("text", &GameController::text)

@@ -87,6 +87,9 @@ class GameController final : public Behaviour {
   Ref<GameObject> GameOverDialoge;
   Ref<GameObject> GameOverImage;
   Ref<GameObject> Nextbutton;
+  // Optional: the failure dialog's line that says why the level ended (time up, a crash,
+  // a traffic car, a red light). A scene without one shows no cause.
+  Ref<GameObject> CauseText;
   std::shared_ptr<ui::Sprite> GameOver;
   std::vector<Ref<ui::Image>> stars;
   bool activated0 = false, activated1 = false, activated2 = false;
@@ -115,21 +118,35 @@ class GameController final : public Behaviour {
   void MainMenuButton();
   void CrashSoundPlay();
 
+  // One result per play: once a result is handled, later ones are logged as ignored and
+  // change nothing.
   void GameOverMessage(int messageID);
-  // No sprite: success.
-  void Createdialoge(std::shared_ptr<ui::Sprite> obj);
+  // Fills the dialog for `result`; `obj` is the failure's picture (none on success). The
+  // result id decides success, so a missing picture never turns a loss into a win.
+  void Createdialoge(ResultId result, std::shared_ptr<ui::Sprite> obj);
   int ScoreCalculator();
   void activeStar0();
   void activeStar1();
   void activeStar2();
 
+  // The result handled in this play of the level, 0 until one is.
+  int handledResult() const { return handled_; }
+
+  // Why the next result is sent, said by its sender just before sending it ("Time is up").
+  // Only shown: the result's rules do not read it. Each result takes the cause said for it
+  // and clears it, handled or not, so a later sender that says none shows its id's default.
+  static void sayCause(std::string why);
+  static const std::string& lastCause() { return cause_; }
+  // The line the failure dialog shows for `result` with `said` as its sender's cause.
+  static std::string causeLine(int result, const std::string& said);
+
  private:
   void play(const std::shared_ptr<AudioClip>& clip);
   void setText(const Ref<GameObject>& holder, const char* field, std::string value);
   void showStar(size_t i);
-  // A time-out or crash was handled in this level: a later completion must not turn the
-  // loss into a win.
-  bool lostHandled_ = false;
+  int handled_ = 0;
+  static std::string pendingCause_;  // said for the result on its way
+  static std::string cause_;         // of the handled result
 };
 
 // Shows the stars of the success dialog one after another, `interval` unscaled seconds

@@ -1,6 +1,7 @@
 #include "level/register.h"
 
 #include "level/game_controller.h"
+#include "level/settings_panel.h"
 #include "level/timer.h"
 #include "level/utilities.h"
 
@@ -10,6 +11,7 @@ void registerLevelTypes(Registry& r) {
   registerGameControllerTypes(r);
   registerTimerTypes(r);
   registerUtilityTypes(r);
+  registerSettingsPanelTypes(r);
 }
 
 }  // namespace farm::game

@@ -101,6 +101,7 @@ void Timer::update() {
   if (Toggle() && !GameController::IsGameOver) {
     GameObject* camera = world().find("Main Camera");
     if (!camera) throw SceneFault("\"Main Camera\"");
+    GameController::sayCause("Time is up");
     world().sendMessage(*camera, "GameOverMessage", 2);
     store.setInt(keys::Seconds, roundSeconds(seconds));
   }

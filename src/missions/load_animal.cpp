@@ -8,6 +8,7 @@
 #include "engine/physics/character.h"
 #include "engine/physics/physics.h"
 #include "level/game_controller.h"
+#include "level/scene_camera.h"
 #include "vehicle/rotation.h"
 
 namespace farm::game {
@@ -70,13 +71,8 @@ void LoadAnimal::arriveLoading() {
   slope->setActive(false);
   transform().setParent(&parentBody->transform(), true);
   transform().setLocalRotation(Quat(1, 0, 0, 0));
-  GameObject* cam = world().find("Main Camera");
-  if (!cam) throw SceneFault("\"Main Camera\"");
-  auto* follow = cam->getComponent<SmoothFollowCamera>();
-  auto* vehicleCam = cam->getComponent<VehicleCameraController>();
-  if (!follow || !vehicleCam) throw SceneFault("\"Main Camera\" SmoothFollowCamera or VehicleCameraController");
-  follow->setEnabled(false);
-  vehicleCam->setEnabled(true);
+  onSceneMainCamera<SmoothFollowCamera>(world(), "SmoothFollowCamera").setEnabled(false);
+  onSceneMainCamera<VehicleCameraController>(world(), "VehicleCameraController").setEnabled(true);
   auto* body = tractor->getComponent<Rigidbody>();
   auto* wheel = tractor->getComponent<Rotation>();
   if (!body || !wheel) throw SceneFault("tractor (Rigidbody or Rotation)");
@@ -91,9 +87,7 @@ void LoadAnimal::arriveLoading() {
 void LoadAnimal::missionCompleted() {
   if (missionComplete || GameController::IsGameOver || GameController::IsGamePaused) return;
   missionComplete = true;
-  GameObject* camera = world().find("Main Camera");
-  if (!camera) throw SceneFault("\"Main Camera\"");
-  world().sendMessage(*camera, "GameOverMessage", kMissionCompleted);
+  world().sendMessage(sceneMainCamera(world()), "GameOverMessage", kMissionCompleted);
 }
 
 void registerLoadAnimalTypes(Registry& r) {

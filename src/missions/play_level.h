@@ -1,8 +1,7 @@
-// The stand-in front end: until the menus exist, build indices 0 and 2 hold a plain scene
-// whose one button runs `PlayLevel::Play`, which stores the level as the level selection
-// would ("level" = level + 3) and loads that mission scene, so the result dialog's next and
-// main-menu buttons lead back into play.
-// The placeholder scene of a level not built yet has one button, `Menu`.
+// Plain scene buttons outside the front end's screens: `Play` stores the level as the level
+// selection would ("level" = level + 3) and loads that mission scene (a test scene or a
+// preview can start a level with it); the placeholder scene of a level not built yet has
+// one button, `Menu`.
 // Must not touch: any key of the progress store but "level".
 #pragma once
 

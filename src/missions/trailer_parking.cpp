@@ -6,6 +6,7 @@
 #include "engine/core/reflect.h"
 #include "engine/core/world.h"
 #include "engine/ui/elements.h"
+#include "level/delayed_report.h"
 #include "level/game_controller.h"
 
 namespace farm::game {
@@ -47,7 +48,8 @@ void TrailerParking::onTriggerExit(Collider&) {
 }
 
 void TrailerParking::missionCompleted() {
-  if (missionComplete || GameController::IsGameOver || GameController::IsGamePaused) return;
+  if (missionComplete || GameController::IsGameOver) return;
+  if (deferWhilePaused(*this, "missionCompleted")) return;
   missionComplete = true;
   GameObject* camera = world().find("Main Camera");
   if (!camera) throw SceneFault("\"Main Camera\"");

@@ -3,7 +3,8 @@
 // by 0.01 a frame, so it fills after 100 frames in a row; full, the spot counts as parked,
 // gauge and marker hide, and 2 scaled seconds later the delayed "missionCompleted" sends
 // "GameOverMessage" 1 to "Main Camera". The first collider that leaves empties the gauge
-// (no count of who is inside), so the whole rig has to stay in.
+// (no count of who is inside), so the whole rig has to stay in. A report that comes due
+// while paused waits for the resume; one that comes due after the level ended is dropped.
 // Must not touch: the trigger volume itself (the waypoint route switches it on and off).
 #pragma once
 

@@ -6,7 +6,10 @@
 #include "engine/core/reflect.h"
 #include "engine/core/world.h"
 #include "engine/render/render.h"
+#include "level/game_controller.h"
 #include "level/progress_store.h"
+#include "level/scene_camera.h"
+#include "vehicle/camera_views.h"
 
 namespace farm::game {
 
@@ -20,18 +23,10 @@ GameObject& entry(const std::vector<Ref<GameObject>>& list, const char* name, in
 }
 
 VehicleCameraController& vehicleCamera(World& w) {
-  Camera* cam = Camera::main(w);
-  VehicleCameraController* c = cam ? cam->getComponent<VehicleCameraController>() : nullptr;
-  if (!c) throw SceneFault("main camera VehicleCameraController");
-  return *c;
+  return onSceneMainCamera<VehicleCameraController>(w, "VehicleCameraController");
 }
 
-SmoothFollowCamera& smoothFollow(World& w) {
-  GameObject* cam = w.find("Main Camera");
-  SmoothFollowCamera* c = cam ? cam->getComponent<SmoothFollowCamera>() : nullptr;
-  if (!c) throw SceneFault("Main Camera SmoothFollowCamera");
-  return *c;
-}
+SmoothFollowCamera& smoothFollow(World& w) { return onSceneMainCamera<SmoothFollowCamera>(w, "SmoothFollowCamera"); }
 
 void follow(SmoothFollowCamera& cam, Transform& target, float distance, float height) {
   cam.setTarget(&target);
@@ -42,13 +37,28 @@ void follow(SmoothFollowCamera& cam, Transform& target, float distance, float he
 // The scene's own follow settings stay; only the target moves to the chosen vehicle, on
 // whichever follow camera the scene has switched on.
 void retargetEnabledCamera(World& w, Transform& vehicle) {
-  GameObject* named = w.find("Main Camera");
-  Camera* main = Camera::main(w);
-  for (GameObject* o : {named, main ? &main->gameObject() : nullptr}) {
-    if (!o) continue;
-    if (auto* c = o->getComponent<VehicleCameraController>(); c && c->enabled()) c->target = Ref<Transform>(&vehicle);
-    if (auto* c = o->getComponent<SmoothFollowCamera>(); c && c->enabled()) c->setTarget(&vehicle);
-  }
+  GameObject& o = sceneMainCamera(w);
+  if (auto* c = o.getComponent<VehicleCameraController>(); c && c->enabled()) c->target = Ref<Transform>(&vehicle);
+  if (auto* c = o.getComponent<SmoothFollowCamera>(); c && c->enabled()) c->setTarget(&vehicle);
+}
+
+// The light button switches the lights in the controller's `lights`, which nothing else fills
+// in play: the driven vehicle's headlights come on as the world darkens.
+void lendHeadlights(World& w, GameObject& car) {
+  auto* level = sceneMainCamera(w).getComponent<GameController>();
+  if (!level) return;
+  for (Light* l : car.getComponentsInChildren<Light>()) level->lights.emplace_back(l);
+}
+
+// The driven vehicle's headlights go to the light button and its own views to the camera
+// buttons; its pivot is what a follow camera follows, so the camera button turns the view
+// round the vehicle being driven.
+Transform& handOver(GameObject& car) {
+  lendHeadlights(car.world(), car);
+  auto* views = car.getComponent<VehicleViews>();
+  if (!views) return car.transform();
+  views->aimButtons();
+  return *views->pivot;
 }
 
 }  // namespace
@@ -64,7 +74,7 @@ void ActiveCarSeleced::activeVehicle(int carNo) {
       GameObject& car = entry(vehicles, "vehicles", carNo);
       car.setActive(true);
       entry(trailers, "trailers", carNo).setActive(true);
-      retargetEnabledCamera(w, car.transform());
+      retargetEnabledCamera(w, handOver(car));
       break;
     }
     case 3: {
@@ -72,17 +82,19 @@ void ActiveCarSeleced::activeVehicle(int carNo) {
       car.setActive(true);
       entry(trailers, "trailers", 3).setActive(true);
       VehicleCameraController& cam = vehicleCamera(w);
-      cam.target = Ref<Transform>(&car.transform());
+      cam.target = Ref<Transform>(&handOver(car));
       cam.followDistance = 13;
       cam.followHeight = 7;
       break;
     }
     case 4:
       entry(vehicles, "vehicles", 4).setActive(true);
+      handOver(entry(vehicles, "vehicles", 4));
       follow(smoothFollow(w), entry(vehiclePivots, "vehiclePivots", 4).transform(), 11, 6);
       break;
     case 5:
       entry(vehicles, "vehicles", 5).setActive(true);
+      handOver(entry(vehicles, "vehicles", 5));
       follow(smoothFollow(w), entry(vehiclePivots, "vehiclePivots", 5).transform(), 9.5f, 5);
       break;
     default:

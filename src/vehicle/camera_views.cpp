@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/core/reflect.h"
+#include "engine/core/world.h"
 #include "engine/render/render.h"
 #include "level/game_controller.h"
 
@@ -62,6 +63,20 @@ void CameraControl::changeView() {
   mainCam->setEnabled(!inner);
 }
 
+void VehicleViews::aimButtons() {
+  Transform& p = *pivot;
+  Camera& inside = *insideCam;
+  for (Behaviour* b : world().behaviours()) {
+    if (auto* script = dynamic_cast<CameraScript*>(b)) {
+      script->pivot = &p;
+      if (script->totalcameras.empty()) script->totalcameras.resize(1);
+      script->totalcameras[0] = &inside;
+    } else if (auto* control = dynamic_cast<CameraControl*>(b)) {
+      control->innerCam = &inside;
+    }
+  }
+}
+
 void registerCameraViewTypes(Registry& r) {
   r.add<CameraScript, Behaviour>("CameraScript")
       .field("pivot", &CameraScript::pivot)
@@ -75,6 +90,10 @@ void registerCameraViewTypes(Registry& r) {
       .field("innerCam", &CameraControl::innerCam)
       .field("inner", &CameraControl::inner)
       .method("changeView", &CameraControl::changeView);
+  r.add<VehicleViews, Behaviour>("VehicleViews")
+      .field("pivot", &VehicleViews::pivot)
+      .field("insideCam", &VehicleViews::insideCam)
+      .method("aimButtons", &VehicleViews::aimButtons);
 }
 
 }  // namespace farm::game

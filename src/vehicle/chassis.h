@@ -9,6 +9,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/core/handle.h"
@@ -22,6 +23,10 @@ template <class S> class RecordBuilder;
 }  // namespace farm
 
 namespace farm::game {
+
+// An object's name as a player would say it in a crash's cause: "SideGuardL" -> "left side
+// guard", "Tractor Red" -> "tractor red", "Fence (3)" -> "fence".
+std::string spokenName(const std::string& objectName);
 
 class CenterOfmass final : public Behaviour {
  public:

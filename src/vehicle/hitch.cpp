@@ -7,6 +7,7 @@
 #include "engine/physics/character.h"
 #include "engine/physics/physics.h"
 #include "engine/render/render.h"
+#include "level/scene_camera.h"
 
 namespace farm::game {
 
@@ -45,9 +46,7 @@ void AddJoint::connectJoint() {
   if (!near) throw SceneFault("Near");
   if (BoxCollider* box = near->getComponent<BoxCollider>()) world().destroy(*box);
 
-  Camera* cam = Camera::main(world());
-  VehicleCameraController* follow = cam ? cam->getComponent<VehicleCameraController>() : nullptr;
-  if (!follow) throw SceneFault("main camera VehicleCameraController");
+  auto* follow = &onSceneMainCamera<VehicleCameraController>(world(), "VehicleCameraController");
   follow->target = Ref<Transform>(&target->transform());
   follow->followDistance = static_cast<float>(distance);
   follow->followHeight = kCameraHeight;

@@ -25,6 +25,12 @@ TEST(Options, GoodCommandLines) {
   EXPECT_EQ(r.options.dataDir, std::filesystem::path("/tmp/x"));
   EXPECT_EQ(parseOptions({"--scene", "menu"}).options.scene, "menu");
   EXPECT_EQ(parseOptions({"--bench", "frame"}).options.bench, "frame");
+  const auto phone = parseOptions({"--platform", "android", "--ads", "none,admob=ok,latency=5"});
+  ASSERT_EQ(phone.error, "");
+  ASSERT_TRUE(phone.options.ads);
+  EXPECT_EQ(phone.options.ads->admob, adnet::Fill::Ok);
+  EXPECT_EQ(phone.options.ads->audience, adnet::Fill::None);
+  EXPECT_EQ(phone.options.ads->latency, 5);
 }
 
 TEST(Options, BadCommandLinesSayWhatIsWrong) {
@@ -45,6 +51,8 @@ TEST(Options, BadCommandLinesSayWhatIsWrong) {
       {{"--autoplay"}, "--autoplay runs headless"},
       {{"--bench", "render", "--autoplay"}, "--autoplay with --bench render needs --level K"},
       {{"--bench", "frame", "--autoplay", "--level", "0"}, "--bench runs alone"},
+      {{"--ads", "fill"}, "--ads plans the phone's ad networks: add --platform android"},
+      {{"--platform", "android", "--ads", "admob=maybe"}, "--ads: admob takes ok, fail or none, not \"maybe\""},
   };
   for (const auto& [args, message] : cases) {
     const std::string error = parseOptions(args).error;

@@ -14,6 +14,8 @@
 #include "engine/core/object.h"
 #include "engine/input/input.h"
 #include "engine/platform/desktop.h"
+#include "engine/prefs/settings.h"
+#include "engine/render/gl_renderer.h"
 #include "engine/ui/elements.h"
 #include "engine/ui/layout.h"
 #include "support/fixtures.h"
@@ -145,6 +147,36 @@ TEST_F(DesktopRunTest, EveryQualityDrawsTheSameLayoutWithTheUiAtFullResolution) 
     expectDemoPicture(*img, 1280, 720);
     std::filesystem::remove(file);
   }
+}
+
+// The settings screen changes the World's settings while the loop runs: the renderer takes
+// the new quality from the next frame, without a restart.
+TEST_F(DesktopRunTest, AQualityChosenWhileRunningReachesTheRendererAtOnce) {
+  if (!desktop::offscreenAvailable()) GTEST_SKIP() << "no offscreen GL: EGL's surfaceless platform is missing";
+  struct ChooseLow final : Subsystem {
+    int frames = 0;
+    void endFrame(World& w) override {
+      if (++frames != 2) return;
+      Settings s = SettingsService::of(w).settings();
+      s.quality = Quality::Low;
+      SettingsService::of(w).set(s);
+    }
+  };
+  World world;
+  buildDemoScene(world);
+  SettingsService::of(world);
+  world.add(std::make_unique<ChooseLow>());
+  desktop::Options o;
+  o.screenshot = tempFile("chosen.png");
+  o.frames = 4;
+  o.forceOffscreen = true;
+  o.quality = Quality::Default;
+  ASSERT_EQ(desktop::runDesktop(world, o), 0);
+  const auto* renderer = world.get<gl::GlRenderer>();
+  ASSERT_NE(renderer, nullptr);
+  EXPECT_FLOAT_EQ(renderer->settings().sceneScale, 0.5f);
+  EXPECT_FALSE(renderer->settings().shadows);
+  std::filesystem::remove(*o.screenshot);
 }
 
 TEST_F(DesktopRunTest, WindowScreenshotUnderADisplayMatchesTheLayout) {

@@ -1,5 +1,5 @@
 // Results reaching the level controller: the dialog, score, unlocking, time scale and the
-// ads, as one table; the guard against a completion after a loss; the star chain.
+// ads, as one table (one result per play); a failure without its picture; the star chain.
 #include <gtest/gtest.h>
 
 #include "engine/ui/sprite.h"
@@ -42,10 +42,14 @@ std::vector<ResultCase> resultCases() {
        {"result 2", "result 1 ignored"}, {}},
       {"success after crash", 4, {3, 1}, true, Picture::Crashed, 5000, 1, false, 1.0f,
        {"result 3", "result 1 ignored"}, {}},
-      {"two successes", 4, {1, 1}, true, Picture::Untouched, 7000, 3, true, 0.0f, {"result 1", "result 1"}, {"Sounds/win", "Sounds/win"}},
-      {"two crashes", 4, {3, 3}, true, Picture::Crashed, 5000, 1, false, 1.0f, {"result 3", "result 3"}, {}},
-      {"game over after success", 4, {1, 2}, true, Picture::GameOver, 6000, 3, false, 0.0f,
-       {"result 1", "result 2"}, {"Sounds/win"}},
+      // One result per play: the first stands, with its one interstitial.
+      {"two successes", 4, {1, 1}, true, Picture::Untouched, 6000, 3, true, 0.0f, {"result 1", "result 1 ignored"},
+       {"Sounds/win"}},
+      {"two crashes", 4, {3, 3}, true, Picture::Crashed, 5000, 1, false, 1.0f, {"result 3", "result 3 ignored"}, {}},
+      {"game over after success", 4, {1, 2}, true, Picture::Untouched, 6000, 3, true, 0.0f,
+       {"result 1", "result 2 ignored"}, {"Sounds/win"}},
+      {"crash after game over", 4, {2, 3}, true, Picture::GameOver, 5000, 1, false, 1.0f,
+       {"result 2", "result 3 ignored"}, {}},
   };
 }
 
@@ -73,8 +77,9 @@ TEST(LevelResults, DialogScoreUnlockingTimeScaleAndControlsByResult) {
       EXPECT_EQ(m.store->getInt("levels"), c.levels);
       EXPECT_EQ(m.world.time().timeScale(), c.timeScale);
       EXPECT_EQ(m.controller().t->isPaused, c.dialog);
-      EXPECT_EQ(m.count("ad", "Show_Admob_InterstitialAd"), android ? static_cast<int>(c.ids.size()) : 0)
-          << "one interstitial per result on the phone, none elsewhere";
+      EXPECT_EQ(m.count("ad", "Show_Admob_InterstitialAd"), android ? 1 : 0)
+          << "one interstitial per play on the phone, none elsewhere";
+      EXPECT_EQ(m.controller().handledResult(), c.dialog ? c.ids.front() : 0);
       if (!c.dialog) continue;
       EXPECT_EQ(m.active("Canvas/ResultDialog/Next"), c.next);
       EXPECT_EQ(m.text("Canvas/ResultDialog/Time"), "12 Sec");
@@ -90,6 +95,62 @@ TEST(LevelResults, DialogScoreUnlockingTimeScaleAndControlsByResult) {
           break;
       }
     }
+  }
+}
+
+// The result id decides success: a scene that lacks a failure picture still shows a
+// failure, adds nothing, unlocks nothing and offers no Next, and the gap is logged.
+TEST(LevelResults, AFailureWithItsPictureMissingIsStillAFailure) {
+  for (int id : {2, 3}) {
+    SCOPED_TRACE("result " + std::to_string(id));
+    MissionWorld m(4);
+    m.store->setInt("Score", 5000);
+    m.store->setInt("levels", 1);
+    m.runTo(12.4);
+    m.controller().GameOver = nullptr;
+    m.controller().crashed = nullptr;
+    m.log.clear();
+    m.result(id);
+    m.frames(1);
+    EXPECT_EQ(m.events("result"), std::vector<std::string>{"result " + std::to_string(id)});
+    EXPECT_TRUE(m.active("Canvas/ResultDialog"));
+    EXPECT_FALSE(m.active("Canvas/ResultDialog/Next"));
+    EXPECT_EQ(m.store->getInt("Score"), 5000);
+    EXPECT_EQ(m.store->getInt("levels"), 1);
+    EXPECT_EQ(m.text("Canvas/ResultDialog/Score"), "5000");
+    EXPECT_EQ(m.world.time().timeScale(), 1.0f);
+    EXPECT_TRUE(m.sounds().empty());
+    EXPECT_EQ(m.events("fault").size(), 1u);
+  }
+}
+
+// The cause a sender says goes with its own result only: the first handled result's cause
+// stands, one said for an ignored result is dropped, a result said without one gets its
+// id's default, and a success has none.
+TEST(LevelResults, TheCauseShownIsTheHandledResultsOwn) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<int, std::string>> sent;  // result and the cause said before it
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"time up", {{2, "Time is up"}}, "Time is up"},
+      {"crash, then the timer", {{2, "Crash: the roof guard"}, {2, "Time is up"}}, "Crash: the roof guard"},
+      {"traffic without a cause", {{3, ""}}, "Crashed"},
+      {"game over without a cause", {{2, ""}}, "Time is up"},
+      {"an unknown id's cause is dropped", {{7, "stale"}, {3, ""}}, "Crashed"},
+      {"success", {{1, ""}, {2, "Time is up"}}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MissionWorld m(4);
+    m.runTo(12.4);
+    for (const auto& [id, cause] : c.sent) {
+      if (!cause.empty()) GameController::sayCause(cause);
+      m.result(id);
+      m.frames(1);
+    }
+    EXPECT_EQ(GameController::lastCause(), c.shown);
   }
 }
 

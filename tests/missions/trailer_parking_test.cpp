@@ -137,5 +137,37 @@ TEST(TrailerParking, GaugeFillsOnlyWhileNothingHasLeftAndReportsOnce) {
   }
 }
 
+// Presses pause (what the pause button calls) in the frame the parking report comes due,
+// after that frame's clock has moved: the report must wait, not drop the win.
+class PauseWhenDue final : public Behaviour {
+ public:
+  double due = -1;
+  bool pressed = false;
+  void update() override {
+    if (pressed || due < 0 || world().time().time() < due) return;
+    pressed = true;
+    world().find("Main Camera")->getComponent<GameController>()->PauseGame();
+  }
+};
+
+TEST(TrailerParking, APausePressedAsTheReportComesDueDelaysTheWinUntilTheResume) {
+  Spot s;
+  auto& presser = s.m.at("Main Camera").addComponent<PauseWhenDue>();
+  test::runFrames(s.m.world, 1);
+  apply(s, Op::TractorIn);
+  for (int f = 0; f < 200 && !s.parking->parked; ++f) s.m.world.runFrame(test::kFrame);
+  ASSERT_TRUE(s.parking->parked);
+  presser.due = s.m.world.time().time() + TrailerParking::kReportDelay;
+  test::runFrames(s.m.world, 150);
+  ASSERT_TRUE(presser.pressed);
+  EXPECT_TRUE(GameController::IsGamePaused);
+  EXPECT_EQ(s.completions(), 0) << "no win while the pause dialog is open";
+  s.m.tap("Canvas/PauseDialog/Resume");
+  test::runFrames(s.m.world, 5);
+  EXPECT_EQ(s.completions(), 1);
+  EXPECT_TRUE(GameController::IsGameOver);
+  EXPECT_TRUE(s.m.log.eventsOf("fault").empty());
+}
+
 }  // namespace
 }  // namespace farm

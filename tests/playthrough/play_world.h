@@ -1,5 +1,6 @@
 // The game's own build (assets/scenes/build.json) loaded headless as the app runs it, on
-// the phone's touch path the drivers need, with an in-memory progress store.
+// the phone's code paths unless told otherwise, with an in-memory progress store. The ad
+// networks are the desktop's unless a plan makes them the simulated phone's.
 #pragma once
 
 #include <memory>
@@ -9,6 +10,7 @@
 #include "ads/adstest.h"
 #include "app/cli/setup.h"
 #include "drivers/autoplay.h"
+#include "engine/adnet/adnet.h"
 #include "engine/assets/assets.h"
 #include "engine/audio/audio.h"
 #include "engine/core/log.h"
@@ -28,12 +30,14 @@ struct PlayWorld {
   PrefStore* store = nullptr;
   std::unique_ptr<SceneFiles> scenes;
 
-  explicit PlayWorld(std::optional<int> myCar = std::nullopt) {
+  explicit PlayWorld(std::optional<int> myCar = std::nullopt, PlatformCode platform = PlatformCode::Android,
+                     std::optional<adnet::Plan> ads = std::nullopt) {
     registerAllTypes();
     Log::setQuiet(true);
     world.screen() = {1280, 720};
-    world.application().setPlatform(PlatformCode::Android);
+    world.application().setPlatform(platform);
     store = &app::installGame(world, PrefStore::openInMemory());
+    if (ads) adnet::AdNetworks::simulate(world, *ads);
     if (myCar) store->setInt("myCar", *myCar);
     std::string error;
     auto build = BuildOrder::load(std::string(FARM_SOURCE_DIR) + "/assets/scenes/build.json", error);

@@ -47,18 +47,24 @@ TEST(TrailerLevelScene, HoldsWhatTheMissionAndTheVehiclesLookUp) {
   EXPECT_TRUE(p.faults().empty()) << p.faults().front();
 }
 
-// The result dialog's main-menu (0) and next (2) buttons land on a stand-in whose one
-// button starts level 0 again.
-TEST(TrailerLevelScene, TheStandInsAtZeroAndTwoStartLevelZero) {
+// The result dialog's main-menu (0) and next (2) buttons lead back into level 0 through
+// the menu's Play and the level selection's tile and Play.
+TEST(TrailerLevelScene, TheMenuAndTheLevelSelectionLeadBackToLevelZero) {
   for (int index : {0, 2}) {
     test::PlayWorld p(0);
     ASSERT_TRUE(p.world.loadSceneNow(index));
     p.world.runFrame(1.0 / 60);
     std::string error;
-    ASSERT_TRUE(ui::tap(p.world, "Canvas/Play", &error)) << error;
-    test::runFrames(p.world, 4);
+    const auto tap = [&](const char* path) {
+      EXPECT_TRUE(ui::tap(p.world, path, &error)) << path << ": " << error;
+      test::runFrames(p.world, 4);
+    };
+    if (index == 0) tap("Canvas/Buttons/Play");
+    EXPECT_EQ(p.world.buildIndex(), 2) << index;
+    tap("Canvas/Levels/Set1/Level 1");
+    tap("Canvas/Select");
+    test::runFrames(p.world, 3 * 60 + 2);
     EXPECT_EQ(p.world.buildIndex(), 3) << index;
-    EXPECT_EQ(p.store->getInt("level", 0), 3) << index;
     EXPECT_TRUE(p.faults().empty()) << p.faults().front();
   }
 }

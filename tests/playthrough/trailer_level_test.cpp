@@ -1,10 +1,28 @@
 // Level 0 played headless through the real controls: the scripted driver completes it with
-// every vehicle the shop can have chosen, and the level ends as it should when the tractor
-// rolls on the steep bank or when nobody drives until the limit.
+// every vehicle the shop can have chosen while pressing every control, a hitch from any
+// view starts the route, a tractor parked from the start wins nothing, and the level ends
+// as it should when the tractor rolls on the steep bank or when nobody drives until the
+// limit.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
+#include "engine/cameras/cameras.h"
+#include "engine/physics/physics.h"
+#include "engine/platform/desktop.h"
+#include "engine/platform/egl_offscreen.h"
+#include "engine/platform/screenshot.h"
+#include "engine/render/gl_collect.h"
+#include "engine/render/gl_device.h"
+#include "engine/render/gl_renderer.h"
+#include "engine/render/render.h"
+#include "missions/trailer_parking.h"
+#include "vehicle/camera_views.h"
+#include "engine/physics/character.h"
 #include "engine/ui/elements.h"
+#include "engine/ui/script_player.h"
 #include "level/game_controller.h"
+#include "missions/way_point_change.h"
 #include "playthrough/play_world.h"
 
 namespace farm {
@@ -14,13 +32,131 @@ using drivers::LevelOutcome;
 using drivers::TrailerDriver;
 using test::PlayWorld;
 
-TEST(TrailerLevelPlay, TheScriptedDriverCompletesItWithEveryVehicle) {
+// The failure dialog's line that says why; empty while it is hidden.
+std::string causeShown(PlayWorld& p) {
+  GameObject& line = p.at("Canvas/ResultDialog/Cause");
+  return line.activeInHierarchy() ? line.getComponent<ui::Text>()->text : std::string();
+}
+
+// What the player sees: the top enabled camera, drawn offscreen at a small size.
+class View {
+ public:
+  View() {
+    if (!desktop::offscreenAvailable()) return;
+    std::string error;
+    context_ = desktop::OffscreenContext::create(error);
+    if (!context_) return;
+    target_ = std::make_unique<gl::Framebuffer>();
+    renderer_ = std::make_unique<gl::GlRenderer>();
+    if (!target_->ensure(kWidth, kHeight) || !renderer_->init(error)) {
+      renderer_.reset();
+      return;
+    }
+    renderer_->setTarget(target_->id(), kWidth, kHeight);
+  }
+  ~View() {
+    if (renderer_) renderer_->shutdown();
+  }
+  bool available() const { return renderer_ != nullptr; }
+
+  // The spread of brightness over the 3D view: 0 for a uniform (black) picture.
+  int spread(World& w, const std::string& keepAs) {
+    gl::SceneFrame frame;
+    gl::collectScene(w, frame);
+    renderer_->clearTarget();
+    renderer_->drawScene(frame);
+    const std::vector<uint8_t> px = gl::readTargetPixels(target_->id(), kWidth, kHeight);
+    if (const char* dir = std::getenv("FARM_KEEP_SHOTS")) {
+      std::string error;
+      desktop::writePng(std::string(dir) + "/" + keepAs + ".png", kWidth, kHeight, px, error);
+    }
+    int lo = 255, hi = 0;
+    for (size_t i = 0; i + 3 < px.size(); i += 4) {
+      const int y = (px[i] * 3 + px[i + 1] * 6 + px[i + 2]) / 10;
+      lo = std::min(lo, y);
+      hi = std::max(hi, y);
+    }
+    return hi - lo;
+  }
+
+ private:
+  static constexpr int kWidth = 320, kHeight = 180;
+  std::unique_ptr<desktop::OffscreenContext> context_;
+  std::unique_ptr<gl::Framebuffer> target_;
+  std::unique_ptr<gl::GlRenderer> renderer_;
+};
+
+// The camera that ends on top of the picture: the enabled one of the highest depth.
+Camera* shownCamera(World& w) {
+  Camera* top = nullptr;
+  for (Camera* c : RenderWorld::of(w).camerasInDrawOrder())
+    if (c->isActiveAndEnabled()) top = c;
+  return top;
+}
+
+bool inside(const Transform& t, const GameObject& root) {
+  for (const Transform* p = &t; p; p = p->parent())
+    if (&p->gameObject() == &root) return true;
+  return false;
+}
+
+// Every vehicle the shop can have chosen drives the level home while the driver presses
+// every control a player has: each press leaves a picture that is not uniform, from a
+// camera that is in the driven vehicle or follows it.
+TEST(TrailerLevelPlay, EveryVehicleCompletesItWhilePressingEveryControl) {
+  const std::string camera = "Canvas/Controls/Camera", view = "Canvas/Controls/View",
+                    light = "Canvas/Controls/LightButton", pause = "Canvas/Controls/Pause",
+                    resume = "Canvas/PauseDialog/Resume";
+  const std::vector<std::string> presses = {view, view, camera, camera, camera, camera, camera, light, light, pause, resume};
+  View screen;
   for (int car = 0; car < 6; ++car) {
     SCOPED_TRACE("myCar " + std::to_string(car));
     PlayWorld p(car);
     TrailerDriver driver;
+    driver.presses = presses;
+    GameObject* vehicle = nullptr;
+    int n = 0;
+    driver.afterPress = [&](World& w, const std::string& button) {
+      ++n;
+      SCOPED_TRACE("press " + std::to_string(n) + " " + button);
+      vehicle = w.findWithTag("Player");
+      ASSERT_NE(vehicle, nullptr);
+      Camera* shown = shownCamera(w);
+      ASSERT_NE(shown, nullptr) << "no camera on: a black view";
+      auto* views = vehicle->getComponent<game::VehicleViews>();
+      ASSERT_NE(views, nullptr);
+      GameObject& main = p.at("Main Camera");
+      // Which view each press gives: view, view, then the camera's five, back where it began.
+      const bool cab = n == 1 || n == 6;
+      if (cab) {
+        EXPECT_EQ(shown, views->insideCam.get());
+      } else {
+        EXPECT_EQ(&shown->gameObject(), &main);
+        Transform* followed = nullptr;
+        for (auto* f : main.getComponents<VehicleCameraController>())
+          if (f->enabled()) followed = f->target.get();
+        for (auto* f : main.getComponents<SmoothFollowCamera>())
+          if (f->enabled()) followed = f->target.get();
+        ASSERT_NE(followed, nullptr);
+        EXPECT_TRUE(inside(*followed, *vehicle)) << "the camera follows " << followed->gameObject().path();
+        EXPECT_LT(glm::distance(main.transform().position(), vehicle->transform().position()), 30);
+      }
+      if (n >= 3 && n <= 5)
+        EXPECT_NEAR(views->pivot->localEulerAngles().y, 90.0f * static_cast<float>(n - 2), 0.01f);
+      const bool lit = n == 8;
+      if (n == 8 || n == 9) {
+        EXPECT_EQ(p.at("Lights").activeSelf(), !lit);
+        for (Light* l : vehicle->getComponentsInChildren<Light>()) EXPECT_EQ(l->enabled(), lit) << l->gameObject().path();
+      }
+      EXPECT_EQ(game::GameController::IsGamePaused, n == 10);
+      if (screen.available())
+        EXPECT_GT(screen.spread(w, "car" + std::to_string(car) + "_press" + std::to_string(n)), 40)
+            << "a uniform picture";
+    };
     const LevelOutcome r = drivers::playLevel(p.world, 0, &driver);
     ASSERT_TRUE(r.completed()) << drivers::describe(r);
+    EXPECT_EQ(driver.pressesDone(), presses.size());
+    EXPECT_EQ(n, static_cast<int>(presses.size()));
     EXPECT_LT(r.seconds, game::GameController::TimerPerlevel[0]);
     // What the success leaves in a fresh store, and the dialog showing the stored time.
     EXPECT_EQ(p.store->getInt("Score", 0), 1000);
@@ -29,6 +165,57 @@ TEST(TrailerLevelPlay, TheScriptedDriverCompletesItWithEveryVehicle) {
     EXPECT_EQ(p.at("Canvas/ResultDialog/Time").getComponent<ui::Text>()->text, std::to_string(seconds) + " Sec");
     EXPECT_NEAR(seconds, r.seconds, 1.0);
     EXPECT_EQ(p.plays("Sounds/win"), 1);
+    EXPECT_TRUE(p.faults().empty()) << p.faults().front();
+  }
+}
+
+// The spot opens only at the end of the route: a tractor standing in the bay from the
+// start is no win and fills no gauge.
+TEST(TrailerLevelPlay, ATractorInTheBayFromTheStartIsNoWin) {
+  PlayWorld p(0);
+  ASSERT_TRUE(p.world.loadSceneNow(3));
+  GameObject& spot = p.at("ParkingSpot");
+  EXPECT_FALSE(spot.getComponent<BoxCollider>()->enabled()) << "shipped closed";
+  GameObject& tractor = p.at("Vehicles/Tractor Red");
+  tractor.transform().setPosition(spot.transform().position() + Vec3(0, -0.5f, 2));
+  const LevelOutcome r = drivers::runLevel(p.world, nullptr, 60 * 60);
+  EXPECT_EQ(r.result, 0) << drivers::describe(r);
+  EXPECT_TRUE(p.log.eventsOf("result").empty());
+  auto* parking = spot.getComponent<game::TrailerParking>();
+  EXPECT_FALSE(parking->parked);
+  EXPECT_EQ(parking->parkingimage->fillAmount(), 0);
+  EXPECT_LT(glm::distance(tractor.transform().position(), spot.transform().position()), 6) << "the tractor left the bay";
+  EXPECT_TRUE(p.faults().empty()) << p.faults().front();
+}
+
+// Whatever view is on when the trailer couples, the hitch turns the follow camera of "Main
+// Camera" (not whichever camera the engine would call main) and the route starts.
+TEST(TrailerLevelPlay, HitchingFromTheInsideViewOrAfterTheFourthCameraPressStartsTheRoute) {
+  const std::string camera = "Canvas/Controls/Camera", view = "Canvas/Controls/View";
+  const std::vector<std::pair<const char*, std::vector<std::string>>> cases = {
+      {"inside view", {view}}, {"fourth camera press", {camera, camera, camera, camera}}};
+  for (const auto& [name, presses] : cases) {
+    SCOPED_TRACE(name);
+    PlayWorld p(0);
+    ASSERT_TRUE(p.world.loadSceneNow(3));
+    TrailerDriver driver;
+    for (int f = 0; f < 60 * 20 && !game::GameController::isstarted; ++f) p.world.runFrame(1.0 / 60);
+    ASSERT_TRUE(game::GameController::isstarted);
+    for (const std::string& b : presses) {
+      std::string error;
+      ASSERT_TRUE(ui::tap(p.world, b, &error)) << error;
+      p.world.runFrame(1.0 / 60);
+    }
+    GameObject& tractor = p.at("Vehicles/Tractor Red");
+    for (int f = 0; f < 60 * 30 && !tractor.getComponent<CharacterJoint>(); ++f) {
+      driver.step(p.world);
+      p.world.runFrame(1.0 / 60);
+    }
+    ASSERT_NE(tractor.getComponent<CharacterJoint>(), nullptr) << driver.failure();
+    p.world.runFrame(1.0 / 60);
+    EXPECT_TRUE(p.at("Route").activeInHierarchy());
+    EXPECT_TRUE(tractor.getComponent<game::WayPointChange>()->enabled());
+    EXPECT_EQ(p.at("Main Camera").getComponent<VehicleCameraController>()->followDistance, 14);
     EXPECT_TRUE(p.faults().empty()) << p.faults().front();
   }
 }
@@ -52,6 +239,10 @@ TEST(TrailerLevelPlay, RollingOnTheSteepBankEndsTheLevelWithACrash) {
   EXPECT_EQ(p.plays("Sounds/crash"), 1);
   EXPECT_LT(p.at("Vehicles/Tractor Red").transform().up().y, 0.5f) << "the tractor is not over";
   EXPECT_EQ(p.store->getInt("Score", 0), 0);
+  // The dialog says which guarded part touched what.
+  const std::string cause = causeShown(p);
+  EXPECT_EQ(cause.rfind("Crash: the ", 0), 0u) << cause;
+  EXPECT_NE(cause.find("guard of the tractor red touched the "), std::string::npos) << cause;
 }
 
 TEST(TrailerLevelPlay, StandingStillEndsItAtTheLimit) {
@@ -63,6 +254,7 @@ TEST(TrailerLevelPlay, StandingStillEndsItAtTheLimit) {
   EXPECT_EQ(p.plays("Sounds/crash"), 0);
   EXPECT_EQ(p.store->getInt("Score", 0), 0);
   EXPECT_EQ(p.store->getInt("levels", 0), 0);
+  EXPECT_EQ(causeShown(p), "Time is up");
 }
 
 }  // namespace

@@ -29,8 +29,12 @@ struct Garage {
   VehicleCameraController* vcc = nullptr;
   SmoothFollowCamera* smooth = nullptr;
   GameObject* editorTarget = nullptr;
+  CameraScript* script = nullptr;
+  CameraControl* control = nullptr;
 
-  Garage(std::optional<int> myCar, bool smoothOn) {
+  // `views`: each vehicle carries a pivot and a cab camera, and the scene has the camera
+  // and view buttons, wired to nothing of any vehicle.
+  Garage(std::optional<int> myCar, bool smoothOn, bool views = false) {
     test::registerAllTypes();
     PrefStore& store = world.add(PrefStore::openInMemory());
     if (myCar) store.setInt("myCar", *myCar);
@@ -63,12 +67,27 @@ struct Garage {
       } else {
         sel.trailers.emplace_back();
       }
-      if (i >= 4) {
+      if (i >= 4 || views) {
         GameObject& p = world.createObject("Pivot " + std::to_string(i), &v.transform());
         pivots.push_back(&p);
-        sel.vehiclePivots.resize(6);
-        sel.vehiclePivots[static_cast<size_t>(i)] = &p;
+        if (i >= 4) {
+          sel.vehiclePivots.resize(6);
+          sel.vehiclePivots[static_cast<size_t>(i)] = &p;
+        }
+        if (views) {
+          auto& cab = world.createObject("Cab " + std::to_string(i), &v.transform()).addComponent<Camera>();
+          cab.setEnabled(false);
+          auto& vv = v.addComponent<game::VehicleViews>();
+          vv.pivot = &p.transform();
+          vv.insideCam = &cab;
+        }
       }
+    }
+    if (views) {
+      script = &world.createObject("Camera Button").addComponent<CameraScript>();
+      script->totalcameras = {Ref<Camera>(), cam.getComponent<Camera>()};
+      control = &world.createObject("View Button").addComponent<CameraControl>();
+      control->mainCam = cam.getComponent<Camera>();
     }
     world.runFrame(test::kFrame);
   }
@@ -111,6 +130,26 @@ TEST(VehicleActivation, RowsByStoredChoice) {
       Transform* other = vcc ? g.smooth->target.get() : g.vcc->target.get();
       EXPECT_EQ(other, &g.editorTarget->transform()) << c.name;
     }
+  }
+}
+
+// The buttons serve the vehicle being driven, and its pivot is what the camera follows, so
+// the camera button's headings turn the view round it.
+TEST(VehicleActivation, TheChosenVehicleGetsTheButtonsAndIsFollowedByItsPivot) {
+  for (int car : {0, 3, 5}) {
+    SCOPED_TRACE("myCar " + std::to_string(car));
+    Garage g(car, car == 5, true);
+    const std::string n = std::to_string(car);
+    Transform* followed = car == 5 ? g.smooth->target.get() : g.vcc->target.get();
+    ASSERT_NE(followed, nullptr);
+    EXPECT_EQ(followed->gameObject().name(), "Pivot " + n);
+    ASSERT_NE(g.script->pivot.get(), nullptr);
+    EXPECT_EQ(g.script->pivot->gameObject().name(), "Pivot " + n);
+    ASSERT_EQ(g.script->totalcameras.size(), 2u);
+    EXPECT_EQ(g.script->totalcameras[0]->gameObject().name(), "Cab " + n);
+    EXPECT_EQ(g.script->totalcameras[1]->gameObject().name(), "Main Camera") << "the outside camera stays";
+    EXPECT_EQ(g.control->innerCam->gameObject().name(), "Cab " + n);
+    EXPECT_EQ(g.control->mainCam->gameObject().name(), "Main Camera");
   }
 }
 

@@ -1,6 +1,8 @@
 // Where the thumbs go: the steering wheel and the pedals of the yard's control panel at a
 // 16:9 screen and a wide phone, laid out (headless), and drawn (in a window, under a display).
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <stb/stb_image.h>
 #include <unistd.h>
 
@@ -46,7 +48,7 @@ TEST(VehicleYardLayout, WheelBottomLeftPedalsBottomRightAndNothingInTheWheelsAre
     const game::Rotation& rot = *y.at("Vehicles/Tractor Red").getComponent<game::Rotation>();
     const Rect area{rot.steeringRect2.x, H - rot.steeringRect2.y - rot.steeringRect2.height, rot.steeringRect2.width,
                     rot.steeringRect2.height};
-    for (const char* b : {"Race", "Reverse", "HandBrake", "Camera", "View", "Lights", "Pause"}) {
+    for (const char* b : {"Race", "Reverse", "HandBrake", "Camera", "View", "LightButton", "Pause"}) {
       const Rect r = panelRect(y, b);
       EXPECT_FALSE(overlaps(r, area)) << b << " sits in the wheel's touch area";
       // A thumb is about a fifth of a phone's height across.
@@ -69,6 +71,8 @@ TEST(VehicleYardLayout, EveryDesktopShortcutFindsItsButtonOnThePanel) {
   YardWorld y(0);
   y.frames(1);
   for (const desktop::Shortcut& s : app::controlShortcuts()) {
+    // Sub-panels (the excavator's bars, its dumper's pedals) are the excavator scenes' own.
+    if (std::count(s.paths.front().begin(), s.paths.front().end(), '/') > 2) continue;
     GameObject* o = y.world.findByPath(s.paths.front());
     ASSERT_NE(o, nullptr) << s.hint << ": " << s.paths.front();
     EXPECT_NE(o->getComponent<ui::Button>(), nullptr) << s.paths.front();

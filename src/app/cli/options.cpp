@@ -84,6 +84,14 @@ const std::vector<Flag>& table() {
          o.platform = v;
          return std::string();
        }},
+      {"--ads", "PLAN",
+       "what the phone's ad networks do: fill (default), none, or items such as "
+       "admob=fail,audience=ok,video=none,chartboost=ok,startapp=decline,latency=60,autoclose=90",
+       [](Options& o, const std::string& v) {
+         std::string error;
+         o.ads = adnet::parsePlan(v, error);
+         return o.ads ? std::string() : "--ads: " + error;
+       }},
       {"--input", "FILE", "apply the scripted actions of FILE (JSON) at the frames they name",
        [](Options& o, const std::string& v) {
          o.input = v;
@@ -95,7 +103,7 @@ const std::vector<Flag>& table() {
        [](Options& o, const std::string&) { o.dumpPrefs = true; return std::string(); }},
       {"--check-scenes", nullptr, "validate every scene of the build and exit",
        [](Options& o, const std::string&) { o.checkScenes = true; return std::string(); }},
-      {"--autoplay", nullptr, "let the built-in drivers play (every level, or --level K; with --screenshot or --bench render, in the window)",
+      {"--autoplay", nullptr, "let the built-in drivers play (the whole game from the main menu, or --level K; with --screenshot or --bench render, in the window)",
        [](Options& o, const std::string&) { o.autoplay = true; return std::string(); }},
       {"--screenshot", "FILE", "render --frames N frames (default 1) and write the last as PNG",
        [](Options& o, const std::string& v) {
@@ -127,6 +135,7 @@ const std::vector<Flag>& table() {
 
 std::string checkCombinations(const Options& o) {
   if (o.level && o.scene) return "--level and --scene both choose the first scene: give one";
+  if (o.ads && o.platform != "android") return "--ads plans the phone's ad networks: add --platform android";
   if (o.screenshot && o.headless) return "--screenshot renders, so it cannot go with --headless";
   if (o.screenshot && o.frames && *o.frames < 1) return "--screenshot needs --frames 1 or more";
   const bool renderBench = o.bench && *o.bench == "render";

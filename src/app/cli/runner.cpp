@@ -7,9 +7,10 @@
 #include "app/cli/bench.h"
 #include "app/cli/setup.h"
 #include "drivers/autoplay.h"
+#include "drivers/frontend_driver.h"
 #include "engine/vehicles/proving_ground.h"
 #include "engine/platform/desktop.h"
-#include "engine/platform/settings.h"
+#include "engine/prefs/settings.h"
 #include "ads/adstest.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
@@ -22,8 +23,8 @@ namespace {
 
 constexpr double kHeadlessFrame = 1.0 / 60.0;
 
-// The first scene: --scene (index or name), --level (index + 3), else level 0 of the game's
-// own build (until the main menu exists) or build index 0 of another build.
+// The first scene: --scene (index or name), --level (index + 3), else build index 0 (the
+// main menu of the game's own build).
 int firstScene(const Options& o, const SceneSource& scenes, std::ostream& err) {
   if (o.level) return *o.level + 3;
   if (o.scene) {
@@ -34,44 +35,43 @@ int firstScene(const Options& o, const SceneSource& scenes, std::ostream& err) {
     if (i < 0) err << "farm: no scene named \"" << *o.scene << "\" in the build\n";
     return i;
   }
-  return o.buildGiven ? 0 : 3;
+  return 0;
 }
 
-// --autoplay: the built-in drivers play --level K, or every level that has a driver, on
-// the phone's touch path (the drivers' fingers need it).
-int runAutoplay(const Options& given, std::ostream& out, std::ostream& err) {
-  Options o = given;
-  o.platform = "android";
+// A row of the --autoplay table.
+std::string tableRow(const drivers::LevelOutcome& r) {
+  char row[96];
+  std::snprintf(row, sizeof row, "%-6d %-10s %.1f s", r.level, r.completed() ? "completed" : ("result " + std::to_string(r.result)).c_str(), r.seconds);
+  return row + (r.error.empty() ? "" : "  (" + r.error + ")");
+}
+
+// --autoplay: the built-in drivers play --level K directly, or, without it, the whole game
+// from the main menu through its buttons, with the store as it is and the platform's code
+// paths (their fingers press on every platform).
+int runAutoplay(const Options& o, std::ostream& out, std::ostream& err) {
   Log::setPrintEvents(o.logEvents);
   GameSetup game;
   if (!game.open(o, err)) return 1;
   World& world = game.world();
-  std::vector<int> levels;
-  if (o.level) {
-    levels.push_back(*o.level);
-  } else {
-    for (int k = 0; k + 3 < world.sceneSource()->sceneCount() && k < 10; ++k)
-      if (drivers::driverFor(k)) levels.push_back(k);
-  }
-  const bool table = !o.level;
-  if (table) out << "level  result     time\n";
   int code = 0;
-  for (int k : levels) {
-    std::unique_ptr<drivers::LevelDriver> driver = drivers::driverFor(k);
+  if (o.level) {
+    std::unique_ptr<drivers::LevelDriver> driver = drivers::driverFor(*o.level);
     if (!driver) {
-      err << "farm: level " << k << " has no driver\n";
+      err << "farm: level " << *o.level << " has no driver\n";
       code = 1;
-      continue;
-    }
-    const drivers::LevelOutcome r = drivers::playLevel(world, k, driver.get(), o.frames.value_or(-1));
-    if (!r.completed()) code = 1;
-    if (!table) {
+    } else {
+      const drivers::LevelOutcome r = drivers::playLevel(world, *o.level, driver.get(), o.frames.value_or(-1));
+      if (!r.completed()) code = 1;
       out << drivers::describe(r) << "\n";
-      continue;
     }
-    char row[96];
-    std::snprintf(row, sizeof row, "%-6d %-10s %.1f s", k, r.completed() ? "completed" : ("result " + std::to_string(r.result)).c_str(), r.seconds);
-    out << row << (r.error.empty() ? "" : "  (" + r.error + ")") << "\n";
+  } else {
+    drivers::FrontEndDriver player;
+    const drivers::FrontEndRun run = player.run(world, o.frames.value_or(-1));
+    out << "level  result     time\n";
+    for (const drivers::LevelOutcome& r : run.levels) out << tableRow(r) << "\n";
+    if (!run.error.empty()) err << "farm: autoplay stopped: " << run.error << "\n";
+    if (run.levels.empty() && run.error.empty()) err << "farm: autoplay found no open level to play\n";
+    if (!run.ok() || run.levels.empty()) code = 1;
   }
   if (PrefStore* prefs = world.get<PrefStore>()) {
     prefs->flush();
@@ -80,20 +80,18 @@ int runAutoplay(const Options& given, std::ostream& out, std::ostream& err) {
   return code;
 }
 
-desktop::Options desktopOptions(const Options& o) {
+// The window's start from the flags, else the settings.
+desktop::Options desktopOptions(const Options& o, const Settings& settings) {
   desktop::Options d;
   d.width = o.width;
   d.height = o.height;
-  d.fullscreen = o.fullscreen;
+  d.fullscreen = o.fullscreen || settings.fullscreen;
   d.fixedDt = o.fixedDt || o.screenshot.has_value();
   d.screenshot = o.screenshot;
   if (o.screenshot) d.frames = o.frames.value_or(1);
   else d.maxFrames = o.frames.value_or(0);
   d.shortcuts = controlShortcuts();
-  if (!o.quality || !desktop::qualityFromName(*o.quality, d.quality)) {
-    const std::filesystem::path file = o.dataDir ? *o.dataDir / "settings.json" : desktop::defaultSettingsFile();
-    d.quality = desktop::loadSettings(file).quality;
-  }
+  if (!o.quality || !qualityFromName(*o.quality, d.quality)) d.quality = settings.quality;
   return d;
 }
 
@@ -116,7 +114,7 @@ int run(const Options& o, std::ostream& out, std::ostream& err) {
   if (o.provingGround) return runProvingGround(out);
   // With --scene or --level the render bench draws that scene; else its built-in one.
   if (o.bench == "render" && !o.scene && !o.level)
-    return desktop::runRenderBench(desktopOptions(o), o.frames.value_or(600), out);
+    return desktop::runRenderBench(desktopOptions(o, loadSettings(settingsFileFor(o))), o.frames.value_or(600), out);
   if (o.bench == "physics") return benchPhysics(o.frames.value_or(3000), out);
   if (o.bench == "frame") return benchFrame(o, out, err);
   if (o.autoplay && o.headless) return runAutoplay(o, out, err);
@@ -138,9 +136,7 @@ int run(const Options& o, std::ostream& out, std::ostream& err) {
   }
 
   GameSetup game;
-  Options play = o;
-  if (o.autoplay) play.platform = "android";  // the driver's fingers take the touch path
-  if (!game.open(play, err)) return 1;
+  if (!game.open(o, err)) return 1;
   World& world = game.world();
   if (o.autoplay) world.add(std::make_unique<drivers::DriverPlayer>(drivers::driverFor(*o.level)));
   ui::ScriptPlayer* player = script ? &world.add(std::make_unique<ui::ScriptPlayer>(std::move(*script))) : nullptr;
@@ -157,14 +153,14 @@ int run(const Options& o, std::ostream& out, std::ostream& err) {
       // have left behind (before any of its behaviours starts).
       if (!game::adstest::Instance()) game::createAdFacade(world);
       if (o.bench == "render") {
-        code = desktop::runRenderBench(world, desktopOptions(o), o.frames.value_or(600), out);
+        code = desktop::runRenderBench(world, desktopOptions(o, SettingsService::of(world).settings()), o.frames.value_or(600), out);
       } else if (o.headless) {
         for (long long f = 0; frames < 0 || f < frames; ++f) {
           world.runFrame(kHeadlessFrame);
           if (world.application().quitRequested()) break;
         }
       } else {
-        code = desktop::runDesktop(world, desktopOptions(o));
+        code = desktop::runDesktop(world, desktopOptions(o, SettingsService::of(world).settings()));
       }
     }
   }

@@ -4,6 +4,7 @@
 #include <ostream>
 
 #include "ads/adstest.h"
+#include "engine/adnet/adnet.h"
 #include "engine/anim/animation.h"
 #include "engine/assets/assets.h"
 #include "engine/audio/audio.h"
@@ -13,12 +14,16 @@
 #include "engine/core/register.h"
 #include "engine/physics/physics.h"
 #include "engine/prefs/pref_store.h"
+#include "engine/prefs/settings.h"
 #include "engine/render/gui.h"
 #include "engine/render/render.h"
 #include "engine/scene/scenes.h"
 #include "engine/ui/ui.h"
 #include "engine/vehicles/vehicles.h"
+#include "frontend/register.h"
 #include "level/register.h"
+#include "frontend/help.h"
+#include "missions/excavator.h"
 #include "missions/load_animal.h"
 #include "missions/play_level.h"
 #include "missions/route_without_trailer.h"
@@ -29,6 +34,23 @@
 namespace farm::app {
 namespace {
 
+// The sound side of the settings: the mixer's master volume follows them from the first
+// frame on (the window and the renderer apply theirs in the desktop loop).
+class SettingsApplier final : public Subsystem {
+ public:
+  void beginFrame(World& w) override {
+    const SettingsService& s = SettingsService::of(w);
+    if (applied_ && seen_ == s.revision()) return;
+    applied_ = true;
+    seen_ = s.revision();
+    Audio::of(w).setMasterVolume(s.settings().masterVolume);
+  }
+
+ private:
+  bool applied_ = false;
+  std::uint64_t seen_ = 0;
+};
+
 // Asset kinds every World of the game has (loading and checking scenes alike).
 void installResources(World& world) {
   ui::registerUiResources(world.resources());
@@ -36,18 +58,52 @@ void installResources(World& world) {
   registerAssetResources(world.resources());
 }
 
-// Build files named relative to the working folder, else to the source tree the game was
-// built from, so `farm` runs from anywhere in a checkout.
+// The installed game's data folder: <prefix>/share/farm beside <prefix>/bin/farm.
+std::filesystem::path installedDataDir() {
+#ifdef FARM_INSTALL_DATADIR
+  std::error_code ec;
+  const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) return {};
+  const std::filesystem::path data(FARM_INSTALL_DATADIR);
+  return (data.is_absolute() ? data : exe.parent_path().parent_path() / data) / "farm";
+#else
+  return {};
+#endif
+}
+
+// Build files named relative to the working folder, else to the installed data folder, else
+// to the source tree the game was built from, so `farm` runs from anywhere, installed or in
+// a checkout. A build given by flag is taken as named.
 std::filesystem::path resolveBuild(const Options& o) {
-  if (o.build.is_absolute() || std::filesystem::exists(o.build)) return o.build;
+  if (o.build.is_absolute() || std::filesystem::exists(o.build) || o.buildGiven) return o.build;
+  if (const auto installed = installedDataDir(); !installed.empty() && std::filesystem::exists(installed / o.build))
+    return installed / o.build;
 #ifdef FARM_ASSET_ROOT
   const std::filesystem::path fromRoot = std::filesystem::path(FARM_ASSET_ROOT) / o.build;
-  if (!o.buildGiven && std::filesystem::exists(fromRoot)) return fromRoot;
+  if (std::filesystem::exists(fromRoot)) return fromRoot;
 #endif
   return o.build;
 }
 
 }  // namespace
+
+void installAdNetworks(World& w, const Options& o, const std::filesystem::path& build) {
+  // The ids are a setting of the build, beside its scenes: assets/ads.json.
+  const std::filesystem::path ids = build.parent_path().parent_path() / "ads.json";
+  game::AdSettings settings;
+  std::string error;
+  if (std::filesystem::exists(ids) && !game::loadAdSettings(ids.string(), settings, error))
+    Log::warning(error + "; the ad networks get empty ids");
+  game::setBuildAdSettings(settings);
+  if (o.platform != "android") {
+    adnet::AdNetworks::of(w);
+    return;
+  }
+  adnet::Plan plan = o.ads.value_or(adnet::Plan{});
+  // Headless nobody is there to press close; a window waits for the player.
+  if (!plan.autoclose) plan.autoclose = o.headless ? 90 : 0;
+  adnet::AdNetworks::simulate(w, plan);
+}
 
 std::vector<desktop::Shortcut> controlShortcuts() {
   // The first path active in the scene takes the press; scenes without a control panel
@@ -58,8 +114,22 @@ std::vector<desktop::Shortcut> controlShortcuts() {
       {"Space", {"Space"}, {"A"}, {"Canvas/Controls/HandBrake"}},
       {"C", {"C"}, {"Y"}, {"Canvas/Controls/Camera"}},
       {"V", {"V"}, {"X"}, {"Canvas/Controls/View"}},
-      {"L", {"L"}, {"B"}, {"Canvas/Controls/Lights"}},
+      {"L", {"L"}, {"B"}, {"Canvas/Controls/LightButton"}},
       {"P", {"P", "Escape"}, {"Start"}, {"Canvas/Controls/Pause", "Canvas/PauseButton", "Canvas/Hud/PauseButton"}},
+      // The excavator's drag bars, and the pedals of the dumper it loads.
+      {"Q/E", {"Q"}, {"LeftShoulder"}, {"Canvas/Controls/Excavator/Body"}, 0},
+      {"", {"E"}, {"RightShoulder"}, {"Canvas/Controls/Excavator/Body"}, 1},
+      {"R/F", {"R"}, {"Y"}, {"Canvas/Controls/Excavator/Boom"}, 0},
+      {"", {"F"}, {"A"}, {"Canvas/Controls/Excavator/Boom"}, 1},
+      {"T/G", {"T"}, {"X"}, {"Canvas/Controls/Excavator/Arm"}, 0},
+      {"", {"G"}, {"B"}, {"Canvas/Controls/Excavator/Arm"}, 1},
+      {"Y/H", {"Y"}, {"DpadUp"}, {"Canvas/Controls/Excavator/Bucket"}, 0},
+      {"", {"H"}, {"DpadDown"}, {"Canvas/Controls/Excavator/Bucket"}, 1},
+      {"W/S", {"Up", "W"}, {"RightTrigger"}, {"Canvas/Controls/Excavator/Throttle"}, 1},
+      {"", {"Down", "S"}, {"LeftTrigger"}, {"Canvas/Controls/Excavator/Throttle"}, 0},
+      {"W", {"Up", "W"}, {"RightTrigger"}, {"Canvas/Controls/Dumper/Race"}},
+      {"S", {"Down", "S"}, {"LeftTrigger"}, {"Canvas/Controls/Dumper/Reverse"}},
+      {"Space", {"Space"}, {"A"}, {"Canvas/Controls/Dumper/HandBrake"}},
   };
 }
 
@@ -83,10 +153,17 @@ void registerAllTypes() {
   game::registerParkingTypes(r);
   game::registerRouteWithoutTrailerTypes(r);
   game::registerPlayLevelTypes(r);
+  game::registerFrontendTypes(r);
+  game::registerExcavatorTypes(r);
+  game::registerHelpTypes(r);
   game::registerLoadAnimalTypes(r);
 }
 
 std::filesystem::path dataDirFor(const Options& o) { return o.dataDir ? *o.dataDir : defaultDataDir(); }
+
+std::filesystem::path settingsFileFor(const Options& o) {
+  return o.dataDir ? *o.dataDir / "settings.json" : defaultSettingsFile();
+}
 
 GameSetup::GameSetup() = default;
 GameSetup::~GameSetup() {
@@ -109,6 +186,8 @@ bool GameSetup::open(const Options& o, std::ostream& err) {
   w.application().setPlatform(o.platform == "android" ? PlatformCode::Android : PlatformCode::DesktopEditor);
   w.application().setLaunchesOpener(!o.headless);
   installGame(w, PrefStore::open(prefsFile(dataDirFor(o))));
+  SettingsService::of(w).open(settingsFileFor(o));
+  installAdNetworks(w, o, resolveBuild(o));
   w.setSceneSource(scenes_.get());
   return true;
 }
@@ -119,6 +198,8 @@ PrefStore& installGame(World& w, std::unique_ptr<PrefStore> store) {
   // what is drawn, and the store (which flushes at the end of the frame).
   ui::installUi(w);
   Physics::of(w);
+  SettingsService::of(w);
+  w.add(std::make_unique<SettingsApplier>());
   Audio::of(w);
   Animations::of(w);
   RenderWorld::of(w);

@@ -16,9 +16,13 @@ namespace farm::app {
 
 // Where the game's files live: --data-dir, else the XDG data folder.
 std::filesystem::path dataDirFor(const Options& o);
+// The settings file: <--data-dir>/settings.json, else the XDG config folder's.
+std::filesystem::path settingsFileFor(const Options& o);
 
 // The game's asset kinds and services, in frame order, on a fresh World, with `store` as
-// its progress store. GameSetup, the play-through tests and the drivers share it.
+// its progress store, and the settings (in memory until GameSetup opens their file) applied
+// to the mixer each frame they change. GameSetup, the play-through tests and the drivers
+// share it.
 PrefStore& installGame(World& w, std::unique_ptr<PrefStore> store);
 
 class GameSetup {
@@ -34,6 +38,10 @@ class GameSetup {
   std::unique_ptr<SceneSource> scenes_;
   std::unique_ptr<World> world_;
 };
+
+// The ad networks of the run: the desktop's, or with --platform android the simulated
+// phone's with the --ads plan; and the build's ad ids (ads.json beside the scenes folder).
+void installAdNetworks(World& w, const Options& o, const std::filesystem::path& build);
 
 // Keys and gamepad buttons that press the on-screen controls (through pointer events).
 std::vector<desktop::Shortcut> controlShortcuts();

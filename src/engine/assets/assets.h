@@ -28,6 +28,8 @@
 //   Dialogs/Frame                              400 x 260  dialog panel
 //   Dialogs/crashed, Dialogs/Success, Dialogs/GameOver, Dialogs/Pause   256 x 96 banners
 //   Help/Red, Help/Yellow, Help/Green          64 x 160   signal light: the lit lamp
+//   Help/Camera, Help/Throttle, Help/Swing, Help/Boom, Help/Arm, Help/Bucket
+//                                              128 x 128  the tutorial's instruction pictures
 //                                              differs by position (top, middle, bottom)
 //                                              and shape (disc, triangle, square)
 //   Arrows/Up, Arrows/Down, Arrows/Left, Arrows/Right, Arrows/Guide   64 x 64

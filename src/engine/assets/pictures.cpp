@@ -334,12 +334,157 @@ Picture arrow(std::string_view dir) {
   return c.picture();
 }
 
+// The tutorial's instruction pictures: the control to use, and on the excavator's side view
+// the part it moves, in yellow, with the way it goes.
+Picture helpPicture(std::string_view step) {
+  Canvas c(128, 128);
+  c.roundRect(2, 2, 124, 124, 16, {0.08f, 0.10f, 0.13f, 0.85f});
+  const Rgba grey{0.55f, 0.57f, 0.6f, 1}, hot{0.98f, 0.74f, 0.12f, 1};
+  if (step == "Camera") {
+    c.roundRect(30, 38, 68, 44, 8, kWhite);
+    c.roundRect(48, 29, 28, 13, 4, kWhite);
+    c.circle({64, 60}, 14, kShade);
+    c.circle({64, 60}, 8, kWhite);
+    for (int i = 0; i < 5; ++i) c.circle({32 + i * 16.0f, 100}, 5, hot);
+    return c.picture();
+  }
+  if (step == "Throttle") {
+    c.roundRect(54, 18, 20, 92, 8, grey);
+    c.roundRect(50, 52, 28, 24, 5, hot);
+    c.polygon({{64, 6}, {78, 20}, {50, 20}}, kWhite);
+    c.polygon({{64, 122}, {50, 108}, {78, 108}}, kWhite);
+    return c.picture();
+  }
+  // Side view, facing right: tracks, house, boom, arm, bucket.
+  const Vec2 foot{46, 74}, tip{86, 36}, wrist{102, 82};
+  auto col = [&](std::string_view part) { return step == part ? hot : grey; };
+  c.roundRect(14, 92, 64, 16, 8, grey);
+  c.roundRect(18, 62, 46, 28, 4, col("Swing"));
+  c.roundRect(22, 46, 20, 18, 3, col("Swing"));
+  c.line(foot, tip, 8, col("Boom"));
+  c.line(tip, wrist, 6, col("Arm"));
+  c.polygon({wrist + Vec2(-8, -4), wrist + Vec2(10, -2), wrist + Vec2(8, 16), wrist + Vec2(-6, 10)}, col("Bucket"));
+  if (step == "Swing") {
+    c.line({12, 30}, {60, 30}, 4, kWhite);
+    c.polygon({{4, 30}, {16, 22}, {16, 38}}, kWhite);
+    c.polygon({{68, 30}, {56, 22}, {56, 38}}, kWhite);
+  } else {
+    const Vec2 at = step == "Boom" ? Vec2(66, 40) : step == "Arm" ? Vec2(108, 52) : Vec2(116, 96);
+    c.line(at + Vec2(0, -18), at + Vec2(0, 18), 4, kWhite);
+    c.polygon({at + Vec2(0, -26), at + Vec2(8, -14), at + Vec2(-8, -14)}, kWhite);
+    c.polygon({at + Vec2(0, 26), at + Vec2(-8, 14), at + Vec2(8, 14)}, kWhite);
+  }
+  return c.picture();
+}
+
 Picture plain(int w, int h, float radius) {
   Canvas c(w, h);
   if (radius <= 0)
     c.fill(kWhite);
   else
     c.roundRect(0, 0, static_cast<float>(w), static_cast<float>(h), radius, kWhite);
+  return c.picture();
+}
+
+// ---------------------------------------------------------------- front-end screens
+// Drawn at twice the in-game buttons' size: the menus show them large, up to 4K.
+
+// Icons on a 192-pixel round button; shapes are laid out in a 96 grid and doubled.
+Picture menuIcon(std::string_view icon) {
+  constexpr float k = 2;
+  Canvas c(192, 192);
+  auto P = [](float x, float y) { return Vec2(x * k, y * k); };
+  c.circle(P(48, 48), 44 * k, kShade);
+  c.ring(P(48, 48), 42 * k, 4 * k, {1, 1, 1, 0.9f});
+  const Rgba gold{1, 0.82f, 0.15f, 1};
+  if (icon == "Shop") {  // a cart
+    c.line(P(20, 30), P(30, 30), 5 * k, kWhite);
+    c.polygon({P(30, 34), P(74, 34), P(68, 58), P(36, 58)}, kWhite);
+    c.circle(P(40, 68), 5 * k, kWhite);
+    c.circle(P(64, 68), 5 * k, kWhite);
+  } else if (icon == "Help") {  // a question mark
+    c.ring(P(48, 38), 12 * k, 7 * k, kWhite);
+    c.roundRect(30 * k, 38 * k, 18 * k, 14 * k, 0, kShade);  // open the ring's lower left
+    c.line(P(52, 48), P(48, 56), 7 * k, kWhite);
+    c.circle(P(48, 70), 5 * k, kWhite);
+  } else if (icon == "Rate") {
+    c.polygon(starPoints(P(48, 50), 30 * k, 13 * k), gold);
+  } else if (icon == "MoreApps") {  // four tiles
+    for (int i = 0; i < 2; ++i)
+      for (int j = 0; j < 2; ++j) c.roundRect((26 + 24 * i) * k, (26 + 24 * j) * k, 20 * k, 20 * k, 4 * k, kWhite);
+  } else if (icon == "Exit") {  // a door with an arrow out
+    c.roundRect(26 * k, 24 * k, 30 * k, 48 * k, 3 * k, kWhite);
+    c.roundRect(31 * k, 29 * k, 20 * k, 38 * k, 2 * k, kShade);
+    c.line(P(44, 48), P(66, 48), 7 * k, {1, 0.45f, 0.35f, 1});
+    c.polygon({P(62, 38), P(76, 48), P(62, 58)}, {1, 0.45f, 0.35f, 1});
+  } else if (icon == "Swap") {  // two arrows, one each way
+    c.line(P(26, 38), P(62, 38), 7 * k, kWhite);
+    c.polygon({P(60, 28), P(74, 38), P(60, 48)}, kWhite);
+    c.line(P(34, 58), P(70, 58), 7 * k, kWhite);
+    c.polygon({P(36, 48), P(22, 58), P(36, 68)}, kWhite);
+  } else if (icon == "Select") {  // a tick
+    c.line(P(28, 50), P(42, 64), 9 * k, {0.45f, 1, 0.5f, 1});
+    c.line(P(42, 64), P(70, 32), 9 * k, {0.45f, 1, 0.5f, 1});
+  } else if (icon == "Buy") {  // a coin
+    c.circle(P(48, 48), 24 * k, {0.85f, 0.55f, 0.05f, 1});
+    c.circle(P(48, 48), 19 * k, gold);
+    c.roundRect(44 * k, 34 * k, 8 * k, 28 * k, 3 * k, {0.85f, 0.55f, 0.05f, 1});
+  } else if (icon == "Left" || icon == "Right") {
+    const float d = icon == "Left" ? -1.0f : 1.0f;
+    c.polygon({P(48 - 12 * d, 26), P(48 + 16 * d, 48), P(48 - 12 * d, 70)}, kWhite);
+  }
+  return c.picture();
+}
+
+// A wide button: a rounded bar with a light rim, tinted by the Image's colour; the label is
+// the scene's text over it.
+Picture menuBar() {
+  Canvas c(512, 128);
+  c.roundRect(0, 0, 512, 128, 40, {0.05f, 0.08f, 0.14f, 0.55f});
+  c.roundRect(4, 4, 504, 116, 36, {1, 1, 1, 1});
+  c.roundRect(12, 12, 488, 104, 30, {0.82f, 0.86f, 0.90f, 1});
+  c.roundRect(12, 12, 488, 48, 24, {0.92f, 0.94f, 0.97f, 1});  // the shine on top
+  return c.picture();
+}
+
+// A level's tile: a framed card the level's number sits on.
+Picture levelTile() {
+  Canvas c(256, 256);
+  c.roundRect(0, 0, 256, 256, 36, {0.95f, 0.80f, 0.30f, 1});
+  c.roundRect(10, 10, 236, 236, 28, {0.12f, 0.30f, 0.16f, 1});
+  c.roundRect(18, 18, 220, 150, 22, {0.30f, 0.58f, 0.26f, 1});
+  for (int i = 0; i < 5; ++i)  // furrows of a field
+    c.line({34, 44 + 26.0f * i}, {222, 36 + 26.0f * i}, 6, {0.22f, 0.46f, 0.18f, 1});
+  return c.picture();
+}
+
+// The highlight around the tapped tile: a glowing rounded frame, clear inside.
+Picture levelHighlight() {
+  Canvas c(256, 256);
+  auto frame = [&](float inset, float thick, Rgba col) {
+    const Vec2 centre{128, 128}, half{128 - inset - 36, 128 - inset - 36};
+    c.shape(0, 0, 256, 256, [=](Vec2 p) {
+      const Vec2 q = glm::abs(p - centre) - half;
+      const float d = glm::length(glm::max(q, Vec2(0.0f))) + std::min(std::max(q.x, q.y), 0.0f) - 36;
+      return std::abs(d) - thick / 2;
+    }, col);
+  };
+  frame(8, 16, {1, 0.95f, 0.45f, 0.35f});
+  frame(10, 7, {1, 0.92f, 0.35f, 1});
+  return c.picture();
+}
+
+// A locked level's shade with the padlock in its lower right, so the level's number and
+// name stay readable beneath.
+Picture lockOverlay() {
+  Canvas c(256, 256);
+  c.roundRect(0, 0, 256, 256, 36, {0.04f, 0.05f, 0.08f, 0.5f});
+  const Vec2 o{188, 178};  // the padlock's body centre
+  c.circle(o + Vec2(0, -4), 54, {0.04f, 0.05f, 0.08f, 0.55f});
+  c.ring(o + Vec2(0, -30), 22, 11, {0.80f, 0.82f, 0.86f, 1});
+  c.roundRect(o.x - 38, o.y - 28, 76, 58, 10, {0.95f, 0.75f, 0.15f, 1});
+  c.circle(o + Vec2(0, -2), 9, kDark);
+  c.roundRect(o.x - 4, o.y - 2, 8, 20, 3.5f, kDark);
   return c.picture();
 }
 
@@ -452,6 +597,14 @@ const std::vector<Entry>& table() {
     add("Help/Green", 64, 160, [] { return signal(2); });
     for (const char* a : {"Up", "Down", "Left", "Right", "Guide"})
       add(std::string("Arrows/") + a, 64, 64, [a] { return arrow(a); });
+    for (const char* b : {"Shop", "Help", "Rate", "MoreApps", "Exit", "Swap", "Select", "Buy", "Left", "Right"})
+      add(std::string("Menu/") + b, 192, 192, [b] { return menuIcon(b); });
+    add("Menu/Bar", 512, 128, menuBar);
+    add("Menu/Tile", 256, 256, levelTile);
+    add("Menu/Highlight", 256, 256, levelHighlight);
+    add("Menu/Lock", 256, 256, lockOverlay);
+    for (const char* h : {"Camera", "Throttle", "Swing", "Boom", "Arm", "Bucket"})
+      add(std::string("Help/") + h, 128, 128, [h] { return helpPicture(h); });
     add("UI/White", 4, 4, [] { return plain(4, 4, 0); });
     add("UI/Panel", 64, 64, [] { return plain(64, 64, 14); });
     for (const char* g : {"Ground", "Grass", "Road", "Soil", "Sand", "Dirt"})

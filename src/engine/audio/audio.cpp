@@ -105,7 +105,9 @@ void Audio::record(const AudioSource& source, const AudioClip& clip, float volum
 
 void Audio::start(AudioSource& source, std::shared_ptr<AudioClip> clip, float scale, bool oneShot) {
   if (!oneShot) stopSource(source, true);
-  record(source, *clip, source.volume * scale, oneShot);
+  // The record is what a player hears: nothing with the master volume at 0. The voice still
+  // starts, so a loop is heard once the volume comes back up.
+  if (master_ > 0) record(source, *clip, source.volume * scale, oneShot);
   voices_.push_back({source.id(), std::move(clip), scale, 0.0, oneShot});
 }
 

@@ -122,6 +122,7 @@ class Audio final : public Subsystem {
   float masterVolume() const { return master_; }
   void setMasterVolume(float v);  // clamped to 0..1
 
+  // What was heard: plays started while the master volume is 0 are left out.
   const std::deque<PlayRecord>& plays() const { return plays_; }
   void clearPlays() { plays_.clear(); }
   const std::vector<Voice>& voices() const { return voices_; }

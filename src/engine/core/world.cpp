@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 
 #include "engine/core/log.h"
@@ -46,7 +47,16 @@ bool Application::openURL(std::string_view url) {
     Log::warning("could not start xdg-open for " + arg);
     return false;
   }
-  return true;  // the opener runs on its own; we do not wait for the browser
+  openers_.push_back(pid);
+  return true;
+}
+
+void Application::reapOpeners() {
+  std::erase_if(openers_, [](int pid) {
+    int status = 0;
+    const pid_t r = waitpid(pid, &status, WNOHANG);
+    return r == pid || (r < 0 && errno == ECHILD);
+  });
 }
 
 // ---------------------------------------------------------------- World
@@ -628,9 +638,18 @@ void World::runPhysics() {
   if (time_.stepAccumulator_ >= step) time_.stepAccumulator_ = 0;
 }
 
+void World::setSuspended(bool suspended) {
+  if (suspended == suspended_) return;
+  suspended_ = suspended;
+  Log::event("world", suspended ? "suspended" : "resumed");
+  for (size_t si = 0; si < services_.size(); ++si) services_[si].second->suspendChanged(*this, suspended);
+}
+
 void World::runFrame(double dt) {
   inFrame_ = true;
-  if (firstFrameOfScene_) {
+  if (suspended_) {
+    advanceClocks(0);
+  } else if (firstFrameOfScene_) {
     firstFrameOfScene_ = false;
     advanceClocks(0);
     time_.unscaledDelta_ = dt;
@@ -640,34 +659,39 @@ void World::runFrame(double dt) {
 
   for (size_t si = 0; si < services_.size(); ++si) services_[si].second->beginFrame(*this);
 
-  runPhysics();
+  // A suspension begun by a service above holds from here on.
+  if (!suspended_) {
+    runPhysics();
 
-  startPending();
-  for (size_t i = 0, n = behaviours_.size(); i < n && i < behaviours_.size(); ++i) {
-    Behaviour* b = behaviours_[i];
-    if (runnable(*b)) guarded(*b, [&] { b->update(); });
-  }
+    startPending();
+    for (size_t i = 0, n = behaviours_.size(); i < n && i < behaviours_.size(); ++i) {
+      Behaviour* b = behaviours_[i];
+      if (runnable(*b)) guarded(*b, [&] { b->update(); });
+    }
 
-  runDueCalls();
-  runRoutines();
+    runDueCalls();
+    runRoutines();
 
-  startPending();
-  for (size_t i = 0, n = behaviours_.size(); i < n && i < behaviours_.size(); ++i) {
-    Behaviour* b = behaviours_[i];
-    if (runnable(*b)) guarded(*b, [&] { b->lateUpdate(); });
+    startPending();
+    for (size_t i = 0, n = behaviours_.size(); i < n && i < behaviours_.size(); ++i) {
+      Behaviour* b = behaviours_[i];
+      if (runnable(*b)) guarded(*b, [&] { b->lateUpdate(); });
+    }
   }
   for (size_t si = 0; si < services_.size(); ++si) services_[si].second->lateUpdate(*this);
 
   for (size_t si = 0; si < services_.size(); ++si) services_[si].second->render(*this);
 
-  startPending();
+  if (!suspended_) startPending();
   for (size_t si = 0; si < services_.size(); ++si) services_[si].second->guiBegin(*this);
-  for (size_t i = 0, n = behaviours_.size(); i < n && i < behaviours_.size(); ++i) {
-    Behaviour* b = behaviours_[i];
-    if (runnable(*b)) guarded(*b, [&] { b->gui(); });
-  }
+  if (!suspended_)
+    for (size_t i = 0, n = behaviours_.size(); i < n && i < behaviours_.size(); ++i) {
+      Behaviour* b = behaviours_[i];
+      if (runnable(*b)) guarded(*b, [&] { b->gui(); });
+    }
   for (size_t si = 0; si < services_.size(); ++si) services_[si].second->guiEnd(*this);
 
+  app_.reapOpeners();
   const bool loaded = endFrame();
   inFrame_ = false;
   ++time_.frames_;

@@ -15,7 +15,11 @@
 // Pending starts run before each of 2, 3, 5 and 7 (and before any physics callback).
 //
 // Time: a global time scale; at 0 the scaled frame time is 0, no physics step runs and
-// delayed calls and routines stand still, while update and gui still run. Clocks are kept
+// delayed calls and routines stand still, while update and gui still run.
+// Suspension (a full-screen ad over the game, as a phone pauses the game's activity) stops
+// more: while suspended the clocks stand still (scaled and unscaled), and steps 2 to 5 and
+// the behaviours' gui do not run; subsystems still get every hook, so input, pointer events
+// on what covers the game, drawing and scene loads go on. Held pointers cancel when it begins. Clocks are kept
 // in double precision and handed out as floats where game code reads floats. The first
 // frame of a scene is frame 0 at time 0 of that scene's clock.
 //
@@ -90,7 +94,11 @@ class Application {
   void clearQuit() { quitRequested_ = false; }
   // Opens an http(s) or market address with the desktop's opener, as an argument vector
   // (never through a shell). Other schemes are refused. Returns whether it was handed over.
+  // The opener is waited for without blocking, once a frame (reapOpeners), so none is left
+  // a zombie.
   bool openURL(std::string_view url);
+  void reapOpeners();
+  size_t openersRunning() const { return openers_.size(); }
   // What openURL handed over (tests read it; the headless app does not launch anything).
   const std::vector<std::string>& openedURLs() const { return opened_; }
   void setLaunchesOpener(bool on) { launchOpener_ = on; }
@@ -100,6 +108,7 @@ class Application {
   bool quitRequested_ = false;
   bool launchOpener_ = false;
   std::vector<std::string> opened_;
+  std::vector<int> openers_;  // process ids not yet reaped
 };
 
 // An engine service with hooks into the frame (see the order above). All optional.
@@ -116,6 +125,8 @@ class Subsystem {
   // Before the old scene's objects are destroyed, and after the new one is made.
   virtual void sceneUnloading(World&) {}
   virtual void sceneLoaded(World&) {}
+  // The world was suspended or resumed (World::setSuspended).
+  virtual void suspendChanged(World&, bool suspended) { (void)suspended; }
 };
 
 // Where scenes come from: the build order and the scene files (engine/scene provides it).
@@ -125,6 +136,9 @@ class SceneSource {
   virtual int sceneCount() const = 0;
   virtual std::string sceneName(int buildIndex) const = 0;
   virtual int indexOf(std::string_view name) const = 0;  // -1 if none
+  // The file the build lists at this index ("" when the source has no files), so the game
+  // can tell a placeholder row from a built scene.
+  virtual std::string sceneFile(int buildIndex) const { (void)buildIndex; return {}; }
   // Creates the scene's objects in `world`; false (with errors logged) if it could not.
   virtual bool instantiate(World& world, int buildIndex) = 0;
 };
@@ -194,6 +208,9 @@ class World {
 
   // ---- the frame
   void runFrame(double dt);
+  // Takes effect for the rest of the frame; the clocks stop from the next frame on.
+  void setSuspended(bool suspended);
+  bool suspended() const { return suspended_; }
 
   // ---- calls between behaviours
   // Every behaviour on `target` with the method gets it (enabled or not); nothing when
@@ -281,6 +298,7 @@ class World {
   std::optional<int> pendingLoad_;
   bool firstFrameOfScene_ = true;
   bool inFrame_ = false;
+  bool suspended_ = false;
   int batchDepth_ = 0;
 
   std::vector<std::unique_ptr<GameObject>> objects_;

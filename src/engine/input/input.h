@@ -106,6 +106,10 @@ class Input final : public Subsystem {
 
   void beginFrame(World& world) override;
   void endFrame(World& world) override;
+  // Suspension lets go of everything, as losing focus does.
+  void suspendChanged(World&, bool suspended) override {
+    if (suspended) releaseAll();
+  }
 
  private:
   struct TouchState {

@@ -105,6 +105,7 @@ bool saveShot(const Options& o, unsigned fb, int w, int h) {
 // returns false when the run should stop before the next frame.
 struct LoopHooks {
   std::function<bool()> pump;
+  std::function<void(bool)> setFullscreen;  // none offscreen
   std::function<bool()> paused;
   std::function<void(int&, int&)> drawableSize;
   std::function<void()> present;
@@ -121,8 +122,17 @@ int runLoop(World& world, const Options& o, gl::GlRenderer& renderer, const Loop
   const double started = nowSeconds();
   bool wasPaused = false;
   long long ran = 0;
+  // Changes made while running (the settings screen, F11) apply at once; the options say
+  // where the run starts, so a --quality flag holds until the player picks another.
+  const SettingsService* settings = world.get<SettingsService>();
+  std::uint64_t seenRevision = settings ? settings->revision() : 0;
   while (true) {
     if (!hooks.pump()) break;
+    if (settings && settings->revision() != seenRevision) {
+      seenRevision = settings->revision();
+      renderer.setSettings(settingsFor(settings->settings().quality));
+      if (hooks.setFullscreen) hooks.setFullscreen(settings->settings().fullscreen);
+    }
     if (hooks.paused && hooks.paused() && !shot) {
       // Nothing of the game advances; wake now and then to look for the window coming back.
       wasPaused = true;
@@ -271,14 +281,24 @@ int runWindow(World& world, const Options& o) {
           }
         }
         if (e.type == SDL_KEYDOWN && e.key.keysym.scancode == SDL_SCANCODE_F11 && !e.key.repeat) {
+          // Through the settings, so the choice is kept and the settings screen shows it.
           const bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-          SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+          SettingsService& settings = SettingsService::of(world);
+          Settings next = settings.settings();
+          next.fullscreen = !full;
+          settings.set(next);
+          hooks.setFullscreen(!full);
         }
         if (!o.pauseWhenAway || !pause.paused()) bridge.handle(e);
       }
+      bridge.frame();
       return !quit;
     };
     hooks.paused = [&] { return o.pauseWhenAway && pause.paused(); };
+    hooks.setFullscreen = [&](bool full) {
+      const bool now = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+      if (now != full) SDL_SetWindowFullscreen(window, full ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    };
     hooks.drawableSize = [&](int& w, int& h) { SDL_GL_GetDrawableSize(window, &w, &h); };
     hooks.present = [&] { SDL_GL_SwapWindow(window); };
     rc = runLoop(world, o, *renderer, hooks);
@@ -290,23 +310,6 @@ int runWindow(World& world, const Options& o) {
 }
 
 }  // namespace
-
-bool qualityFromName(const std::string& name, Quality& out) {
-  if (name == "low") out = Quality::Low;
-  else if (name == "default") out = Quality::Default;
-  else if (name == "high") out = Quality::High;
-  else return false;
-  return true;
-}
-
-const char* qualityName(Quality q) {
-  switch (q) {
-    case Quality::Low: return "low";
-    case Quality::Default: return "default";
-    case Quality::High: return "high";
-  }
-  return "default";
-}
 
 bool displayAvailable() {
   for (const char* var : {"DISPLAY", "WAYLAND_DISPLAY"})

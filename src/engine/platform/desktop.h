@@ -15,17 +15,17 @@
 #include <string>
 #include <vector>
 
+#include "engine/prefs/settings.h"
+
 namespace farm {
 class World;
 }
 
 namespace farm::desktop {
 
-enum class Quality : int { Low = 0, Default = 1, High = 2 };
-
-// "low", "default", "high"; false for any other name.
-bool qualityFromName(const std::string& name, Quality& out);
-const char* qualityName(Quality q);
+using farm::Quality;
+using farm::qualityFromName;
+using farm::qualityName;
 
 // A key or gamepad control that presses an on-screen button through the same pointer
 // events a finger makes, held while the key is. The first of `paths` that is active in the
@@ -34,7 +34,10 @@ struct Shortcut {
   std::string hint;                     // drawn small on the button ("W", "Space")
   std::vector<std::string> keys;        // Input key names
   std::vector<std::string> padButtons;  // "RightTrigger", "LeftTrigger", "A", "B", "X", "Y", "Start"
-  std::vector<std::string> paths;       // object paths of buttons
+  std::vector<std::string> paths;       // object paths of buttons, or of drag bars (below)
+  // At 0..1 the paths are scroll bars: held, the control presses the bar's handle and slides
+  // it to this value, as a finger would; let go, it lifts.
+  float dragTo = -1;
 };
 
 struct Options {
@@ -48,6 +51,8 @@ struct Options {
   long long frames = 1;
   // Stop after this many frames (0: run until the game quits or the window closes).
   long long maxFrames = 0;
+  // Where the run starts; a later change of the World's SettingsService (the settings
+  // screen, F11) is applied at once: quality to the renderer, fullscreen to the window.
   Quality quality = Quality::Default;
   // Draw into an offscreen EGL context even when a display is there (tests).
   bool forceOffscreen = false;

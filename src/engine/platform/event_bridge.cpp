@@ -7,6 +7,7 @@
 #include "engine/core/world.h"
 #include "engine/input/input.h"
 #include "engine/platform/desktop.h"
+#include "engine/ui/elements.h"
 #include "engine/ui/script_player.h"
 
 namespace farm::desktop {
@@ -70,6 +71,10 @@ const char* padButtonName(int b) {
     case SDL_CONTROLLER_BUTTON_BACK: return "Back";
     case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: return "LeftShoulder";
     case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: return "RightShoulder";
+    case SDL_CONTROLLER_BUTTON_DPAD_UP: return "DpadUp";
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return "DpadDown";
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return "DpadLeft";
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return "DpadRight";
     default: return nullptr;
   }
 }
@@ -116,6 +121,7 @@ void EventBridge::control(const std::string& name, bool down) {
         GameObject* o = world_.findByPath(p);
         if (o && o->activeInHierarchy() && ui::press(world_, p)) {
           h.path = p;
+          h.pressedNow = true;
           break;
         }
       }
@@ -123,6 +129,20 @@ void EventBridge::control(const std::string& name, bool down) {
       ui::release(world_, h.path);
       h.path.clear();
     }
+  }
+}
+
+void EventBridge::frame() {
+  for (size_t i = 0; i < shortcuts_.size(); ++i) {
+    Held& h = held_[i];
+    if (h.path.empty() || shortcuts_[i].dragTo < 0) continue;
+    if (h.pressedNow) {
+      h.pressedNow = false;
+      continue;
+    }
+    GameObject* o = world_.findByPath(h.path);
+    if (const ui::Scrollbar* bar = o ? o->getComponent<ui::Scrollbar>() : nullptr)
+      ui::moveHeld(world_, h.path, bar->screenPoint(shortcuts_[i].dragTo));
   }
 }
 

@@ -38,6 +38,9 @@ class EventBridge {
   void handle(const SDL_Event& e);
   // Focus lost: everything held lets go, so no key or finger sticks while away.
   void releaseAll();
+  // Once a frame, after handle(): drag bars held by a shortcut slide to its value (a frame
+  // after the press, so the press is seen first).
+  void frame();
 
  private:
   Input* input();
@@ -53,6 +56,7 @@ class EventBridge {
   struct Held {
     int count = 0;      // controls of the shortcut now down
     std::string path;   // the button it pressed
+    bool pressedNow = false;  // this frame: the slide waits for the next
   };
   std::vector<Shortcut> shortcuts_;
   std::vector<Held> held_;

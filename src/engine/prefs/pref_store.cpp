@@ -98,8 +98,8 @@ bool pathTaken(const fs::path& p) {
   return fs::exists(fs::symlink_status(p, ec));
 }
 
-// Renames `file` to <file>.damaged-<stamp>[-N] and takes its WAL along, so the fresh store
-// does not replay the old one's pages. Returns the new name, empty on failure.
+}  // namespace
+
 fs::path setAside(const fs::path& file, std::string& why) {
   const std::string base = file.string() + ".damaged-" + timestamp();
   fs::path target = base;
@@ -121,6 +121,8 @@ fs::path setAside(const fs::path& file, std::string& why) {
   fs::remove(file.string() + "-shm", ec);  // an index rebuilt from the WAL, no data
   return target;
 }
+
+namespace {
 
 std::string jsonString(const std::string& s) {
   return nlohmann::json(s).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);

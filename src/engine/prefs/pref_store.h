@@ -30,6 +30,13 @@ struct sqlite3;
 struct sqlite3_stmt;
 
 namespace farm {
+// Renames a damaged `file` to <file>.damaged-<stamp>[-N] (with its WAL, if any, so a fresh
+// store does not replay the old one's pages). Returns the new name; empty, with `why`, on
+// failure. The store and the settings file both keep what they could not read this way.
+std::filesystem::path setAside(const std::filesystem::path& file, std::string& why);
+}  // namespace farm
+
+namespace farm {
 
 // $XDG_DATA_HOME/farm, else ~/.local/share/farm. Not created here.
 std::filesystem::path defaultDataDir();

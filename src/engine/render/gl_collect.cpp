@@ -1,5 +1,7 @@
 #include "engine/render/gl_collect.h"
 
+#include "engine/prefs/settings.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -332,6 +334,7 @@ void collectGuiPass(World& world, Layer2D& out) {
 }
 
 void collectKeyHints(World& world, Layer2D& out, TextBaker& text, const std::vector<KeyHint>& hints) {
+  if (const auto* settings = world.get<SettingsService>(); settings && !settings->settings().keyHints) return;
   const float h = static_cast<float>(world.screen().height);
   for (const KeyHint& k : hints) {
     GameObject* o = world.findByPath(k.path);

@@ -15,6 +15,10 @@ namespace {
 
 constexpr int kFirst = 32;
 constexpr int kCount = 224;  // 32..255: ASCII and Latin-1
+// A few more the game's texts use: the arrow of the ad overlay's fallback line.
+constexpr int kExtra[] = {0x2192};
+constexpr int kExtraCount = static_cast<int>(std::size(kExtra));
+constexpr int kGlyphs = kCount + kExtraCount;
 
 // Next code point of `s` from `i`; malformed bytes read as '?'.
 uint32_t nextCodepoint(std::string_view s, size_t& i) {
@@ -31,8 +35,10 @@ uint32_t nextCodepoint(std::string_view s, size_t& i) {
 }
 
 int glyphIndex(uint32_t cp) {
-  if (cp < kFirst || cp >= kFirst + kCount) return '?' - kFirst;
-  return static_cast<int>(cp) - kFirst;
+  if (cp >= kFirst && cp < kFirst + kCount) return static_cast<int>(cp) - kFirst;
+  for (int j = 0; j < kExtraCount; ++j)
+    if (cp == static_cast<uint32_t>(kExtra[j])) return kCount + j;
+  return '?' - kFirst;
 }
 
 }  // namespace
@@ -42,12 +48,12 @@ struct TextBaker::Impl {
   stbtt_fontinfo font{};
   bool ok = false;
   int ascent = 0, descent = 0, lineGap = 0;
-  float advances[kCount] = {};  // font units
+  float advances[kGlyphs] = {};  // font units
 
   struct Atlas {
     GLuint texture = 0;
     int size = 0;
-    stbtt_packedchar chars[kCount];
+    stbtt_packedchar chars[kGlyphs];
   };
   std::map<int, Atlas> atlases;
 
@@ -58,14 +64,23 @@ struct TextBaker::Impl {
     if (it != atlases.end()) return &it->second;
     Atlas a;
     // Room for 224 glyphs of this size, rounded to a power of two.
-    const int need = static_cast<int>(std::ceil(std::sqrt(static_cast<float>(kCount)) * px * 1.1f)) + 16;
+    const int need = static_cast<int>(std::ceil(std::sqrt(static_cast<float>(kGlyphs)) * px * 1.1f)) + 16;
     a.size = 64;
     while (a.size < need && a.size < 4096) a.size *= 2;
     std::vector<unsigned char> pixels(static_cast<size_t>(a.size) * a.size);
     stbtt_pack_context pc;
     if (!stbtt_PackBegin(&pc, pixels.data(), a.size, a.size, 0, 1, nullptr)) return nullptr;
     if (px < 24) stbtt_PackSetOversampling(&pc, 2, 1);
-    stbtt_PackFontRange(&pc, data.data(), 0, static_cast<float>(px), kFirst, kCount, a.chars);
+    stbtt_pack_range ranges[2] = {};
+    ranges[0].font_size = static_cast<float>(px);
+    ranges[0].first_unicode_codepoint_in_range = kFirst;
+    ranges[0].num_chars = kCount;
+    ranges[0].chardata_for_range = a.chars;
+    ranges[1].font_size = static_cast<float>(px);
+    ranges[1].array_of_unicode_codepoints = const_cast<int*>(kExtra);
+    ranges[1].num_chars = kExtraCount;
+    ranges[1].chardata_for_range = a.chars + kCount;
+    stbtt_PackFontRanges(&pc, data.data(), 0, ranges, 2);
     stbtt_PackEnd(&pc);
     glGenTextures(1, &a.texture);
     glBindTexture(GL_TEXTURE_2D, a.texture);
@@ -85,9 +100,9 @@ TextBaker::TextBaker(std::string fontPath) : impl_(std::make_unique<Impl>()) {
   }
   impl_->ok = true;
   stbtt_GetFontVMetrics(&impl_->font, &impl_->ascent, &impl_->descent, &impl_->lineGap);
-  for (int i = 0; i < kCount; ++i) {
+  for (int i = 0; i < kGlyphs; ++i) {
     int adv = 0, lsb = 0;
-    stbtt_GetCodepointHMetrics(&impl_->font, kFirst + i, &adv, &lsb);
+    stbtt_GetCodepointHMetrics(&impl_->font, i < kCount ? kFirst + i : kExtra[i - kCount], &adv, &lsb);
     impl_->advances[i] = static_cast<float>(adv);
   }
 }

@@ -90,6 +90,11 @@ std::string SceneFiles::sceneName(int buildIndex) const {
   return build_.scenes()[static_cast<size_t>(buildIndex)].name;
 }
 
+std::string SceneFiles::sceneFile(int buildIndex) const {
+  if (buildIndex < 0 || buildIndex >= sceneCount()) return {};
+  return build_.scenes()[static_cast<size_t>(buildIndex)].file.string();
+}
+
 bool SceneFiles::instantiate(World& world, int buildIndex) {
   if (buildIndex < 0 || buildIndex >= sceneCount()) return false;
   SceneLoadOptions options;

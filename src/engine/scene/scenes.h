@@ -89,6 +89,7 @@ class SceneFiles : public SceneSource {
   int sceneCount() const override { return static_cast<int>(build_.scenes().size()); }
   std::string sceneName(int buildIndex) const override;
   int indexOf(std::string_view name) const override { return build_.indexOf(name); }
+  std::string sceneFile(int buildIndex) const override;
   bool instantiate(World& world, int buildIndex) override;
 
   const BuildOrder& build() const { return build_; }

@@ -110,6 +110,21 @@ float Scrollbar::valueFromPointer(Vec2 screenPos) const {
   return std::clamp((t - handle * 0.5f) / travel, 0.0f, 1.0f);
 }
 
+Vec2 Scrollbar::screenPoint(float v) const {
+  const RectTransform* rt = getComponent<RectTransform>();
+  if (!rt) return Vec2(0.0f);
+  const Rect r = rt->screenRect();
+  const float handle = std::clamp(size, 0.0f, 1.0f);
+  const float t = std::clamp(v, 0.0f, 1.0f) * (1 - handle) + handle * 0.5f;
+  switch (direction) {
+    case Direction::LeftToRight: return {r.x + t * r.width, r.y + r.height * 0.5f};
+    case Direction::RightToLeft: return {r.x + (1 - t) * r.width, r.y + r.height * 0.5f};
+    case Direction::BottomToTop: return {r.x + r.width * 0.5f, r.y + t * r.height};
+    case Direction::TopToBottom: return {r.x + r.width * 0.5f, r.y + (1 - t) * r.height};
+  }
+  return r.center();
+}
+
 void Scrollbar::onPointerDown(const PointerEventData& e) {
   const RectTransform* rt = getComponent<RectTransform>();
   if (!rt) return;

@@ -130,6 +130,9 @@ class Scrollbar final : public Selectable, public PointerHandler {
   // Clamped to [0, 1]; calls the value listeners when it changes.
   void setValue(float v);
   void addValueListener(std::function<void(float)> fn) { valueListeners_.push_back(std::move(fn)); }
+  // Where the handle's centre is on screen at `value` (pixels, origin bottom left); the
+  // bar's centre when it has no RectTransform.
+  Vec2 screenPoint(float value) const;
 
   void onPointerDown(const PointerEventData&) override;
   void onDrag(const PointerEventData&) override;

@@ -107,32 +107,32 @@ void EventSystem::dispatch(World& world) {
   lastDispatch_ = world.time().frameCount();
   Input* in = world.get<Input>();
   if (!in) return;
-  if (touchPath(world)) {
-    for (Pointer& p : pointers_) p.seen = false;
-    const std::vector<Touch> touches = in->touches();  // handlers may inject
-    for (const Touch& t : touches) {
-      Pointer& p = pointer(t.fingerId);
-      p.seen = true;
-      const bool over = t.phase == TouchPhase::Ended || t.phase == TouchPhase::Cancelled;
-      if (p.ignore) {
-        if (over) p.ignore = false;
-        continue;
-      }
-      if (over) {
-        if (p.down) release(world, pointer(t.fingerId), t.position, t.phase == TouchPhase::Cancelled);
-        continue;
-      }
-      if (!p.down) press(world, pointer(t.fingerId), t.position);
-      else if (t.position != p.position) move(world, pointer(t.fingerId), t.position);
+  // Fingers press on every platform (a touch screen, or a driver's injected fingers); the
+  // phone path has no mouse of its own (the desktop feeds it in as a finger there).
+  for (Pointer& p : pointers_) p.seen = false;
+  const std::vector<Touch> touches = in->touches();  // handlers may inject
+  for (const Touch& t : touches) {
+    Pointer& p = pointer(t.fingerId);
+    p.seen = true;
+    const bool over = t.phase == TouchPhase::Ended || t.phase == TouchPhase::Cancelled;
+    if (p.ignore) {
+      if (over) p.ignore = false;
+      continue;
     }
-    for (size_t i = 0; i < pointers_.size(); ++i)
-      if (!pointers_[i].seen && pointers_[i].id != PointerEventData::kMouseId) {
-        if (pointers_[i].down) release(world, pointers_[i], pointers_[i].position, false);
-        pointers_[i].ignore = false;
-      }
-    std::erase_if(pointers_, [](const Pointer& p) { return !p.seen && !p.down; });
-    return;
+    if (over) {
+      if (p.down) release(world, pointer(t.fingerId), t.position, t.phase == TouchPhase::Cancelled);
+      continue;
+    }
+    if (!p.down) press(world, pointer(t.fingerId), t.position);
+    else if (t.position != p.position) move(world, pointer(t.fingerId), t.position);
   }
+  for (size_t i = 0; i < pointers_.size(); ++i)
+    if (!pointers_[i].seen && pointers_[i].id != PointerEventData::kMouseId) {
+      if (pointers_[i].down) release(world, pointers_[i], pointers_[i].position, false);
+      pointers_[i].ignore = false;
+    }
+  std::erase_if(pointers_, [](const Pointer& p) { return !p.seen && !p.down && p.id != PointerEventData::kMouseId; });
+  if (touchPath(world)) return;
   const Vec2 pos = in->mousePosition();
   const bool held = in->mouseButton(Input::kMouseLeft);
   const bool went = in->mouseButtonDown(Input::kMouseLeft);
@@ -145,6 +145,18 @@ void EventSystem::dispatch(World& world) {
   else if (m.down && pos != m.position) move(world, pointer(PointerEventData::kMouseId), pos);
   Pointer& m2 = pointer(PointerEventData::kMouseId);
   if (m2.down && !held) release(world, m2, pos, false);
+}
+
+void EventSystem::suspendChanged(World& world, bool suspended) {
+  if (!suspended) return;
+  // What was held under the cover gives up (up and end drag, no click) and stays inert
+  // until lifted, as touches do when a phone's game loses its screen.
+  for (size_t i = 0; i < pointers_.size(); ++i) {
+    if (!pointers_[i].down) continue;
+    const int id = pointers_[i].id;
+    release(world, pointers_[i], pointers_[i].position, true);
+    pointer(id).ignore = true;
+  }
 }
 
 namespace {

@@ -2,9 +2,10 @@
 // path) into pointer-down / up / click / drag events on UI elements. A Subsystem; add it
 // after Input so its beginFrame sees the frame's input (installUi does it in order).
 //
-// Path: touch when the application's platform is Android, else the left mouse button,
-// which stands in for one finger. A desktop run taking the phone's paths (--platform
-// android) must feed the mouse in as touch 0, or nothing presses.
+// Path: touches press on every platform; off Android the left mouse button is one more
+// pointer. A desktop run taking the phone's paths (--platform android) must feed the mouse
+// in as touch 0, or the mouse presses nothing. While the World is suspended, presses held
+// at that moment cancel and stay inert until lifted.
 //
 // Rules: a pointer going down hits the topmost element under it (canvases by sorting
 // order, then depth first in child order: later siblings and children are on top); the
@@ -38,7 +39,7 @@ class EventSystem final : public Subsystem {
   static GameObject* raycast(World& world, Vec2 screenPos);
   // The object a press on `hit` goes to: first up from `hit` with a live PointerHandler.
   static GameObject* handlerFor(GameObject* hit);
-  // True when pointers come from touches (Android), false for the mouse.
+  // True on the phone's path (Android): touches only, no mouse pointer.
   static bool touchPath(World& world);
 
   // The object pointer `pointerId` holds pressed; nullptr when it is up.
@@ -46,6 +47,7 @@ class EventSystem final : public Subsystem {
 
   void beginFrame(World& world) override;
   void sceneUnloading(World& world) override;
+  void suspendChanged(World& world, bool suspended) override;
 
   // ---- driver state (used by ui::press / release / tap)
   struct DriverPress {

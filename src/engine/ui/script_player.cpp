@@ -1,6 +1,7 @@
 #include "engine/ui/script_player.h"
 
 #include "engine/core/log.h"
+#include "engine/ui/elements.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/layout.h"
 
@@ -43,19 +44,32 @@ static bool centreOrError(World& world, std::string_view path, Vec2& c, std::str
   return false;
 }
 
+// A finger cannot reach what is not on show or switched off; pressing its centre would
+// press whatever lies there instead (a shown page over a hidden one).
+static bool reachable(World& world, std::string_view path, std::string* error) {
+  const GameObject* o = world.findByPath(path);
+  const char* why = nullptr;
+  if (!o->activeInHierarchy()) why = "' is hidden";
+  else if (const auto* s = o->getComponent<Selectable>(); s && !s->acceptsPointer()) why = "' is not interactable";
+  if (!why) return true;
+  if (error) {
+    std::string e = "'";
+    e.append(path);
+    e.append(why);
+    *error = std::move(e);
+  }
+  return false;
+}
+
 bool press(World& world, std::string_view path, std::string* error) {
   Needs n;
   Vec2 c;
-  if (!services(world, n, error) || !centreOrError(world, path, c, error)) return false;
-  if (EventSystem::touchPath(world)) {
-    const int id = n.input->nextFreeFingerId();
-    n.input->injectTouch(id, TouchPhase::Began, c);
-    n.events->noteDriverPress(std::string(path), id);
-  } else {
-    n.input->injectMousePosition(c);
-    n.input->injectMouseButton(Input::kMouseLeft, true);
-    n.events->noteDriverPress(std::string(path), PointerEventData::kMouseId);
-  }
+  if (!services(world, n, error) || !centreOrError(world, path, c, error) || !reachable(world, path, error)) return false;
+  // A finger on every platform: a driver holds several controls at once, and the mouse
+  // is also what the desktop's steering wheel reads.
+  const int id = n.input->nextFreeFingerId();
+  n.input->injectTouch(id, TouchPhase::Began, c);
+  n.events->noteDriverPress(std::string(path), id);
   return true;
 }
 
@@ -90,6 +104,24 @@ bool release(World& world, std::string_view path, std::string* error) {
 bool tap(World& world, std::string_view path, std::string* error) {
   if (!press(world, path, error)) return false;
   world.get<EventSystem>()->scheduleRelease(world, std::string(path));
+  return true;
+}
+
+bool moveHeld(World& world, std::string_view path, Vec2 position, std::string* error) {
+  Needs n;
+  if (!services(world, n, error)) return false;
+  const std::optional<int> id = n.events->driverPointerFor(path);
+  if (!id) {
+    if (error) {
+      std::string e = "'";
+      e.append(path);
+      e.append("' is not pressed");
+      *error = std::move(e);
+    }
+    return false;
+  }
+  if (*id == PointerEventData::kMouseId) n.input->injectMousePosition(position);
+  else n.input->injectTouch(*id, TouchPhase::Moved, position);
   return true;
 }
 

@@ -3,9 +3,11 @@
 // Subsystem that applies an `--input` script (engine/input/input_script.h) frame by frame.
 //
 // press/release/tap act like a finger at the element's centre, through the same
-// hit-testing: on the touch path a touch with the next free finger id, on the desktop path
-// the left mouse button. The element must have a RectTransform; it need not be the one
-// hit (something on top of it takes the press, as it would from a finger).
+// hit-testing: a touch with the next free finger id, whatever the platform. The element must
+// have a RectTransform, be active in the hierarchy and, when it is a Button or Scroll bar,
+// take pointers (interactable, nothing above it switched off); otherwise the press is
+// refused. It need not be the one hit (something on top of it takes the press, as it would
+// from a finger).
 // A tap releases one frame after the press has been dispatched.
 //
 // ScriptPlayer: each action runs at the start of the first frame whose scene frame number
@@ -26,10 +28,13 @@
 namespace farm::ui {
 
 // Each returns false and fills `error` (when given) if the path has no object or no
-// RectTransform, or the World lacks Input or EventSystem.
+// RectTransform, press and tap also if it is hidden or not interactable, or the World lacks
+// Input or EventSystem.
 bool press(World& world, std::string_view path, std::string* error = nullptr);
 bool release(World& world, std::string_view path, std::string* error = nullptr);
 bool tap(World& world, std::string_view path, std::string* error = nullptr);
+// Moves the pointer a press() of `path` holds to `position` (a drag); false if none holds it.
+bool moveHeld(World& world, std::string_view path, Vec2 position, std::string* error = nullptr);
 void touch(World& world, int fingerId, TouchPhase phase, Vec2 position);
 void key(World& world, std::string_view name, bool down);
 void axis(World& world, std::string_view name, float value);

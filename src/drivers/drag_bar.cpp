@@ -1,0 +1,40 @@
+#include "drivers/drag_bar.h"
+
+#include "engine/ui/elements.h"
+#include "engine/ui/layout.h"
+#include "engine/ui/script_player.h"
+
+namespace farm::drivers {
+
+bool BarHand::dragTo(World& w, const std::string& path, float value) {
+  GameObject* o = w.findByPath(path);
+  const ui::Scrollbar* bar = o ? o->getComponent<ui::Scrollbar>() : nullptr;
+  if (!bar) {
+    error_ = "no scroll bar at '" + path + "'";
+    return false;
+  }
+  if (down_ && path != path_) {
+    release(w);
+    return true;
+  }
+  if (!down_) {
+    // On the handle where it is now, so the bar keeps its value until the finger moves.
+    at_ = bar->screenPoint(bar->value());
+    ui::touch(w, finger_, TouchPhase::Began, at_);
+    down_ = true;
+    path_ = path;
+    return true;
+  }
+  at_ = bar->screenPoint(value);
+  ui::touch(w, finger_, TouchPhase::Moved, at_);
+  return true;
+}
+
+void BarHand::release(World& w) {
+  if (!down_) return;
+  ui::touch(w, finger_, TouchPhase::Ended, at_);
+  down_ = false;
+  path_.clear();
+}
+
+}  // namespace farm::drivers

@@ -1,0 +1,40 @@
+// One finger on a drag bar (a UI scroll bar): put it on the handle, slide it along the bar
+// to the point of a value, hold it there, lift it. It acts by injected touches through the
+// pointer event system, as a player's finger does, so it needs the touch path (a phone
+// platform). Positions are screen pixels, origin bottom left; values 0..1 along the bar.
+// Must not touch: the bar's value (the bar sets it from the finger).
+#pragma once
+
+#include <string>
+
+#include "engine/core/math.h"
+#include "engine/core/world.h"
+
+namespace farm::drivers {
+
+class BarHand {
+ public:
+  static constexpr int kFinger = 7;  // clear of the ids press() hands out and of the wheel's
+
+  explicit BarHand(int finger = kFinger) : finger_(finger) {}
+
+  // On the bar at `path`: the first call puts the finger on the handle, later ones slide it
+  // to `value` and keep it there. A finger on another bar is lifted first (that call does
+  // nothing more). False with `error` set when there is no scroll bar at `path`.
+  bool dragTo(World& w, const std::string& path, float value);
+  // Lifts the finger where it is; nothing when it is up.
+  void release(World& w);
+
+  bool holding() const { return down_; }
+  const std::string& bar() const { return path_; }
+  const std::string& error() const { return error_; }
+
+ private:
+  int finger_;
+  bool down_ = false;
+  std::string path_;
+  Vec2 at_{0.0f};
+  std::string error_;
+};
+
+}  // namespace farm::drivers

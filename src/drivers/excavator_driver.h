@@ -1,0 +1,50 @@
+// The scripted player of the excavator level. Through the drag bars only (drag_bar.h) it
+// swings the body over a heap, lowers the boom and arm until the bucket shows its load,
+// lifts it, swings over the dumper's bed until the load is gone, as many times as the level
+// asks; then, once the dumper's panel shows, it drives the dumper into the parking spot with
+// the pedals and the wheel (hand.h) and holds the handbrake.
+//
+// Closed loop on what a player sees: the parts' angles, whether the bucket shows sand or
+// dirt, where the parking spot is. Angles in degrees, signed within (-180, 180].
+// Must not touch: the game's state.
+#pragma once
+
+#include <string>
+
+#include "drivers/drag_bar.h"
+#include "drivers/hand.h"
+#include "drivers/trailer_driver.h"
+
+namespace farm::drivers {
+
+class ExcavatorDriver final : public LevelDriver {
+ public:
+  enum class Phase { Waiting, Lift, SwingToHeap, Dig, LiftFull, SwingToBed, Dump, Drive, Holding, Done };
+
+  float sandYaw = 0;      // body yaw over the sand heap
+  float dirtYaw = -60;    // over the dirt heap: loads alternate between the two
+  float bedYaw = 90;      // body yaw over the dumper's bed
+  float carryBoom = -16;  // boom angle while swinging (bucket high)
+  float digBoom = 24;     // the boom's lowest aim at a heap
+  float digArm = 30;      // then the arm's
+  float cruise = 6;       // m/s in the dumper
+
+  void step(World& w) override;
+  std::string failure() const override { return failure_; }
+  Phase phase() const { return phase_; }
+  int emptied() const { return emptied_; }
+
+ private:
+  // Holds the part's bar towards `target` degrees; true once the part is there (bar let go).
+  bool aim(World& w, const std::string& part, const std::string& bar, float target);
+  void drive(World& w);
+  void fail(const std::string& why);
+  BarHand bar_;
+  Hand hand_{"Canvas/Controls/Dumper"};
+  Phase phase_ = Phase::Waiting;
+  int emptied_ = 0;
+  int waitFrames_ = 0;
+  std::string failure_;
+};
+
+}  // namespace farm::drivers

@@ -1,0 +1,10 @@
+#include "level/scene_camera.h"
+
+namespace farm::game {
+
+GameObject& sceneMainCamera(World& w) {
+  if (GameObject* o = w.find("Main Camera")) return *o;
+  throw SceneFault("\"Main Camera\"");
+}
+
+}  // namespace farm::game

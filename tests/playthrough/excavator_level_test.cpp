@@ -1,0 +1,108 @@
+// Level 4 played headless through the real controls: the scripted driver digs three loads
+// through the drag bars and drives the dumper into its bay with the pedals and wheel; a
+// pause in the middle of a drag leaves the boom still afterwards; nobody working the
+// controls runs the level out at its limit.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "engine/platform/desktop.h"
+
+#include "drivers/drag_bar.h"
+#include "drivers/excavator_driver.h"
+#include "engine/ui/elements.h"
+#include "engine/ui/script_player.h"
+#include "level/game_controller.h"
+#include "missions/excavator.h"
+#include "missions/trailer_parking.h"
+#include "playthrough/play_world.h"
+
+namespace farm {
+namespace {
+
+using drivers::ExcavatorDriver;
+using drivers::LevelOutcome;
+using game::GameController;
+using test::PlayWorld;
+
+TEST(ExcavatorLevelPlay, TheScriptedDriverDigsThreeLoadsAndParksTheDumper) {
+  PlayWorld p;
+  ExcavatorDriver driver;
+  const LevelOutcome r = drivers::playLevel(p.world, 4, &driver);
+  ASSERT_TRUE(r.completed()) << drivers::describe(r);
+  EXPECT_LT(r.seconds, 0.75 * GameController::TimerPerlevel[4]);
+  EXPECT_EQ(driver.emptied(), 3);
+  // Completed by the bay, after the hand-over, with the bed loaded.
+  EXPECT_TRUE(p.at("DumperParking").getComponent<game::TrailerParking>()->parked);
+  EXPECT_FALSE(p.at("Canvas/Controls/Excavator").activeSelf());
+  EXPECT_FALSE(p.at("ExcavatorParking").activeSelf());
+  EXPECT_TRUE(p.at("Dumper/Load").activeSelf());
+  EXPECT_TRUE(p.at("Excavator").getComponent<Rigidbody>()->isKinematic());
+  EXPECT_EQ(p.store->getInt("Score", 0), 1000);
+  EXPECT_EQ(p.store->getInt("levels", 0), 6);
+  EXPECT_EQ(p.plays("Sounds/win"), 1);
+  EXPECT_EQ(p.plays("Sounds/crash"), 0);
+  EXPECT_TRUE(p.faults().empty()) << p.faults().front();
+}
+
+TEST(ExcavatorLevelPlay, APauseInTheMiddleOfADragLeavesTheBoomStill) {
+  PlayWorld p;
+  ASSERT_TRUE(p.world.loadSceneNow(7));
+  test::runFrames(p.world, 1);
+  for (int i = 0; i < 60 * 30 && !GameController::isstarted; ++i) test::runFrames(p.world, 1);
+  ASSERT_TRUE(GameController::isstarted);
+  const std::string bar = "Canvas/Controls/Excavator/Boom";
+  Transform& boom = p.at("Excavator/Body/Boom").transform();
+  drivers::BarHand finger;
+  finger.dragTo(p.world, bar, 0.0f);
+  test::runFrames(p.world, 1);
+  finger.dragTo(p.world, bar, 0.0f);
+  test::runFrames(p.world, 20);
+  ASSERT_EQ(p.at(bar).getComponent<game::Scroller>()->movement, 2);
+  ASSERT_NE(boom.localEulerAngles().x, 0.0f);
+
+  std::string error;
+  ASSERT_TRUE(ui::tap(p.world, "Canvas/Controls/Pause", &error)) << error;
+  test::runFrames(p.world, 3);
+  ASSERT_TRUE(GameController::IsGamePaused);
+  finger.release(p.world);  // the finger lifts while the bar is hidden: no drag end reaches it
+  test::runFrames(p.world, 3);
+  ASSERT_TRUE(ui::tap(p.world, "Canvas/PauseDialog/Resume", &error)) << error;
+  test::runFrames(p.world, 3);
+  ASSERT_FALSE(GameController::IsGamePaused);
+  const Quat at = boom.localRotation();
+  test::runFrames(p.world, 120);
+  EXPECT_EQ(boom.localRotation(), at) << "the boom turned on after the pause with no finger on its bar";
+  EXPECT_NEAR(p.at(bar).getComponent<ui::Scrollbar>()->value(), 0.5f, 0.02f);
+}
+
+TEST(ExcavatorLevelPlay, EveryDragBarAndDumperShortcutFindsItsControl) {
+  // Each sub-panel shortcut finds a bar (when it drags) or a button in level 4 or the tutorial.
+  PlayWorld level, help;
+  ASSERT_TRUE(level.world.loadSceneNow(7));
+  ASSERT_TRUE(help.world.loadSceneNow(13));
+  int checked = 0;
+  for (const desktop::Shortcut& s : app::controlShortcuts()) {
+    const std::string& path = s.paths.front();
+    if (std::count(path.begin(), path.end(), '/') <= 2) continue;
+    GameObject* o = level.world.findByPath(path);
+    if (!o) o = help.world.findByPath(path);
+    ASSERT_NE(o, nullptr) << s.hint << ": " << path;
+    if (s.dragTo >= 0) EXPECT_NE(o->getComponent<ui::Scrollbar>(), nullptr) << path;
+    else EXPECT_NE(o->getComponent<ui::Button>(), nullptr) << path;
+    ++checked;
+  }
+  EXPECT_GT(checked, 0);
+}
+
+TEST(ExcavatorLevelPlay, StandingStillEndsItAtTheLimit) {
+  PlayWorld p;
+  const LevelOutcome r = drivers::playLevel(p.world, 4, nullptr);
+  EXPECT_EQ(r.result, game::kGameOver) << drivers::describe(r);
+  EXPECT_NEAR(r.seconds, 1000, 0.05);
+  EXPECT_EQ(p.store->getInt("Score", 0), 0);
+  EXPECT_EQ(p.store->getInt("levels", 0), 0);
+}
+
+}  // namespace
+}  // namespace farm
