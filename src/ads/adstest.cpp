@@ -100,7 +100,11 @@ void adstest::onEnable() {
   fillEmpty(_instance->AdmobIntertestialID, b.AdmobIntertestialID);
   fillEmpty(_instance->VideoAdId, b.VideoAdId);
   fillEmpty(_instance->interstitial_AudienceNetwork, b.interstitial_AudienceNetwork);
-  world().keepOnLoad(_instance->gameObject());
+  // The facade's Audience Network operations go to the companion on its object; a scene
+  // that left it out still gets one, rather than a facade whose fallbacks show nothing.
+  GameObject& home = _instance->gameObject();
+  if (!home.getComponent<InterstitialAdScene>()) home.addComponent<InterstitialAdScene>();
+  world().keepOnLoad(home);
 }
 
 void adstest::onDestroy() {

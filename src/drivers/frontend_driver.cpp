@@ -52,15 +52,20 @@ bool FrontEndDriver::waitFor(World& w, const std::string& what, const std::funct
   return false;
 }
 
-// A control that is on its way (a dialog fading in, a button made interactable) is tapped
-// as soon as a finger can reach it.
+// A control that is on its way (a dialog fading in, a button made interactable, an ad
+// over it) is tapped as soon as a finger can reach it.
 bool FrontEndDriver::tapWhenReady(World& w, const std::string& path) {
-  std::string why;
+  std::string why = "a full-screen ad stayed up";
   for (long long f = 0; f < kWaitCap; ++f) {
-    if (ui::tap(w, path, &why)) {
+    // A player waits for the ad covering the screen to go (headless runs close it).
+    if (!w.suspended() && ui::tap(w, path, &why)) {
       w.runFrame(kFrame);
+      // An ad that came up while the finger was down cancelled the tap: tap again once it
+      // has gone. (One coming up with the release came after the click.)
+      const bool cancelled = w.suspended();
       w.runFrame(kFrame);
-      return true;
+      if (!cancelled) return true;
+      why = "a full-screen ad kept coming up under the tap";
     }
     w.runFrame(kFrame);
   }
@@ -126,10 +131,12 @@ FrontEndRun FrontEndDriver::run(World& w, long long maxLevelFrames) {
   if (!tapWhenReady(w, "Canvas/Buttons/Play")) return result_;
   if (!waitFor(w, "the level selection", [&] { return w.buildIndex() == kSelectionScene; })) return result_;
   for (;;) {
-    w.runFrame(kFrame);  // the selection's start has set its locks
+    // The selection's start sets its locks (after any ad that came up over it).
+    if (!waitFor(w, "the ad over the level selection to close", [&] { return !w.suspended(); })) break;
+    w.runFrame(kFrame);
     const int level = nextLevel(w);
     if (level < 0) break;
-    std::unique_ptr<LevelDriver> driver = driverFor(level);
+    std::unique_ptr<LevelDriver> driver = driverOf ? driverOf(level) : nullptr;
     if (!driver) {
       result_.error = "level " + std::to_string(level) + " is open but has no driver";
       break;

@@ -54,8 +54,9 @@ Vec3 TrailerDriver::pursuitPoint(Vec3 at, float ahead) const {
   if (len < 0.1f) return target_;
   const Vec3 dir = ab / len;
   const float along = std::clamp((at.x - from_.x) * dir.x + (at.z - from_.z) * dir.z, 0.0f, len);
-  if (len - along <= ahead) return target_;
-  return from_ + dir * (along + ahead);
+  const Vec3 side = phase_ == Phase::Route && !goal ? Vec3(dir.z, 0, -dir.x) * lane : Vec3(0.0f);
+  if (len - along <= ahead) return target_ + side;
+  return from_ + side + dir * (along + ahead);
 }
 
 void TrailerDriver::fail(const std::string& why) {
@@ -120,6 +121,18 @@ void TrailerDriver::step(World& w) {
           hand_.handbrake(w, true);
           hand_.steer(w, *wheel, 0);
           phase_ = Phase::Holding;
+          return;
+        }
+      }
+      if (std::optional<float> light = crossing.limit(w, vehicle->transform())) {
+        speed = std::min(speed, *light);
+        const float v = vc->speed();
+        if (*light == 0 || v > *light + 0.5f) {  // brake for the line, then wait on the handbrake
+          // Lifted and pressed again now and then, as a pedal held through a pause and
+          // resume has no hold on the controls.
+          const bool pump = w.time().frameInScene() % 20 == 0;
+          hand_.pedal(w, v > 0.3f && !pump ? Hand::Pedal::Reverse : Hand::Pedal::None);
+          hand_.handbrake(w, *light == 0 && v <= 0.3f);
           return;
         }
       }

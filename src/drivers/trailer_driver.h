@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "drivers/crossing_watch.h"
 #include "drivers/hand.h"
 #include "engine/core/math.h"
 #include "engine/core/world.h"
@@ -40,9 +41,11 @@ class TrailerDriver final : public LevelDriver {
   float cruise = 8;          // m/s on a straight
   float corner = 3.5f;       // m/s when the target is far off the heading
   float wheelbase = 2.6f;    // of the pursuit circle
+  float lane = 2.0f;         // right of the gates' centre line (not of a goal): the own lane, clear of oncoming traffic
   float towedStop = 2.5f;    // the tractor stops this far past the spot's centre, so the trailer is in too
   // Drive here instead of the arrow's target (a test leaving the road); nothing = the arrow.
   std::function<std::optional<Vec3>(World&)> goal;
+  CrossingWatch crossing;  // how it takes the lights
   // Buttons to press once on the route, in order (object paths); nothing by default.
   std::vector<std::string> presses;
   int pressGap = 40;  // frames from one press to the next

@@ -2,6 +2,7 @@
 
 #include "level/game_controller.h"
 #include "level/settings_panel.h"
+#include "level/zone_glow.h"
 #include "level/timer.h"
 #include "level/utilities.h"
 
@@ -12,6 +13,7 @@ void registerLevelTypes(Registry& r) {
   registerTimerTypes(r);
   registerUtilityTypes(r);
   registerSettingsPanelTypes(r);
+  registerZoneGlowTypes(r);
 }
 
 }  // namespace farm::game

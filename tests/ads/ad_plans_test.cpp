@@ -79,9 +79,9 @@ struct Phone {
       world.startRoutine(*ads, ads->ShowRewardedAd([this](game::ShowResult r) { rewards.push_back(static_cast<int>(r)); }));
     else if (op == "back down") in.injectKey("Escape", true);
     else if (op == "back up") in.injectKey("Escape", false);
-    else if (op == "close") {
+    else if (op == "close" || op == "click") {
       std::string error;
-      if (!ui::tap(world, "AdOverlay/Close", &error)) throw std::runtime_error(error);
+      if (!ui::tap(world, op == "close" ? "AdOverlay/Close" : "AdOverlay/Ad", &error)) throw std::runtime_error(error);
     } else throw std::runtime_error("no op " + op);
   }
 
@@ -150,7 +150,7 @@ TEST(AdPlans, CallsAndEventsTheyProduce) {
        {}},
       {"AdMob failing falls back to the Audience Network",
        "fill,admob=fail,latency=5,autoclose=4",
-       {{0, "menu"}, {10, "admob"}},
+       {{0, "menu"}, {10, "admob"}, {11, "click"}},
        30,
        {"Audience Network interstitial (" + kFallback + ")"},
        {"adnet admob interstitial.failed Network\\ Error", "ad Show_Admob_InterstitialAd",
@@ -159,8 +159,8 @@ TEST(AdPlans, CallsAndEventsTheyProduce) {
         "adnet audience interstitial.create", "adnet audience interstitial.load"},
        {},
        {"info: Interstitial activity destroyed without being closed first."},
-       {"info: Interstitial ad loaded.", "info: Interstitial ad logged impression.", "info: Interstitial ad did close.",
-        "info: Interstitial ad loaded."}},
+       {"info: Interstitial ad loaded.", "info: Interstitial ad logged impression.", "info: Interstitial ad clicked.",
+        "info: Interstitial ad did close.", "info: Interstitial ad loaded."}},
       {"nothing initialised (a mission started directly): nothing shows, nothing faults",
        "fill,latency=5",
        {{1, "admob"}, {2, "audience"}, {3, "chartboost"}, {4, "video"}, {5, "hide"}},

@@ -35,6 +35,8 @@ TEST(AdFacade, ReturningToTheMenuLeavesTheFirstFacadeTheOnlyOne) {
   test::runFrames(m.world, 1);
   adstest* first = adstest::Instance();
   ASSERT_NE(first, nullptr);
+  EXPECT_NE(first->gameObject().getComponent<game::InterstitialAdScene>(), nullptr)
+      << "a menu scene that left the companion out still gets one";
   for (int index : {2, 3, 0, 1, 0, 0}) {
     m.world.loadScene(index);
     test::runFrames(m.world, 2);

@@ -2,7 +2,10 @@
 // spot to find each other, checked on the loaded scene.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/physics/physics.h"
+#include "engine/render/render.h"
 #include "engine/ui/elements.h"
 #include "engine/ui/script_player.h"
 #include "missions/trailer_parking.h"
@@ -21,6 +24,15 @@ TEST(TrailerLevelScene, HoldsWhatTheMissionAndTheVehiclesLookUp) {
   for (const char* name : {"Main Camera", "Lights", "TimerText", "ScoreText", "ParkingSpot", "controls", "trailer"})
     EXPECT_NE(p.world.find(name), nullptr) << name;
   EXPECT_NE(p.world.findWithTag("Near"), nullptr);
+  // "Lights" is found by name: only the environment light may carry it.
+  EXPECT_NE(p.at("Lights").getComponent<Light>(), nullptr);
+  int named = 0;
+  std::function<void(Transform&)> count = [&](Transform& t) {
+    named += t.gameObject().name() == "Lights";
+    for (Transform* c : t.children()) count(*c);
+  };
+  for (GameObject* root : p.world.rootObjects()) count(root->transform());
+  EXPECT_EQ(named, 1) << "another object named \"Lights\" would be found in the light's place";
 
   GameObject& spot = p.at("ParkingSpot");
   auto* parking = spot.getComponent<game::TrailerParking>();
@@ -67,6 +79,25 @@ TEST(TrailerLevelScene, TheMenuAndTheLevelSelectionLeadBackToLevelZero) {
     EXPECT_EQ(p.world.buildIndex(), 3) << index;
     EXPECT_TRUE(p.faults().empty()) << p.faults().front();
   }
+}
+
+// The markings on the ground show exactly the zones that are live: the bay only once the
+// route has opened the spot, the hitch zone until the hitch takes it.
+TEST(TrailerLevelScene, ZoneMarkingsShowWhileTheirZonesAreLive) {
+  test::PlayWorld p(0);
+  ASSERT_TRUE(p.world.loadSceneNow(3));
+  test::runFrames(p.world, 2);
+  GameObject& bay = p.at("ParkingSpot/Zone");
+  GameObject& hitch = p.at("Trailers/Trailer 0/trailer/HitchZone/Marker");
+  EXPECT_FALSE(bay.activeSelf()) << "the spot is shut until the route ends";
+  EXPECT_TRUE(hitch.activeInHierarchy());
+  p.at("ParkingSpot").getComponent<BoxCollider>()->setEnabled(true);  // as the route's end does
+  test::runFrames(p.world, 1);
+  EXPECT_TRUE(bay.activeSelf());
+  p.world.destroy(*p.at("Trailers/Trailer 0/trailer/HitchZone").getComponent<BoxCollider>());  // as the hitch does
+  test::runFrames(p.world, 2);
+  EXPECT_FALSE(hitch.activeSelf());
+  EXPECT_TRUE(p.faults().empty()) << p.faults().front();
 }
 
 }  // namespace

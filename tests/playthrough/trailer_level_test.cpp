@@ -220,9 +220,9 @@ TEST(TrailerLevelPlay, HitchingFromTheInsideViewOrAfterTheFourthCameraPressStart
   }
 }
 
-// Out of the yard and along the road at full speed, then a sharp left up the west end of
-// the bank's 35-degree face.
-const std::vector<Vec3> kToTheBank = {{-80, 0, -75}, {-80, 0, -40}, {-76.5f, 0, -11.5f}, {-40, 0, -8}, {-36, 0, -4}, {-36, 0, 14}};
+// Out of the yard and along the road at full speed (in the right lane: traffic comes the
+// other way), then a sharp left up the west end of the bank's 35-degree face.
+const std::vector<Vec3> kToTheBank = {{-78, 0, -75}, {-78, 0, -40}, {-76.5f, 0, -11.5f}, {-40, 0, -8}, {-36, 0, -4}, {-36, 0, 14}};
 
 TEST(TrailerLevelPlay, RollingOnTheSteepBankEndsTheLevelWithACrash) {
   PlayWorld p(0);

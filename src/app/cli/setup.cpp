@@ -29,6 +29,7 @@
 #include "missions/route_without_trailer.h"
 #include "missions/trailer_parking.h"
 #include "missions/way_point_change.h"
+#include "traffic/register.h"
 #include "vehicle/register.h"
 
 namespace farm::app {
@@ -156,6 +157,7 @@ void registerAllTypes() {
   game::registerFrontendTypes(r);
   game::registerExcavatorTypes(r);
   game::registerHelpTypes(r);
+  game::registerTrafficTypes(r);
   game::registerLoadAnimalTypes(r);
 }
 

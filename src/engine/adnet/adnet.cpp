@@ -166,7 +166,6 @@ void AdNetworks::closeShowing() { presenter_->close(CloseWay::Button); }
 int AdNetworks::bannersShown() const { return presenter_->bannersShown(); }
 
 void AdNetworks::beginFrame(World&) { presenter_->beginFrame(); }
-void AdNetworks::sceneUnloading(World&) { presenter_->sceneUnloading(); }
 
 AdNetworks::Caption::Caption(World& world, std::string text) : networks_(AdNetworks::of(world)) {
   previous_ = networks_.presenter_->note();

@@ -229,7 +229,6 @@ class AdNetworks final : public Subsystem {
   };
 
   void beginFrame(World& world) override;
-  void sceneUnloading(World& world) override;
 
  private:
   friend class Presenter;

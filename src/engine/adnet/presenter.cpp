@@ -171,8 +171,11 @@ void Presenter::openOverlay() {
   if (GameObject* card = body_.get()) card->getComponent<ui::Image>()->color = colourOf(s.network);
   if (GameObject* t = title_.get()) t->transform().child(0).gameObject().getComponent<ui::Text>()->text = s.title;
   if (GameObject* c = captionText_.get()) {
-    c->transform().child(0).gameObject().getComponent<ui::Text>()->text = currentCaption_;
-    c->setActive(!currentCaption_.empty());
+    // The fallback taken, in warm colour; otherwise just who served it.
+    auto* t = c->transform().child(0).gameObject().getComponent<ui::Text>();
+    const bool fallback = !currentCaption_.empty();
+    t->text = fallback ? currentCaption_ : std::string("Shown by ") + networkName(s.network);
+    t->color = fallback ? Color{1, 0.93f, 0.62f, 1} : Color{0.88f, 0.92f, 1, 0.9f};
   }
   root.setActive(true);
 }
@@ -232,7 +235,5 @@ int Presenter::bannersShown() const {
     if (GameObject* o = b.strip.get(); o && !o->isDestroyed() && o->activeInHierarchy()) ++n;
   return n;
 }
-
-void Presenter::sceneUnloading() {}
 
 }  // namespace farm::adnet

@@ -52,7 +52,6 @@ class Presenter {
   void setNote(std::string n) { note_ = std::move(n); }
 
   void beginFrame();
-  void sceneUnloading();
 
  private:
   void openOverlay();

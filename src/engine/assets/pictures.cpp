@@ -210,6 +210,14 @@ Picture button(std::string_view icon) {
       const Vec2 d{std::cos(a), std::sin(a)};
       c.line(Vec2(48, 42) + d * 20.0f, Vec2(48, 42) + d * 28.0f, 4, {1, 0.92f, 0.55f, 1});
     }
+  } else if (icon == "View") {
+    // The driver's wheel: the view from the driver's seat.
+    c.ring({48, 48}, 20, 6, kWhite);
+    c.circle({48, 48}, 6, kWhite);
+    for (float a : {kPi, 0.0f, kPi / 2}) {
+      const Vec2 d{std::cos(a), std::sin(a)};
+      c.line(Vec2(48, 48) + d * 5.0f, Vec2(48, 48) + d * 19.0f, 5, kWhite);
+    }
   } else if (icon == "Pause") {
     c.roundRect(33, 28, 11, 40, 3, kWhite);
     c.roundRect(52, 28, 11, 40, 3, kWhite);
@@ -474,17 +482,17 @@ Picture levelHighlight() {
   return c.picture();
 }
 
-// A locked level's shade with the padlock in its lower right, so the level's number and
+// A locked level's shade with a padlock in its upper right corner, so the level's number and
 // name stay readable beneath.
 Picture lockOverlay() {
   Canvas c(256, 256);
-  c.roundRect(0, 0, 256, 256, 36, {0.04f, 0.05f, 0.08f, 0.5f});
-  const Vec2 o{188, 178};  // the padlock's body centre
-  c.circle(o + Vec2(0, -4), 54, {0.04f, 0.05f, 0.08f, 0.55f});
-  c.ring(o + Vec2(0, -30), 22, 11, {0.80f, 0.82f, 0.86f, 1});
-  c.roundRect(o.x - 38, o.y - 28, 76, 58, 10, {0.95f, 0.75f, 0.15f, 1});
-  c.circle(o + Vec2(0, -2), 9, kDark);
-  c.roundRect(o.x - 4, o.y - 2, 8, 20, 3.5f, kDark);
+  c.roundRect(0, 0, 256, 256, 36, {0.04f, 0.05f, 0.08f, 0.56f});
+  const Vec2 o{204, 62};  // the padlock's body centre
+  c.circle(o + Vec2(0, -6), 42, {0.04f, 0.05f, 0.08f, 0.6f});
+  c.ring(o + Vec2(0, -24), 16, 9, {0.80f, 0.82f, 0.86f, 1});
+  c.roundRect(o.x - 29, o.y - 20, 58, 44, 8, {0.95f, 0.75f, 0.15f, 1});
+  c.circle(o + Vec2(0, -2), 7, kDark);
+  c.roundRect(o.x - 3, o.y - 2, 6, 15, 3, kDark);
   return c.picture();
 }
 
@@ -584,7 +592,7 @@ const std::vector<Entry>& table() {
     add("Controls/Handbrake", 96, 96, handbrake);
     add("Controls/JoystickBase", 128, 128, [] { return joystick(false); });
     add("Controls/JoystickKnob", 64, 64, [] { return joystick(true); });
-    for (const char* b : {"Camera", "Lights", "Pause", "Play", "Resume", "Restart", "Next", "Menu", "Back"})
+    for (const char* b : {"Camera", "View", "Lights", "Pause", "Play", "Resume", "Restart", "Next", "Menu", "Back"})
       add(std::string("Buttons/") + b, 96, 96, [b] { return button(b); });
     add("Stars/Star", 64, 64, [] { return star(true); });
     add("Stars/StarEmpty", 64, 64, [] { return star(false); });

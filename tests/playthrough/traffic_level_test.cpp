@@ -1,0 +1,123 @@
+// Traffic and the crossing on level 0, played headless through the real controls: the
+// scripted driver waits at red and crosses on green with every vehicle and still completes
+// the level; running the red, or standing in a traffic car's way, ends it with result 3.
+#include <gtest/gtest.h>
+
+#include "level/game_controller.h"
+#include "playthrough/play_world.h"
+#include "traffic/signals.h"
+#include "traffic/traffic_car.h"
+
+namespace farm {
+namespace {
+
+using drivers::LevelOutcome;
+using drivers::TrailerDriver;
+using test::PlayWorld;
+
+// Steps the scripted driver and watches the player's vehicle at the crossing.
+struct Watched final : drivers::LevelDriver {
+  TrailerDriver inner;
+  bool heldForRed = false;      // slow or still before the line while it was not green
+  int enteredOn = -1;           // the light's phase when the vehicle's middle reached the check: 0 red, 1 yellow, 2 green
+  void step(World& w) override {
+    inner.step(w);
+    GameObject* v = w.findWithTag("Player");
+    GameObject* check = w.findByPath("Traffic/Crossing/PassCheck");
+    GameObject* light = w.findByPath("Traffic/Crossing/Light");
+    if (!v || !check || !light) return;
+    const auto& l = *light->getComponent<game::SignalController>();
+    const int phase = l.isRedNow() ? 0 : l.isYellowNow() ? 1 : 2;
+    const Vec3 at = check->transform().inverseTransformPoint(v->transform().position());
+    const float speed = glm::length(v->getComponent<Rigidbody>()->velocity());
+    if (std::abs(at.x) < 5 && at.z > -14 && at.z < -2 && speed < 2.5f && phase != 2) heldForRed = true;
+    if (enteredOn < 0 && std::abs(at.x) < 5 && at.z > -2.5f && at.z < 2) enteredOn = phase;
+  }
+  std::string failure() const override { return inner.failure(); }
+};
+
+TEST(TrafficLevelPlay, WaitingAtRedAndCrossingOnGreenCompletesItWithEveryVehicle) {
+  for (int car = 0; car < 6; ++car) {
+    SCOPED_TRACE("myCar " + std::to_string(car));
+    PlayWorld p(car);
+    Watched driver;
+    const LevelOutcome r = drivers::playLevel(p.world, 0, &driver);
+    ASSERT_TRUE(r.completed()) << drivers::describe(r);
+    EXPECT_TRUE(driver.heldForRed);
+    EXPECT_EQ(driver.enteredOn, 2);
+    EXPECT_FALSE(p.at("Traffic/Crossing/PassCheck").getComponent<game::PassCheck>()->reported());
+    for (auto* c : p.world.findByPath("Traffic")->getComponentsInChildren<game::TrafficCarController>())
+      EXPECT_FALSE(c->caught()) << c->gameObject().name();
+    EXPECT_TRUE(p.faults().empty()) << p.faults().front();
+  }
+}
+
+TEST(TrafficLevelPlay, CrossingOnRedShowsTheCrashedDialog) {
+  PlayWorld p(0);
+  Watched driver;
+  driver.inner.crossing.goOnRed = true;
+  const LevelOutcome r = drivers::playLevel(p.world, 0, &driver, 60 * 300);
+  EXPECT_EQ(r.result, game::kCrashed) << drivers::describe(r);
+  EXPECT_NE(driver.enteredOn, 2);
+  EXPECT_TRUE(p.at("Traffic/Crossing/PassCheck").getComponent<game::PassCheck>()->reported());
+  EXPECT_TRUE(p.at("Canvas/ResultDialog").activeInHierarchy());
+  EXPECT_EQ(game::GameController::lastCause(),
+            driver.enteredOn == 0 ? "You drove through a red light" : "You drove through on yellow: wait for green");
+  EXPECT_EQ(p.store->getInt("Score", 0), 0);
+}
+
+TEST(TrafficLevelPlay, ATrafficCarDrivingIntoThePlayerEndsItWithResult3) {
+  // The truck (nothing to hitch) out of the gate and up the oncoming lane, obeying the light.
+  PlayWorld p(4);
+  TrailerDriver driver;
+  driver.lane = 0;
+  const std::vector<Vec3> way{{-82.5f, 0, -88}, {-82.5f, 0, -20}};
+  size_t next = 0;
+  driver.goal = [&](World& w) -> std::optional<Vec3> {
+    const Vec3 at = w.findWithTag("Player")->transform().position();
+    if (next + 1 < way.size() && std::hypot(at.x - way[next].x, at.z - way[next].z) < 5) ++next;
+    return way[next];
+  };
+  const LevelOutcome r = drivers::playLevel(p.world, 0, &driver, 60 * 200);
+  EXPECT_EQ(r.result, game::kCrashed) << drivers::describe(r);
+  int caught = 0;
+  for (auto* c : p.world.findByPath("Traffic")->getComponentsInChildren<game::TrafficCarController>()) caught += c->caught();
+  EXPECT_GE(caught, 1);
+  EXPECT_EQ(game::GameController::lastCause(), "A traffic car ran into you");
+  EXPECT_FALSE(p.at("Traffic/Crossing/PassCheck").getComponent<game::PassCheck>()->reported());
+}
+
+// What the rules rely on in the scene: every vehicle the player can drive has a "Chassis"
+// collider (traffic sees its hits) and a "Truck" collider (the crossing sees it); traffic
+// carries neither, and no tag another rule reads; the player starts outside the check.
+TEST(TrafficLevelScene, VehiclesAndTrafficCarryTheCollidersTheRulesRead) {
+  PlayWorld p(0);
+  ASSERT_TRUE(p.world.loadSceneNow(3));
+  auto colliders = [](GameObject& o) { return o.getComponentsInChildren<Collider>(true); };
+  for (Transform* v : p.at("Vehicles").transform().children()) {
+    SCOPED_TRACE(v->gameObject().name());
+    bool chassis = false, truck = false;
+    for (Collider* c : colliders(v->gameObject())) {
+      chassis = chassis || (c->gameObject().name() == "Chassis" && !c->isTrigger());
+      truck = truck || c->gameObject().compareTag("Truck");
+    }
+    EXPECT_TRUE(chassis);
+    EXPECT_TRUE(truck);
+  }
+  const std::vector<std::string> read = {"Untagged", "Truck", "Player", "Box", "Trailer", "InnerCollider", "Extra", "Near"};
+  for (auto* car : p.at("Traffic").getComponentsInChildren<game::TrafficCarController>(true)) {
+    SCOPED_TRACE(car->gameObject().name());
+    for (Collider* c : colliders(car->gameObject())) {
+      EXPECT_NE(c->gameObject().name(), "Chassis");
+      for (const std::string& tag : read) EXPECT_FALSE(c->gameObject().compareTag(tag)) << c->gameObject().path() << " " << tag;
+    }
+    EXPECT_FALSE(car->target.empty());
+  }
+  const Transform& check = p.at("Traffic/Crossing/PassCheck").transform();
+  const Vec3 half = 0.5f * p.at("Traffic/Crossing/PassCheck").getComponent<BoxCollider>()->size();
+  const Vec3 start = check.inverseTransformPoint(p.at("Vehicles/Tractor Red").transform().position());
+  EXPECT_TRUE(std::abs(start.x) > half.x || std::abs(start.z) > half.z + 10);
+}
+
+}  // namespace
+}  // namespace farm
