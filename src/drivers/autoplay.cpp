@@ -5,6 +5,8 @@
 #include "ads/adstest.h"
 #include "drivers/excavator_driver.h"
 #include "drivers/path_driver.h"
+#include "drivers/cars_driver.h"
+#include "drivers/spectator.h"
 #include "engine/ui/elements.h"
 #include "level/game_controller.h"
 
@@ -20,6 +22,9 @@ std::unique_ptr<LevelDriver> driverFor(int level) {
   if (level == 1) return std::make_unique<PloughDriver>();
   if (level == 2) return std::make_unique<HarvestDriver>();
   if (level == 4) return std::make_unique<ExcavatorDriver>();
+  if (level == 6) return std::make_unique<CarsDriver>();
+  if (level == 7) return std::make_unique<TrailerDriver>();
+  if (level == 9) return std::make_unique<Spectator>();
   return nullptr;
 }
 

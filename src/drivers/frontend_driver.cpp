@@ -136,7 +136,7 @@ FrontEndRun FrontEndDriver::run(World& w, long long maxLevelFrames) {
     w.runFrame(kFrame);
     const int level = nextLevel(w);
     if (level < 0) break;
-    std::unique_ptr<LevelDriver> driver = driverFor(level);
+    std::unique_ptr<LevelDriver> driver = driverOf ? driverOf(level) : nullptr;
     if (!driver) {
       result_.error = "level " + std::to_string(level) + " is open but has no driver";
       break;

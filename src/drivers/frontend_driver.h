@@ -12,6 +12,8 @@
 // Must not touch: the progress store or any component's state.
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -41,6 +43,9 @@ class FrontEndDriver {
   FrontEndRun run(World& w, long long maxLevelFrames = -1);
 
   static std::string levelButton(int level);
+
+  // The driver that plays each level once it has loaded (the built-in ones by default).
+  std::function<std::unique_ptr<LevelDriver>(int level)> driverOf = driverFor;
 
  private:
   bool waitFor(World& w, const std::string& what, const std::function<bool()>& done);

@@ -1,7 +1,11 @@
 // Delayed calls, waiting routines, scene loads and the clocks.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 #include "engine/core/log.h"
 #include "engine/core/reflect.h"
@@ -208,6 +212,23 @@ TEST(Application, OpensOnlyWebAndStoreAddressesAndRecordsThem) {
   Log::setQuiet(false);
   EXPECT_EQ(w.application().openedURLs().size(), 2u);
   EXPECT_TRUE(cap.hasMessage("not opening \"file:///etc/passwd\""));
+}
+
+// Every opener started is waited for within the frames after it ends: none is left behind
+// as a zombie, and the game never blocks on one.
+TEST(Application, ReapsTheOpenersItStarts) {
+  World w;
+  w.application().setLaunchesOpener(true);
+  w.application().setOpenerProgram("true");  // exits at once, as a desktop opener does
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(w.application().openURL("https://example.org/" + std::to_string(i)));
+  EXPECT_EQ(w.application().openersRunning(), 3u);
+  for (int f = 0; f < 600 && w.application().openersRunning() > 0; ++f) {
+    w.runFrame(1.0 / 60);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_EQ(w.application().openersRunning(), 0u);
+  int status = 0;
+  EXPECT_EQ(waitpid(-1, &status, WNOHANG), -1) << "no child is left to reap";
 }
 
 TEST(SceneLoad, AFailedSceneFileReportsFailure) {

@@ -5,7 +5,9 @@
 #include <algorithm>
 
 #include "ads/adstest.h"
+#include "app/cli/options.h"
 #include "app/cli/setup.h"
+#include "engine/adnet/adnet.h"
 #include "drivers/frontend_driver.h"
 #include "engine/core/log.h"
 #include "engine/physics/physics.h"
@@ -15,6 +17,7 @@
 #include "engine/ui/script_player.h"
 #include "frontend/level_selection.h"
 #include "frontend/main_menu.h"
+#include "level/game_controller.h"
 #include "level/progress_store.h"
 #include "support/fixtures.h"
 
@@ -30,14 +33,15 @@ struct Game {
   PrefStore* store = nullptr;
   std::unique_ptr<SceneFiles> scenes;
 
-  explicit Game(PlatformCode platform = PlatformCode::DesktopEditor) {
+  explicit Game(PlatformCode platform = PlatformCode::DesktopEditor,
+                std::string buildFile = std::string(FARM_SOURCE_DIR) + "/assets/scenes/build.json") {
     test::registerAllTypes();
     Log::setQuiet(true);
     world.screen() = {1280, 720};
     world.application().setPlatform(platform);
     store = &app::installGame(world, PrefStore::openInMemory());
     std::string error;
-    auto build = BuildOrder::load(std::string(FARM_SOURCE_DIR) + "/assets/scenes/build.json", error);
+    auto build = BuildOrder::load(buildFile, error);
     if (!build) throw std::runtime_error(error);
     scenes = std::make_unique<SceneFiles>(std::move(*build));
     world.setSceneSource(scenes.get());
@@ -92,8 +96,12 @@ TEST(MainMenuScene, DesktopMakesNoAdCallAndLinksTakeTheWebStore) {
                                       "https://play.google.com/store/apps/developer?id=" + dev}));
 }
 
-TEST(MainMenuScene, PhoneStartsTheNetworksOnEveryReturnWithOneFacade) {
+TEST(MainMenuScene, PhoneStartsTheNetworksOnEveryReturnWithOneFacadeAndOneBanner) {
   Game g(PlatformCode::Android);
+  app::Options phone;
+  phone.platform = "android";
+  phone.headless = true;
+  app::installAdNetworks(g.world, phone, std::string(FARM_SOURCE_DIR) + "/assets/scenes/build.json");
   g.open(0);
   EXPECT_EQ(g.ads(), kMenuStartUp);
   std::vector<std::string> back = {"Hide_Admob_Banner"};
@@ -107,6 +115,8 @@ TEST(MainMenuScene, PhoneStartsTheNetworksOnEveryReturnWithOneFacade) {
     EXPECT_EQ(g.ads(), back) << "return " << visit;
     EXPECT_EQ(g.facades(), 1) << "return " << visit;
   }
+  test::runFrames(g.world, 90);  // the banner's load answers after the plan's latency
+  EXPECT_EQ(adnet::AdNetworks::of(g.world).bannersShown(), 1);
   EXPECT_TRUE(g.tap("Canvas/Links/Rate"));
   EXPECT_EQ(g.world.application().openedURLs().back(),
             std::string("market://details?id=") + game::MainMenuScene::kPackageId);
@@ -213,6 +223,40 @@ TEST(FrontEndDriver, AFreshStorePlaysEveryBuiltLevelFromTheMenu) {
   EXPECT_EQ(g.progress().getInt(keys::Score), 1000 * built);
   EXPECT_GE(g.progress().getInt(keys::levels), built + 1);
   EXPECT_EQ(g.world.buildIndex(), 2) << "the run ends at the level selection";
+}
+
+// Completes a level as its mission would once it has started (the flow between the levels
+// is what is under test here).
+class Completes final : public drivers::LevelDriver {
+ public:
+  void step(World& w) override {
+    if (sent_ || !game::GameController::isstarted) return;
+    sent_ = true;
+    w.sendMessage(*w.find("Main Camera"), "GameOverMessage", game::kMissionCompleted);
+  }
+
+ private:
+  bool sent_ = false;
+};
+
+TEST(FrontEndDriver, TakesNextBelowIndexTenAndTheMenuAfterAndThePageOfTheLevel) {
+  Game g(PlatformCode::Android, std::string(FARM_SOURCE_DIR) + "/tests/scenes/frontend/build.json");
+  g.progress().setInt(keys::levels, 99);
+  drivers::FrontEndDriver driver;
+  driver.driverOf = [](int) { return std::make_unique<Completes>(); };
+  const drivers::FrontEndRun run = driver.run(g.world);
+  EXPECT_TRUE(run.error.empty()) << run.error;
+  std::vector<int> played;
+  for (const auto& o : run.levels) {
+    played.push_back(o.level);
+    EXPECT_TRUE(o.completed()) << drivers::describe(o);
+  }
+  EXPECT_EQ(played, (std::vector<int>{0, 6, 7}));
+  // The menu twice: at the start, and after level 7, whose dialog has no Next.
+  const std::vector<std::string> scenes = g.log.eventsOf("scene");
+  EXPECT_EQ(std::count(scenes.begin(), scenes.end(), std::string("scene 0")), 2);
+  EXPECT_EQ(g.world.buildIndex(), 2);
+  EXPECT_EQ(g.progress().getInt(keys::Score), 3000);
 }
 
 }  // namespace

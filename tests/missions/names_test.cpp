@@ -18,6 +18,12 @@ TEST(MissionNames, EveryClassFieldAndMethodTheScenesUseIsRegistered) {
       {"Crop", {"crops"}, {"missionCompleted"}},
       {"Lift", {"forks"}, {"moveUp", "moveDwon", "stop", "open", "close", "normal", "gameOver"}},
       {"Loaded", {"pos", "trolley"}, {}},
+      {"CarLoad", {"parkingimage", "parkingBase", "parked", "loadedPosition", "cars", "parkings", "waypoints"},
+       {"jeepParked", "nextCar", "missionCompleted"}},
+      {"ControlManager", {"fader", "controls", "mainCam", "unloading", "seconPosition", "innerCrop", "outerCrop"},
+       {"action", "missionCompleted"}},
+      {"Colorfade", {"alpha"}, {}},
+      {"Resizing", {"tractor", "controls", "arrow", "silageFall"}, {"drive"}},
   });
 }
 

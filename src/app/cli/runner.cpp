@@ -117,6 +117,7 @@ int run(const Options& o, std::ostream& out, std::ostream& err) {
     return desktop::runRenderBench(desktopOptions(o, loadSettings(settingsFileFor(o))), o.frames.value_or(600), out);
   if (o.bench == "physics") return benchPhysics(o.frames.value_or(3000), out);
   if (o.bench == "frame") return benchFrame(o, out, err);
+  if (o.bench == "levels") return benchLevels(o, out, err);
   if (o.autoplay && o.headless) return runAutoplay(o, out, err);
 
   Log::setPrintEvents(o.logEvents);

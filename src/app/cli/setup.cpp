@@ -25,9 +25,11 @@
 #include "missions/excavator.h"
 #include "missions/forklift.h"
 #include "missions/harvest.h"
+#include "missions/car_load.h"
 #include "missions/play_level.h"
 #include "missions/plough.h"
 #include "missions/route_without_trailer.h"
+#include "missions/silage.h"
 #include "missions/trailer_parking.h"
 #include "missions/way_point_change.h"
 #include "traffic/register.h"
@@ -161,6 +163,8 @@ void registerAllTypes() {
   game::registerPloughTypes(r);
   game::registerHarvestTypes(r);
   game::registerForkliftTypes(r);
+  game::registerCarLoadTypes(r);
+  game::registerSilageTypes(r);
 }
 
 std::filesystem::path dataDirFor(const Options& o) { return o.dataDir ? *o.dataDir : defaultDataDir(); }

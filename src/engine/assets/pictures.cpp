@@ -210,6 +210,14 @@ Picture button(std::string_view icon) {
       const Vec2 d{std::cos(a), std::sin(a)};
       c.line(Vec2(48, 42) + d * 20.0f, Vec2(48, 42) + d * 28.0f, 4, {1, 0.92f, 0.55f, 1});
     }
+  } else if (icon == "View") {
+    // The driver's wheel: the view from the driver's seat.
+    c.ring({48, 48}, 20, 6, kWhite);
+    c.circle({48, 48}, 6, kWhite);
+    for (float a : {kPi, 0.0f, kPi / 2}) {
+      const Vec2 d{std::cos(a), std::sin(a)};
+      c.line(Vec2(48, 48) + d * 5.0f, Vec2(48, 48) + d * 19.0f, 5, kWhite);
+    }
   } else if (icon == "Pause") {
     c.roundRect(33, 28, 11, 40, 3, kWhite);
     c.roundRect(52, 28, 11, 40, 3, kWhite);
@@ -429,6 +437,14 @@ Picture menuIcon(std::string_view icon) {
     c.circle(P(48, 48), 24 * k, {0.85f, 0.55f, 0.05f, 1});
     c.circle(P(48, 48), 19 * k, gold);
     c.roundRect(44 * k, 34 * k, 8 * k, 28 * k, 3 * k, {0.85f, 0.55f, 0.05f, 1});
+  } else if (icon == "Settings") {  // a cog: eight teeth round a ring
+    for (int i = 0; i < 8; ++i) {
+      const float a = static_cast<float>(i) * 3.14159265f / 4;
+      const Vec2 d(std::cos(a), std::sin(a));
+      c.line(P(48, 48) + d * (14 * k), P(48, 48) + d * (28 * k), 10 * k, kWhite);
+    }
+    c.circle(P(48, 48), 20 * k, kWhite);
+    c.circle(P(48, 48), 8 * k, kShade);
   } else if (icon == "Left" || icon == "Right") {
     const float d = icon == "Left" ? -1.0f : 1.0f;
     c.polygon({P(48 - 12 * d, 26), P(48 + 16 * d, 48), P(48 - 12 * d, 70)}, kWhite);
@@ -474,17 +490,17 @@ Picture levelHighlight() {
   return c.picture();
 }
 
-// A locked level's shade with the padlock in its lower right, so the level's number and
+// A locked level's shade with a padlock in its upper right corner, so the level's number and
 // name stay readable beneath.
 Picture lockOverlay() {
   Canvas c(256, 256);
-  c.roundRect(0, 0, 256, 256, 36, {0.04f, 0.05f, 0.08f, 0.5f});
-  const Vec2 o{188, 178};  // the padlock's body centre
-  c.circle(o + Vec2(0, -4), 54, {0.04f, 0.05f, 0.08f, 0.55f});
-  c.ring(o + Vec2(0, -30), 22, 11, {0.80f, 0.82f, 0.86f, 1});
-  c.roundRect(o.x - 38, o.y - 28, 76, 58, 10, {0.95f, 0.75f, 0.15f, 1});
-  c.circle(o + Vec2(0, -2), 9, kDark);
-  c.roundRect(o.x - 4, o.y - 2, 8, 20, 3.5f, kDark);
+  c.roundRect(0, 0, 256, 256, 36, {0.04f, 0.05f, 0.08f, 0.56f});
+  const Vec2 o{204, 62};  // the padlock's body centre
+  c.circle(o + Vec2(0, -6), 42, {0.04f, 0.05f, 0.08f, 0.6f});
+  c.ring(o + Vec2(0, -24), 16, 9, {0.80f, 0.82f, 0.86f, 1});
+  c.roundRect(o.x - 29, o.y - 20, 58, 44, 8, {0.95f, 0.75f, 0.15f, 1});
+  c.circle(o + Vec2(0, -2), 7, kDark);
+  c.roundRect(o.x - 3, o.y - 2, 6, 15, 3, kDark);
   return c.picture();
 }
 
@@ -584,7 +600,7 @@ const std::vector<Entry>& table() {
     add("Controls/Handbrake", 96, 96, handbrake);
     add("Controls/JoystickBase", 128, 128, [] { return joystick(false); });
     add("Controls/JoystickKnob", 64, 64, [] { return joystick(true); });
-    for (const char* b : {"Camera", "Lights", "Pause", "Play", "Resume", "Restart", "Next", "Menu", "Back"})
+    for (const char* b : {"Camera", "View", "Lights", "Pause", "Play", "Resume", "Restart", "Next", "Menu", "Back"})
       add(std::string("Buttons/") + b, 96, 96, [b] { return button(b); });
     add("Stars/Star", 64, 64, [] { return star(true); });
     add("Stars/StarEmpty", 64, 64, [] { return star(false); });
@@ -597,7 +613,7 @@ const std::vector<Entry>& table() {
     add("Help/Green", 64, 160, [] { return signal(2); });
     for (const char* a : {"Up", "Down", "Left", "Right", "Guide"})
       add(std::string("Arrows/") + a, 64, 64, [a] { return arrow(a); });
-    for (const char* b : {"Shop", "Help", "Rate", "MoreApps", "Exit", "Swap", "Select", "Buy", "Left", "Right"})
+    for (const char* b : {"Shop", "Help", "Rate", "MoreApps", "Exit", "Swap", "Select", "Buy", "Left", "Right", "Settings"})
       add(std::string("Menu/") + b, 192, 192, [b] { return menuIcon(b); });
     add("Menu/Bar", 512, 128, menuBar);
     add("Menu/Tile", 256, 256, levelTile);

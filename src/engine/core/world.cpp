@@ -40,11 +40,11 @@ bool Application::openURL(std::string_view url) {
   opened_.emplace_back(url);
   if (!launchOpener_) return true;
   std::string arg(url);
-  char prog[] = "xdg-open";
-  char* argv[] = {prog, arg.data(), nullptr};
+  std::string prog = opener_;
+  char* argv[] = {prog.data(), arg.data(), nullptr};
   pid_t pid;
-  if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ) != 0) {
-    Log::warning("could not start xdg-open for " + arg);
+  if (posix_spawnp(&pid, prog.c_str(), nullptr, nullptr, argv, environ) != 0) {
+    Log::warning("could not start " + prog + " for " + arg);
     return false;
   }
   openers_.push_back(pid);

@@ -102,6 +102,8 @@ class Application {
   // What openURL handed over (tests read it; the headless app does not launch anything).
   const std::vector<std::string>& openedURLs() const { return opened_; }
   void setLaunchesOpener(bool on) { launchOpener_ = on; }
+  // The program handed the address ("xdg-open"); a test can name one that exits at once.
+  void setOpenerProgram(std::string program) { opener_ = std::move(program); }
 
  private:
   PlatformCode platform_ = PlatformCode::DesktopEditor;
@@ -109,6 +111,7 @@ class Application {
   bool launchOpener_ = false;
   std::vector<std::string> opened_;
   std::vector<int> openers_;  // process ids not yet reaped
+  std::string opener_ = "xdg-open";
 };
 
 // An engine service with hooks into the frame (see the order above). All optional.
