@@ -5,6 +5,7 @@
 #include "ads/adstest.h"
 #include "drivers/animal_driver.h"
 #include "drivers/excavator_driver.h"
+#include "drivers/forklift_driver.h"
 #include "drivers/path_driver.h"
 #include "drivers/cars_driver.h"
 #include "drivers/spectator.h"
@@ -23,6 +24,7 @@ std::unique_ptr<LevelDriver> driverFor(int level) {
   if (level == 1) return std::make_unique<PloughDriver>();
   if (level == 2) return std::make_unique<HarvestDriver>();
   if (level == 4) return std::make_unique<ExcavatorDriver>();
+  if (level == 5) return std::make_unique<ForkliftDriver>();
   if (level == 6) return std::make_unique<CarsDriver>();
   if (level == 7) return std::make_unique<TrailerDriver>();
   if (level == 9) return std::make_unique<Spectator>();

@@ -136,6 +136,9 @@ std::vector<desktop::Shortcut> controlShortcuts() {
       {"W", {"Up", "W"}, {"RightTrigger"}, {"Canvas/Controls/Dumper/Race"}},
       {"S", {"Down", "S"}, {"LeftTrigger"}, {"Canvas/Controls/Dumper/Reverse"}},
       {"Space", {"Space"}, {"A"}, {"Canvas/Controls/Dumper/HandBrake"}},
+      // The forklift's lift buttons, held like the pedals.
+      {"R", {"R"}, {"DpadUp"}, {"Canvas/Controls/LiftUp"}},
+      {"F", {"F"}, {"DpadDown"}, {"Canvas/Controls/LiftDown"}},
   };
 }
 

@@ -1,0 +1,251 @@
+#include "drivers/forklift_driver.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/physics/wheel.h"
+#include "engine/ui/script_player.h"
+#include "engine/vehicles/vehicles.h"
+#include "level/game_controller.h"
+#include "missions/forklift.h"
+#include "vehicle/rotation.h"
+
+namespace farm::drivers {
+
+namespace {
+
+constexpr float kRadToDeg = 57.295776f;
+constexpr float kPi = 3.14159265f;
+constexpr float kWheelbase = 1.6f;
+constexpr float kTurnRadius = 2.6f;  // of the swings between pallet and trolley
+const char* const kUp = "Canvas/Controls/LiftUp";
+const char* const kDown = "Canvas/Controls/LiftDown";
+
+using game::GameController;
+
+float flat(Vec3 a, Vec3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
+
+float along(Vec3 a, Vec3 b, Vec3 p) {
+  const float dx = b.x - a.x, dz = b.z - a.z, len2 = dx * dx + dz * dz;
+  return len2 < 1e-6f ? 1.0f : ((p.x - a.x) * dx + (p.z - a.z) * dz) / len2;
+}
+
+float bearing(const Transform& t, Vec3 target) {
+  const Vec3 d = target - t.position();
+  const Vec3 f = t.forward(), r = t.right();
+  return std::atan2(d.x * r.x + d.z * r.z, d.x * f.x + d.z * f.z) * kRadToDeg;
+}
+
+float steerSense(const VehicleController& vc) {
+  for (const VehicleWheel& wh : vc.wheels)
+    if (wh.steer && wh.collider) return wh.collider->gameObject().transform().localPosition().z < 0 ? -1.0f : 1.0f;
+  return 1;
+}
+
+// A half turn from `from` (heading along `dir`) to the side `side` (+1 right of `dir`).
+std::vector<Vec3> halfTurn(Vec3 from, Vec3 dir, float side, float r) {
+  const Vec3 right{dir.z, 0, -dir.x};
+  std::vector<Vec3> pts;
+  const Vec3 centre = from + right * (side * r);
+  for (int s = 1; s <= 6; ++s) {
+    const float a = kPi * static_cast<float>(s) / 6;
+    pts.push_back(centre - right * (side * r * std::cos(a)) + dir * (r * std::sin(a)));
+  }
+  return pts;
+}
+
+}  // namespace
+
+void ForkliftDriver::fail(const std::string& why) {
+  if (failure_.empty()) failure_ = why;
+  over_ = true;
+}
+
+void ForkliftDriver::plan(World& w, GameObject& vehicle) {
+  for (const char* tag : {"silage", "lift"})
+    for (GameObject* o : w.findAllWithTag(tag))
+      if (auto* l = o->getComponent<game::Loaded>()) bales_.push_back({o, o->transform().position(), l->pos});
+  // West to east, as the slots on the trolley run.
+  std::sort(bales_.begin(), bales_.end(), [](const Bale& a, const Bale& b) { return a.pallet.x < b.pallet.x; });
+  if (bales_.empty()) return fail("no bales to lift");
+  const Bale& b = bales_.front();
+  const Vec3 at = vehicle.transform().position();
+  const float runIn = b.pallet.z + reach;
+  startLeg(vehicle, {at, {b.pallet.x, 0, runIn + 5.5f}, {b.pallet.x, 0, runIn}});
+}
+
+void ForkliftDriver::startLeg(GameObject& vehicle, std::vector<Vec3> points) {
+  leg_ = std::move(points);
+  leg_.insert(leg_.begin(), vehicle.transform().position());
+  seg_ = 0;
+}
+
+void ForkliftDriver::stopHere(World& w) {
+  hand_.pedal(w, Hand::Pedal::None);
+  hand_.handbrake(w, true);
+}
+
+void ForkliftDriver::liftTo(World& w, game::Lift& lift, float height) {
+  const bool up = lift.height() < height;
+  const std::string want = std::abs(lift.height() - height) < game::Lift::kStep ? "" : (up ? kUp : kDown);
+  if (want == held_) return;
+  if (!held_.empty() && !ui::release(w, held_, &failure_)) return fail(failure_);
+  held_.clear();
+  if (!want.empty() && !ui::press(w, want, &failure_)) return fail(failure_);
+  held_ = want;
+}
+
+bool ForkliftDriver::follow(World& w, GameObject& vehicle, bool creepAtEnd) {
+  auto& vc = *vehicle.getComponent<VehicleController>();
+  auto& wheel = *vehicle.getComponent<game::Rotation>();
+  const Transform& t = vehicle.transform();
+  const Vec3 at = t.position();
+  while (seg_ + 2 < leg_.size() && along(leg_[seg_], leg_[seg_ + 1], at) >= 1) ++seg_;
+  if (seg_ + 2 == leg_.size() && along(leg_[seg_], leg_[seg_ + 1], at) >= 1) return true;
+  const float v = vc.speed();
+  float ahead = std::clamp(2 + 0.5f * std::abs(v), 2.5f, 5.0f);
+  size_t i = seg_;
+  float u = std::clamp(along(leg_[i], leg_[i + 1], at), 0.0f, 1.0f);
+  Vec3 carrot = leg_.back() + (leg_.back() - leg_[leg_.size() - 2]) * (ahead / std::max(flat(leg_.back(), leg_[leg_.size() - 2]), 1e-3f));
+  for (; i + 1 < leg_.size(); ++i, u = 0) {
+    const float len = flat(leg_[i], leg_[i + 1]);
+    const float left = len * (1 - u);
+    if (left >= ahead) {
+      carrot = leg_[i] + (leg_[i + 1] - leg_[i]) * (u + ahead / std::max(len, 1e-3f));
+      break;
+    }
+    ahead -= left;
+  }
+  const float alpha = bearing(t, carrot);
+  const float look = std::max(flat(at, carrot), 2.0f);
+  const float steerAngle = std::atan(2 * kWheelbase * std::sin(alpha / kRadToDeg) / look) * kRadToDeg;
+  hand_.steer(w, wheel, steerSense(vc) * steerAngle / vc.maxSteerAngle * game::SteeringWheel::kMaxTurn);
+  hand_.handbrake(w, false);
+  const float toEnd = flat(at, leg_.back());
+  const float off = std::min(std::abs(alpha), 40.0f) / 40.0f;
+  float wanted = cruise - (cruise - creep) * off;
+  if (creepAtEnd) wanted = std::min(wanted, std::max(creep, 0.9f * toEnd));
+  Hand::Pedal p = Hand::Pedal::None;
+  if (v < wanted - 0.3f) p = Hand::Pedal::Race;
+  else if (v > wanted + 0.6f && v > 0.3f) p = Hand::Pedal::Reverse;
+  if (!hand_.pedal(w, p)) fail(hand_.error());
+  return false;
+}
+
+bool ForkliftDriver::backUp(World& w, GameObject& vehicle) {
+  auto& vc = *vehicle.getComponent<VehicleController>();
+  hand_.handbrake(w, false);
+  hand_.steer(w, *vehicle.getComponent<game::Rotation>(), 0);
+  const float gone = flat(vehicle.transform().position(), backFrom_);
+  if (gone >= backOff) {
+    // Forward on the pedal brakes a backing vehicle.
+    if (vc.speed() < -0.3f) hand_.pedal(w, Hand::Pedal::Race);
+    else return true;
+    return false;
+  }
+  const float wanted = -std::min(cruise * 0.7f, 0.8f + (backOff - gone));
+  hand_.pedal(w, vc.speed() > wanted ? Hand::Pedal::Reverse : Hand::Pedal::None);
+  return false;
+}
+
+void ForkliftDriver::step(World& w) {
+  if (over_ || w.time().frameInScene() == 0) return;
+  if (GameController::IsGameOver) {
+    hand_.letGo(w);
+    if (!held_.empty()) ui::release(w, held_);
+    held_.clear();
+    over_ = true;
+    return;
+  }
+  if (GameController::IsGamePaused || !GameController::isstarted) return;
+  GameObject* vehicle = w.findWithTag("Player");
+  if (!vehicle) return;
+  auto* lift = vehicle->getComponent<game::Lift>();
+  if (!vehicle->getComponent<VehicleController>() || !vehicle->getComponent<game::Rotation>() || !lift)
+    return fail(vehicle->path() + " is no forklift");
+  if (!planned_) {
+    planned_ = true;
+    plan(w, *vehicle);
+    if (over_) return;
+  }
+  if (phase_ == Phase::Done) return stopHere(w);
+  Bale& b = bales_[bale_];
+  auto& vc = *vehicle->getComponent<VehicleController>();
+  const Vec3 at = vehicle->transform().position();
+  switch (phase_) {
+    case Phase::ToPallet:
+      // Forks at the bottom for the pallet (the first lift leaves them at its floor).
+      liftTo(w, *lift, game::Lift::kBottom);
+      if (follow(w, *vehicle, true)) {
+        stopHere(w);
+        phase_ = Phase::Lifting;
+      }
+      break;
+    case Phase::Lifting:
+      stopHere(w);
+      liftTo(w, *lift, carry);
+      if (held_.empty()) {
+        backFrom_ = at;
+        phase_ = Phase::BackFromPallet;
+      }
+      break;
+    case Phase::BackFromPallet:
+      if (backUp(w, *vehicle)) {
+        // Swing round towards the slot's side and run in square to the trolley.
+        const Vec3 dir = vehicle->transform().forward();
+        const Vec3 f{dir.x, 0, dir.z};
+        const float n = std::hypot(f.x, f.z);
+        const Vec3 d = f * (1 / n);
+        const float side = (b.slot.x - at.x) * d.z - (b.slot.z - at.z) * d.x > 0 ? -1.0f : 1.0f;
+        auto pts = halfTurn(at, d, side, kTurnRadius);
+        const float runIn = b.slot.z - reach;
+        pts.push_back({b.slot.x, 0, runIn - 4.5f});
+        pts.push_back({b.slot.x, 0, runIn});
+        startLeg(*vehicle, pts);
+        phase_ = Phase::ToTrolley;
+      }
+      break;
+    case Phase::ToTrolley:
+      liftTo(w, *lift, over);
+      if (follow(w, *vehicle, true)) {
+        stopHere(w);
+        if (std::abs(vc.speed()) < 0.15f) phase_ = Phase::Lowering;
+      }
+      break;
+    case Phase::Lowering:
+      stopHere(w);
+      if (b.object->compareTag("loaded") || lift->height() <= game::Lift::kBottom + game::Lift::kStep) {
+        liftTo(w, *lift, lift->height());
+        if (held_.empty()) {
+          backFrom_ = at;
+          phase_ = Phase::BackFromTrolley;
+        }
+      } else {
+        liftTo(w, *lift, game::Lift::kBottom);
+      }
+      break;
+    case Phase::BackFromTrolley:
+      if (backUp(w, *vehicle)) {
+        if (++bale_ == bales_.size()) {
+          phase_ = Phase::Done;
+          break;
+        }
+        const Bale& next = bales_[bale_];
+        const Vec3 dir = vehicle->transform().forward();
+        const float n = std::hypot(dir.x, dir.z);
+        const Vec3 d{dir.x / n, 0, dir.z / n};
+        const float side = (next.pallet.x - at.x) * d.z - (next.pallet.z - at.z) * d.x > 0 ? -1.0f : 1.0f;
+        auto pts = halfTurn(at, d, side, kTurnRadius);
+        const float runIn = next.pallet.z + reach;
+        pts.push_back({next.pallet.x, 0, runIn + 4.5f});
+        pts.push_back({next.pallet.x, 0, runIn});
+        startLeg(*vehicle, pts);
+        phase_ = Phase::ToPallet;
+      }
+      break;
+    case Phase::Done:
+      break;
+  }
+}
+
+}  // namespace farm::drivers

@@ -1,0 +1,63 @@
+// Level 5's scripted player: through the pedals, the wheel and the lift buttons only, it
+// takes the bales one by one from the west: drives straight onto the pallet with the forks
+// low, lifts, backs out, swings round and drives up to the bale's place on the trolley with
+// the load raised, lowers it onto the bolsters, backs out and swings round to the next
+// pallet. It steers by pursuit along each leg; where it has to be in line (a pallet, a
+// slot) the leg ends in a straight run-in.
+//
+// Units: metres, m/s. Must not touch: the game's state.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "drivers/hand.h"
+#include "drivers/trailer_driver.h"
+#include "engine/core/math.h"
+
+namespace farm::game {
+class Lift;
+}
+
+namespace farm::drivers {
+
+class ForkliftDriver final : public LevelDriver {
+ public:
+  float cruise = 3.8f;    // m/s between the pallets and the trolley
+  float creep = 1.3f;     // m/s on a run-in
+  float reach = 1.97f;    // from the forklift's origin forward to a centred load
+  float carry = -0.3f;    // lift height while a bale rides from its pallet
+  float over = 0.22f;     // lift height that clears the trolley's bolsters
+  float backOff = 5;      // metres backed out of a pallet or from the trolley
+
+  void step(World& w) override;
+  std::string failure() const override { return failure_; }
+
+ private:
+  enum class Phase { ToPallet, Lifting, BackFromPallet, ToTrolley, Lowering, BackFromTrolley, Done };
+  struct Bale {
+    GameObject* object;
+    Vec3 pallet, slot;
+  };
+  void plan(World& w, GameObject& vehicle);
+  void startLeg(GameObject& vehicle, std::vector<Vec3> points);
+  // Follows the leg; true once past its end.
+  bool follow(World& w, GameObject& vehicle, bool creepAtEnd);
+  bool backUp(World& w, GameObject& vehicle);
+  void stopHere(World& w);
+  void liftTo(World& w, game::Lift& lift, float height);
+  void fail(const std::string& why);
+
+  Hand hand_;
+  std::vector<Bale> bales_;
+  size_t bale_ = 0;
+  Phase phase_ = Phase::ToPallet;
+  std::vector<Vec3> leg_;
+  size_t seg_ = 0;
+  Vec3 backFrom_{0.0f};
+  std::string held_;  // the lift button the hand holds, or empty
+  bool planned_ = false, over_ = false;
+  std::string failure_;
+};
+
+}  // namespace farm::drivers
