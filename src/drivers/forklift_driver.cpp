@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "engine/physics/wheel.h"
 #include "engine/ui/script_player.h"
@@ -17,7 +18,7 @@ namespace {
 constexpr float kRadToDeg = 57.295776f;
 constexpr float kPi = 3.14159265f;
 constexpr float kWheelbase = 1.6f;
-constexpr float kTurnRadius = 2.6f;  // of the swings between pallet and trolley
+constexpr float kTurnRadius = 2.2f;  // the tightest swing between pallet and trolley
 const char* const kUp = "Canvas/Controls/LiftUp";
 const char* const kDown = "Canvas/Controls/LiftDown";
 
@@ -103,7 +104,7 @@ bool ForkliftDriver::follow(World& w, GameObject& vehicle, bool creepAtEnd) {
   while (seg_ + 2 < leg_.size() && along(leg_[seg_], leg_[seg_ + 1], at) >= 1) ++seg_;
   if (seg_ + 2 == leg_.size() && along(leg_[seg_], leg_[seg_ + 1], at) >= 1) return true;
   const float v = vc.speed();
-  float ahead = std::clamp(2 + 0.5f * std::abs(v), 2.5f, 5.0f);
+  float ahead = std::clamp(1.5f + 0.5f * std::abs(v), 2.2f, 3.5f);
   size_t i = seg_;
   float u = std::clamp(along(leg_[i], leg_[i + 1], at), 0.0f, 1.0f);
   Vec3 carrot = leg_.back() + (leg_.back() - leg_[leg_.size() - 2]) * (ahead / std::max(flat(leg_.back(), leg_[leg_.size() - 2]), 1e-3f));
@@ -124,7 +125,7 @@ bool ForkliftDriver::follow(World& w, GameObject& vehicle, bool creepAtEnd) {
   const float toEnd = flat(at, leg_.back());
   const float off = std::min(std::abs(alpha), 40.0f) / 40.0f;
   float wanted = cruise - (cruise - creep) * off;
-  if (creepAtEnd) wanted = std::min(wanted, std::max(creep, 0.9f * toEnd));
+  if (creepAtEnd) wanted = std::min(wanted, std::max(creep, 0.5f * toEnd));
   Hand::Pedal p = Hand::Pedal::None;
   if (v < wanted - 0.3f) p = Hand::Pedal::Race;
   else if (v > wanted + 0.6f && v > 0.3f) p = Hand::Pedal::Reverse;
@@ -196,8 +197,8 @@ void ForkliftDriver::step(World& w) {
         const Vec3 f{dir.x, 0, dir.z};
         const float n = std::hypot(f.x, f.z);
         const Vec3 d = f * (1 / n);
-        const float side = (b.slot.x - at.x) * d.z - (b.slot.z - at.z) * d.x > 0 ? -1.0f : 1.0f;
-        auto pts = halfTurn(at, d, side, kTurnRadius);
+        const float side = (b.slot.x - at.x) * d.z - (b.slot.z - at.z) * d.x > 0 ? 1.0f : -1.0f;
+        auto pts = halfTurn(at, d, side, std::clamp(std::abs(b.slot.x - at.x) / 2, kTurnRadius, 4.5f));
         const float runIn = b.slot.z - reach;
         pts.push_back({b.slot.x, 0, runIn - 4.5f});
         pts.push_back({b.slot.x, 0, runIn});
@@ -234,8 +235,9 @@ void ForkliftDriver::step(World& w) {
         const Vec3 dir = vehicle->transform().forward();
         const float n = std::hypot(dir.x, dir.z);
         const Vec3 d{dir.x / n, 0, dir.z / n};
-        const float side = (next.pallet.x - at.x) * d.z - (next.pallet.z - at.z) * d.x > 0 ? -1.0f : 1.0f;
-        auto pts = halfTurn(at, d, side, kTurnRadius);
+        const float side = (next.pallet.x - at.x) * d.z - (next.pallet.z - at.z) * d.x > 0 ? 1.0f : -1.0f;
+        // As wide as lands it in line with the pallet, so the run-in is straight.
+        auto pts = halfTurn(at, d, side, std::clamp(std::abs(next.pallet.x - at.x) / 2, kTurnRadius, 4.5f));
         const float runIn = next.pallet.z + reach;
         pts.push_back({next.pallet.x, 0, runIn + 4.5f});
         pts.push_back({next.pallet.x, 0, runIn});
