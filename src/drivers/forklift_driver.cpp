@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 #include "engine/physics/wheel.h"
 #include "engine/ui/script_player.h"
@@ -18,7 +19,7 @@ namespace {
 constexpr float kRadToDeg = 57.295776f;
 constexpr float kPi = 3.14159265f;
 constexpr float kWheelbase = 1.6f;
-constexpr float kTurnRadius = 2.2f;  // the tightest swing between pallet and trolley
+constexpr float kTurnRadius = 2.4f;  // the tightest swing between pallet and trolley
 const char* const kUp = "Canvas/Controls/LiftUp";
 const char* const kDown = "Canvas/Controls/LiftDown";
 
@@ -43,12 +44,13 @@ float steerSense(const VehicleController& vc) {
   return 1;
 }
 
-// A half turn from `from` (heading along `dir`) to the side `side` (+1 right of `dir`).
+// A half turn from `from` (heading along `dir`) to the side `side` (+1 right of `dir`),
+// given up at 150 degrees: the wheel takes a while to unwind, which brings the rest.
 std::vector<Vec3> halfTurn(Vec3 from, Vec3 dir, float side, float r) {
   const Vec3 right{dir.z, 0, -dir.x};
   std::vector<Vec3> pts;
   const Vec3 centre = from + right * (side * r);
-  for (int s = 1; s <= 6; ++s) {
+  for (int s = 1; s <= 5; ++s) {
     const float a = kPi * static_cast<float>(s) / 6;
     pts.push_back(centre - right * (side * r * std::cos(a)) + dir * (r * std::sin(a)));
   }
@@ -96,7 +98,7 @@ void ForkliftDriver::liftTo(World& w, game::Lift& lift, float height) {
   held_ = want;
 }
 
-bool ForkliftDriver::follow(World& w, GameObject& vehicle, bool creepAtEnd) {
+bool ForkliftDriver::follow(World& w, GameObject& vehicle, bool creepAtEnd, float top) {
   auto& vc = *vehicle.getComponent<VehicleController>();
   auto& wheel = *vehicle.getComponent<game::Rotation>();
   const Transform& t = vehicle.transform();
@@ -124,16 +126,16 @@ bool ForkliftDriver::follow(World& w, GameObject& vehicle, bool creepAtEnd) {
   hand_.handbrake(w, false);
   const float toEnd = flat(at, leg_.back());
   const float off = std::min(std::abs(alpha), 40.0f) / 40.0f;
-  float wanted = cruise - (cruise - creep) * off;
-  if (creepAtEnd) wanted = std::min(wanted, std::max(creep, 0.5f * toEnd));
+  float wanted = top - (top - creep) * off;
+  if (creepAtEnd) wanted = std::min(wanted, std::max(0.7f, 0.8f * toEnd));
   Hand::Pedal p = Hand::Pedal::None;
   if (v < wanted - 0.3f) p = Hand::Pedal::Race;
-  else if (v > wanted + 0.6f && v > 0.3f) p = Hand::Pedal::Reverse;
+  else if (v > wanted + (creepAtEnd ? 0.25f : 0.6f) && v > 0.3f) p = Hand::Pedal::Reverse;  // brakes while rolling forwards
   if (!hand_.pedal(w, p)) fail(hand_.error());
   return false;
 }
 
-bool ForkliftDriver::backUp(World& w, GameObject& vehicle) {
+bool ForkliftDriver::backUp(World& w, GameObject& vehicle, float top) {
   auto& vc = *vehicle.getComponent<VehicleController>();
   hand_.handbrake(w, false);
   hand_.steer(w, *vehicle.getComponent<game::Rotation>(), 0);
@@ -144,7 +146,7 @@ bool ForkliftDriver::backUp(World& w, GameObject& vehicle) {
     else return true;
     return false;
   }
-  const float wanted = -std::min(cruise * 0.7f, 0.8f + (backOff - gone));
+  const float wanted = -std::min(top, 0.8f + (backOff - gone));
   hand_.pedal(w, vc.speed() > wanted ? Hand::Pedal::Reverse : Hand::Pedal::None);
   return false;
 }
@@ -171,34 +173,38 @@ void ForkliftDriver::step(World& w) {
   }
   if (phase_ == Phase::Done) return stopHere(w);
   Bale& b = bales_[bale_];
+  if (w.time().frameInScene() % 120 == 0) fprintf(stderr, "DBG f=%lld ph=%d b=%zu pos=%.2f %.2f %.2f yaw=%.1f v=%.2f h=%.3f seg=%zu/%zu loaded=%zu bale=%.2f %.2f %.2f carr=%.2f %.2f %.2f\n", (long long)w.time().frameInScene(), (int)phase_, bale_, vehicle->transform().position().x, vehicle->transform().position().y, vehicle->transform().position().z, vehicle->transform().eulerAngles().y, vehicle->getComponent<VehicleController>()->speed(), lift->height(), seg_, leg_.size(), w.findAllWithTag("loaded").size(), b.object->transform().position().x, b.object->transform().position().y, b.object->transform().position().z, lift->forks->transform().position().x, lift->forks->transform().position().y, lift->forks->transform().position().z);
   auto& vc = *vehicle->getComponent<VehicleController>();
   const Vec3 at = vehicle->transform().position();
   switch (phase_) {
     case Phase::ToPallet:
       // Forks at the bottom for the pallet (the first lift leaves them at its floor).
       liftTo(w, *lift, game::Lift::kBottom);
-      if (follow(w, *vehicle, true)) {
+      if (follow(w, *vehicle, true, cruise)) {
         stopHere(w);
         phase_ = Phase::Lifting;
       }
       break;
     case Phase::Lifting:
       stopHere(w);
-      liftTo(w, *lift, carry);
-      if (held_.empty()) {
+      liftTo(w, *lift, getenv("FKH") ? atof(getenv("FKH")) : carry);
+      if (getenv("FKH")) fprintf(stderr, "L h=%.3f bale y=%.3f carr=%.3f\n", lift->height(), b.object->transform().position().y, lift->forks->transform().position().y);
+      if (held_.empty() && ++settle_ > (getenv("FKS") ? atoi(getenv("FKS")) : 25)) {
+        settle_ = 0;
         backFrom_ = at;
         phase_ = Phase::BackFromPallet;
       }
       break;
     case Phase::BackFromPallet:
-      if (backUp(w, *vehicle)) {
+      // Gently: a load jerked backwards slides off the tips.
+      if (backUp(w, *vehicle, loadedBack)) {
         // Swing round towards the slot's side and run in square to the trolley.
         const Vec3 dir = vehicle->transform().forward();
         const Vec3 f{dir.x, 0, dir.z};
         const float n = std::hypot(f.x, f.z);
         const Vec3 d = f * (1 / n);
         const float side = (b.slot.x - at.x) * d.z - (b.slot.z - at.z) * d.x > 0 ? 1.0f : -1.0f;
-        auto pts = halfTurn(at, d, side, std::clamp(std::abs(b.slot.x - at.x) / 2, kTurnRadius, 4.5f));
+        auto pts = halfTurn(at, d, side, std::clamp(std::abs(b.slot.x - at.x) / 2, kTurnRadius, 3.6f));
         const float runIn = b.slot.z - reach;
         pts.push_back({b.slot.x, 0, runIn - 4.5f});
         pts.push_back({b.slot.x, 0, runIn});
@@ -208,7 +214,7 @@ void ForkliftDriver::step(World& w) {
       break;
     case Phase::ToTrolley:
       liftTo(w, *lift, over);
-      if (follow(w, *vehicle, true)) {
+      if (follow(w, *vehicle, true, loadedCruise)) {
         stopHere(w);
         if (std::abs(vc.speed()) < 0.15f) phase_ = Phase::Lowering;
       }
@@ -226,7 +232,7 @@ void ForkliftDriver::step(World& w) {
       }
       break;
     case Phase::BackFromTrolley:
-      if (backUp(w, *vehicle)) {
+      if (backUp(w, *vehicle, cruise * 0.7f)) {
         if (++bale_ == bales_.size()) {
           phase_ = Phase::Done;
           break;
@@ -237,7 +243,7 @@ void ForkliftDriver::step(World& w) {
         const Vec3 d{dir.x / n, 0, dir.z / n};
         const float side = (next.pallet.x - at.x) * d.z - (next.pallet.z - at.z) * d.x > 0 ? 1.0f : -1.0f;
         // As wide as lands it in line with the pallet, so the run-in is straight.
-        auto pts = halfTurn(at, d, side, std::clamp(std::abs(next.pallet.x - at.x) / 2, kTurnRadius, 4.5f));
+        auto pts = halfTurn(at, d, side, std::clamp(std::abs(next.pallet.x - at.x) / 2, kTurnRadius, 3.6f));
         const float runIn = next.pallet.z + reach;
         pts.push_back({next.pallet.x, 0, runIn + 4.5f});
         pts.push_back({next.pallet.x, 0, runIn});
