@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 
 #include "engine/physics/wheel.h"
 #include "engine/ui/script_player.h"
@@ -20,6 +18,9 @@ constexpr float kRadToDeg = 57.295776f;
 constexpr float kPi = 3.14159265f;
 constexpr float kWheelbase = 1.6f;
 constexpr float kTurnRadius = 2.4f;  // the tightest swing between pallet and trolley
+// Frames a lifted bale takes to come to rest on the forks (they rise a step a frame and it
+// follows a little behind).
+constexpr int kSettle = 20;
 const char* const kUp = "Canvas/Controls/LiftUp";
 const char* const kDown = "Canvas/Controls/LiftDown";
 
@@ -127,7 +128,7 @@ bool ForkliftDriver::follow(World& w, GameObject& vehicle, bool creepAtEnd, floa
   const float toEnd = flat(at, leg_.back());
   const float off = std::min(std::abs(alpha), 40.0f) / 40.0f;
   float wanted = top - (top - creep) * off;
-  if (creepAtEnd) wanted = std::min(wanted, std::max(0.7f, 0.8f * toEnd));
+  if (creepAtEnd) wanted = std::min(wanted, std::max(0.9f, toEnd));
   Hand::Pedal p = Hand::Pedal::None;
   if (v < wanted - 0.3f) p = Hand::Pedal::Race;
   else if (v > wanted + (creepAtEnd ? 0.25f : 0.6f) && v > 0.3f) p = Hand::Pedal::Reverse;  // brakes while rolling forwards
@@ -135,18 +136,18 @@ bool ForkliftDriver::follow(World& w, GameObject& vehicle, bool creepAtEnd, floa
   return false;
 }
 
-bool ForkliftDriver::backUp(World& w, GameObject& vehicle, float top) {
+bool ForkliftDriver::backUp(World& w, GameObject& vehicle, float top, float distance) {
   auto& vc = *vehicle.getComponent<VehicleController>();
   hand_.handbrake(w, false);
   hand_.steer(w, *vehicle.getComponent<game::Rotation>(), 0);
   const float gone = flat(vehicle.transform().position(), backFrom_);
-  if (gone >= backOff) {
+  if (gone >= distance) {
     // Forward on the pedal brakes a backing vehicle.
     if (vc.speed() < -0.3f) hand_.pedal(w, Hand::Pedal::Race);
     else return true;
     return false;
   }
-  const float wanted = -std::min(top, 0.8f + (backOff - gone));
+  const float wanted = -std::min(top, 0.8f + (distance - gone));
   hand_.pedal(w, vc.speed() > wanted ? Hand::Pedal::Reverse : Hand::Pedal::None);
   return false;
 }
@@ -173,23 +174,46 @@ void ForkliftDriver::step(World& w) {
   }
   if (phase_ == Phase::Done) return stopHere(w);
   Bale& b = bales_[bale_];
-  if (w.time().frameInScene() % 120 == 0) fprintf(stderr, "DBG f=%lld ph=%d b=%zu pos=%.2f %.2f %.2f yaw=%.1f v=%.2f h=%.3f seg=%zu/%zu loaded=%zu bale=%.2f %.2f %.2f carr=%.2f %.2f %.2f\n", (long long)w.time().frameInScene(), (int)phase_, bale_, vehicle->transform().position().x, vehicle->transform().position().y, vehicle->transform().position().z, vehicle->transform().eulerAngles().y, vehicle->getComponent<VehicleController>()->speed(), lift->height(), seg_, leg_.size(), w.findAllWithTag("loaded").size(), b.object->transform().position().x, b.object->transform().position().y, b.object->transform().position().z, lift->forks->transform().position().x, lift->forks->transform().position().y, lift->forks->transform().position().z);
   auto& vc = *vehicle->getComponent<VehicleController>();
   const Vec3 at = vehicle->transform().position();
   switch (phase_) {
     case Phase::ToPallet:
       // Forks at the bottom for the pallet (the first lift leaves them at its floor).
       liftTo(w, *lift, game::Lift::kBottom);
-      if (follow(w, *vehicle, true, cruise)) {
-        stopHere(w);
+    {
+      const bool there = follow(w, *vehicle, true, cruise);
+      // Jammed on a runner, or there with the forks off the middle (the bale would ride
+      // askew and slide off): back out and go again, straight.
+      stuck_ = std::abs(vc.speed()) < 0.05f && seg_ + 2 == leg_.size() ? stuck_ + 1 : 0;
+      if (!there && stuck_ < 40) break;
+      stopHere(w);
+      const Vec3 in = leg_.back() - leg_[leg_.size() - 2];
+      const float len = std::max(flat(leg_.back(), leg_[leg_.size() - 2]), 1e-3f);
+      const Vec3 d{in.x / len, 0, in.z / len};
+      const Vec3 carriage = lift->forks->transform().position() - b.pallet;
+      const float off = std::abs(carriage.x * d.z - carriage.z * d.x);
+      const Vec3 f = vehicle->transform().forward();
+      const float skew = std::abs(std::atan2(f.x * d.z - f.z * d.x, f.x * d.x + f.z * d.z)) * kRadToDeg;
+      stuck_ = 0;
+      if (!there || off > slack || skew > 9) {
+        backFrom_ = at;
+        phase_ = Phase::Realign;
+      } else {
         phase_ = Phase::Lifting;
+      }
+      break;
+    }
+    case Phase::Realign:
+      if (backUp(w, *vehicle, cruise, 3)) {
+        const float runIn = b.pallet.z + reach;
+        startLeg(*vehicle, {{b.pallet.x, 0, runIn + 2}, {b.pallet.x, 0, runIn}});
+        phase_ = Phase::ToPallet;
       }
       break;
     case Phase::Lifting:
       stopHere(w);
-      liftTo(w, *lift, getenv("FKH") ? atof(getenv("FKH")) : carry);
-      if (getenv("FKH")) fprintf(stderr, "L h=%.3f bale y=%.3f carr=%.3f\n", lift->height(), b.object->transform().position().y, lift->forks->transform().position().y);
-      if (held_.empty() && ++settle_ > (getenv("FKS") ? atoi(getenv("FKS")) : 25)) {
+      liftTo(w, *lift, carry);
+      if (held_.empty() && ++settle_ > kSettle) {
         settle_ = 0;
         backFrom_ = at;
         phase_ = Phase::BackFromPallet;
@@ -197,7 +221,7 @@ void ForkliftDriver::step(World& w) {
       break;
     case Phase::BackFromPallet:
       // Gently: a load jerked backwards slides off the tips.
-      if (backUp(w, *vehicle, loadedBack)) {
+      if (backUp(w, *vehicle, loadedBack, backOff)) {
         // Swing round towards the slot's side and run in square to the trolley.
         const Vec3 dir = vehicle->transform().forward();
         const Vec3 f{dir.x, 0, dir.z};
@@ -232,7 +256,7 @@ void ForkliftDriver::step(World& w) {
       }
       break;
     case Phase::BackFromTrolley:
-      if (backUp(w, *vehicle, cruise * 0.7f)) {
+      if (backUp(w, *vehicle, cruise * 0.7f, trolleyBackOff)) {
         if (++bale_ == bales_.size()) {
           phase_ = Phase::Done;
           break;

@@ -23,20 +23,22 @@ namespace farm::drivers {
 
 class ForkliftDriver final : public LevelDriver {
  public:
-  float cruise = 3.8f;    // m/s between the pallets and the trolley
-  float creep = 1.3f;     // m/s on a run-in
+  float cruise = 4.5f;    // m/s between the pallets and the trolley
+  float creep = 2.0f;     // m/s on a run-in
   float reach = 1.95f;    // from the forklift's origin forward to a centred load
   float carry = 0;        // lift height while a bale rides from its pallet
   float over = 0.3f;      // lift height that clears the trolley's bolsters
-  float backOff = 4.5f;     // metres backed out of a pallet or from the trolley
-  float loadedBack = 1.6f;    // m/s at most, backing out with a bale on the forks
-  float loadedCruise = 2.4f;  // m/s at most with a bale on the forks
+  float backOff = 5;        // metres backed out of a pallet, clear of the row as it swings
+  float trolleyBackOff = 4;  // metres backed from the trolley
+  float loadedBack = 2.2f;    // m/s at most, backing out with a bale on the forks
+  float loadedCruise = 3.3f;  // m/s at most with a bale on the forks
+  float slack = 0.25f;        // metres the forks may be off the pallet's middle at the end of a run-in
 
   void step(World& w) override;
   std::string failure() const override { return failure_; }
 
  private:
-  enum class Phase { ToPallet, Lifting, BackFromPallet, ToTrolley, Lowering, BackFromTrolley, Done };
+  enum class Phase { ToPallet, Realign, Lifting, BackFromPallet, ToTrolley, Lowering, BackFromTrolley, Done };
   struct Bale {
     GameObject* object;
     Vec3 pallet, slot;
@@ -45,7 +47,7 @@ class ForkliftDriver final : public LevelDriver {
   void startLeg(GameObject& vehicle, std::vector<Vec3> points);
   // Follows the leg; true once past its end.
   bool follow(World& w, GameObject& vehicle, bool creepAtEnd, float top);
-  bool backUp(World& w, GameObject& vehicle, float top);
+  bool backUp(World& w, GameObject& vehicle, float top, float distance);
   void stopHere(World& w);
   void liftTo(World& w, game::Lift& lift, float height);
   void fail(const std::string& why);
@@ -59,7 +61,8 @@ class ForkliftDriver final : public LevelDriver {
   Vec3 backFrom_{0.0f};
   std::string held_;  // the lift button the hand holds, or empty
   bool planned_ = false, over_ = false;
-  int settle_ = 0;  // frames the lifted load has had to settle on the forks
+  int settle_ = 0;
+  int stuck_ = 0;  // frames pushing at a standstill on a run-in  // frames the lifted load has had to settle on the forks
   std::string failure_;
 };
 

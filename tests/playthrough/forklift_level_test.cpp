@@ -1,0 +1,110 @@
+// Level 5 headless through the real controls: the scripted driver stacks the three bales on
+// the trolley with the forklift whatever vehicle the shop chose; standing still times out at
+// the limit. The scene holds what the mission's rules need.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <tuple>
+
+#include "drivers/forklift_driver.h"
+#include "engine/physics/physics.h"
+#include "engine/ui/elements.h"
+#include "level/game_controller.h"
+#include "missions/forklift.h"
+#include "playthrough/play_world.h"
+
+namespace farm {
+namespace {
+
+using drivers::LevelOutcome;
+using test::PlayWorld;
+
+constexpr int kLevel = 5;
+
+TEST(ForkliftLevel, TheScriptedDriverStacksTheBalesWithEveryVehicle) {
+  for (int car = 0; car < 6; ++car) {
+    SCOPED_TRACE("myCar " + std::to_string(car));
+    PlayWorld p(car);
+    drivers::ForkliftDriver driver;
+    const LevelOutcome r = drivers::playLevel(p.world, kLevel, &driver);
+    GameObject* machine = p.world.findWithTag("Player");
+    ASSERT_NE(machine, nullptr);
+    ASSERT_TRUE(r.completed()) << drivers::describe(r);
+    EXPECT_LE(r.seconds, 0.75 * game::GameController::TimerPerlevel[kLevel]) << "a quarter of the limit to spare";
+    EXPECT_EQ(machine->name(), "Forklift");
+    const auto loaded = p.world.findAllWithTag("loaded");
+    ASSERT_EQ(loaded.size(), 3u);
+    for (GameObject* b : loaded) {
+      const Vec3 at = b->transform().position(), want = b->getComponent<game::Loaded>()->pos;
+      EXPECT_LT(std::abs(at.x - want.x) + std::abs(at.y - want.y) + std::abs(at.z - want.z), 1e-3f) << b->path();
+    }
+    EXPECT_EQ(p.store->getInt("Score", 0), 1000);
+    EXPECT_EQ(p.store->getInt("levels", 0), kLevel + 2);
+    EXPECT_EQ(p.plays("Sounds/win"), 1);
+    EXPECT_EQ(p.plays("Sounds/crash"), 0);
+    EXPECT_TRUE(p.faults().empty()) << p.faults().front();
+  }
+}
+
+TEST(ForkliftLevel, StandingStillEndsItAtTheLimit) {
+  PlayWorld p(3);
+  const LevelOutcome r = drivers::playLevel(p.world, kLevel, nullptr);
+  EXPECT_EQ(r.result, game::kGameOver) << drivers::describe(r);
+  EXPECT_NEAR(r.seconds, 100, 0.05);
+  EXPECT_EQ(p.store->getInt("Score", 0), 0);
+  EXPECT_TRUE(p.world.findAllWithTag("loaded").empty());
+}
+
+// What the rules take for granted of the scene: a carried bale must never lose the forks'
+// collider (the root is not "lift"), each bale is placed by its own `Loaded` at a place of
+// its own, and the lift buttons hold and let go like the pedals.
+TEST(ForkliftLevel, TheSceneHoldsWhatTheRulesNeed) {
+  PlayWorld p(0);
+  ASSERT_TRUE(p.world.loadSceneNow(kLevel + 3));
+  p.world.runFrame(1.0 / 60);
+  GameObject& forklift = p.at("Vehicles/Forklift");
+  EXPECT_NE(forklift.tag(), "lift");
+  auto* lift = forklift.getComponent<game::Lift>();
+  ASSERT_NE(lift, nullptr);
+  EXPECT_EQ(lift->forks->tag(), "lift");
+  EXPECT_NE(p.world.find("right_fork"), nullptr);
+  EXPECT_NE(p.world.find("left_frok"), nullptr);
+  EXPECT_NE(p.world.find("body_trolley"), nullptr);
+  GameObject* surface = p.world.find("surface");
+  ASSERT_NE(surface, nullptr);
+  EXPECT_FALSE(surface->getComponent<BoxCollider>()->isTrigger());
+
+  const auto bales = p.world.findAllWithTag("silage");
+  ASSERT_EQ(bales.size(), 3u);
+  std::set<std::tuple<float, float, float>> places;
+  for (GameObject* b : bales) {
+    EXPECT_EQ(b->transform().parent(), nullptr) << b->path();
+    auto* mesh = b->getComponent<MeshCollider>();
+    ASSERT_NE(mesh, nullptr) << b->path();
+    EXPECT_TRUE(mesh->convex());
+    EXPECT_NE(b->getComponent<Rigidbody>(), nullptr) << b->path();
+    auto* l = b->getComponent<game::Loaded>();
+    ASSERT_NE(l, nullptr) << b->path();
+    places.insert({l->pos.x, l->pos.y, l->pos.z});
+    // The forks at their lowest after a lift pass under the bale on its pallet.
+    const float forksTop = forklift.transform().position().y + lift->forks->transform().parent()->localPosition().y +
+                           game::Lift::kBottom + lift->forks->getComponent<BoxCollider>()->size().y / 2;
+    EXPECT_LT(forksTop + 0.1f, b->transform().position().y - 0.45f) << b->path();
+  }
+  EXPECT_EQ(places.size(), 3u) << "a place each";
+
+  for (auto [button, down] : {std::pair{"Canvas/Controls/LiftUp", "moveUp"}, std::pair{"Canvas/Controls/LiftDown", "moveDwon"}}) {
+    SCOPED_TRACE(button);
+    auto* t = p.at(button).getComponent<ui::EventTrigger>();
+    ASSERT_NE(t, nullptr);
+    ASSERT_EQ(t->triggers.size(), 2u);
+    EXPECT_EQ(t->triggers[0].kind, ui::EventTrigger::Kind::PointerDown);
+    EXPECT_EQ(t->triggers[0].callbacks.at(0).method, down);
+    EXPECT_EQ(t->triggers[1].kind, ui::EventTrigger::Kind::PointerUp);
+    EXPECT_EQ(t->triggers[1].callbacks.at(0).method, "stop");
+  }
+  EXPECT_TRUE(p.faults().empty()) << p.faults().front();
+}
+
+}  // namespace
+}  // namespace farm
