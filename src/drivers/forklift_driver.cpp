@@ -93,7 +93,9 @@ void ForkliftDriver::liftTo(World& w, game::Lift& lift, float height) {
   const bool up = lift.height() < height;
   const std::string want = std::abs(lift.height() - height) < game::Lift::kStep ? "" : (up ? kUp : kDown);
   if (want == held_) return;
-  if (!held_.empty() && !ui::release(w, held_, &failure_)) return fail(failure_);
+  if (!held_.empty()) {
+    if (!ui::release(w, held_, &failure_)) return fail(failure_);
+  }
   held_.clear();
   if (!want.empty() && !ui::press(w, want, &failure_)) return fail(failure_);
   held_ = want;
@@ -173,14 +175,14 @@ void ForkliftDriver::step(World& w) {
     if (over_) return;
   }
   if (phase_ == Phase::Done) return stopHere(w);
-  Bale& b = bales_[bale_];
+  // The wheel on a phone takes the end of another finger's touch at its own touch's index
+  // for its own and springs back from then on, finger or not: a fresh grip undoes that.
+  if (auto* wheel = vehicle->getComponent<game::Rotation>(); wheel->isMouseUp && hand_.onWheel()) hand_.regrip(w);
+    Bale& b = bales_[bale_];
   auto& vc = *vehicle->getComponent<VehicleController>();
   const Vec3 at = vehicle->transform().position();
   switch (phase_) {
-    case Phase::ToPallet:
-      // Forks at the bottom for the pallet (the first lift leaves them at its floor).
-      liftTo(w, *lift, game::Lift::kBottom);
-    {
+    case Phase::ToPallet: {
       const bool there = follow(w, *vehicle, true, cruise);
       // Jammed on a runner, or there with the forks off the middle (the bale would ride
       // askew and slide off): back out and go again, straight.
@@ -221,7 +223,9 @@ void ForkliftDriver::step(World& w) {
       break;
     case Phase::BackFromPallet:
       // Gently: a load jerked backwards slides off the tips.
-      if (backUp(w, *vehicle, loadedBack, backOff)) {
+      // The load goes up to clear the trolley on the way back, while the wheel is straight.
+      liftTo(w, *lift, over);
+      if (backUp(w, *vehicle, loadedBack, backOff) && held_.empty()) {
         // Swing round towards the slot's side and run in square to the trolley.
         const Vec3 dir = vehicle->transform().forward();
         const Vec3 f{dir.x, 0, dir.z};
@@ -237,7 +241,6 @@ void ForkliftDriver::step(World& w) {
       }
       break;
     case Phase::ToTrolley:
-      liftTo(w, *lift, over);
       if (follow(w, *vehicle, true, loadedCruise)) {
         stopHere(w);
         if (std::abs(vc.speed()) < 0.15f) phase_ = Phase::Lowering;
@@ -256,7 +259,9 @@ void ForkliftDriver::step(World& w) {
       }
       break;
     case Phase::BackFromTrolley:
-      if (backUp(w, *vehicle, cruise * 0.7f, trolleyBackOff)) {
+      // Forks down to the pallets' height while backing straight.
+      liftTo(w, *lift, game::Lift::kBottom);
+      if (backUp(w, *vehicle, cruise * 0.7f, trolleyBackOff) && held_.empty()) {
         if (++bale_ == bales_.size()) {
           phase_ = Phase::Done;
           break;

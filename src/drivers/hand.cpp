@@ -105,4 +105,10 @@ void Hand::letGo(World& w) {
   }
 }
 
+void Hand::regrip(World& w) {
+  if (!onWheel_) return;
+  ui::touch(w, kWheelFinger, TouchPhase::Ended, lastPoint_);
+  onWheel_ = false;
+}
+
 }  // namespace farm::drivers

@@ -39,6 +39,9 @@ class Hand {
   void steer(World& w, game::SteeringWheel& wheel, float turn);
   // Lifts every finger (pedals, handbrake, wheel).
   void letGo(World& w);
+  // Lifts the finger off the wheel only; the next steer puts it down again.
+  void regrip(World& w);
+  bool onWheel() const { return onWheel_; }
 
   Pedal heldPedal() const { return pedal_; }
   const std::string& error() const { return error_; }
