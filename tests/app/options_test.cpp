@@ -44,7 +44,7 @@ TEST(Options, BadCommandLinesSayWhatIsWrong) {
       {{"--size", "0x0"}, "--size takes 16 to 16384"},
       {{"--platform", "ios"}, "--platform takes android or desktop"},
       {{"--bench"}, "--bench needs a value"},
-      {{"--bench", "gpu"}, "--bench takes frame, physics or render"},
+      {{"--bench", "gpu"}, "--bench takes frame, physics, render or levels"},
       {{"--level", "1", "--scene", "3"}, "--level and --scene both choose"},
       {{"--headless", "--screenshot", "a.png"}, "--screenshot renders"},
       {{"--headless=yes"}, "--headless takes no value"},

@@ -113,9 +113,10 @@ const std::vector<Flag>& table() {
        }},
       {"--proving-ground", nullptr, "drive the physics proving ground and print its metrics",
        [](Options& o, const std::string&) { o.provingGround = true; return std::string(); }},
-      {"--bench", "frame|physics|render", "run a benchmark",
+      {"--bench", "frame|physics|render|levels", "run a benchmark (levels: the table of every level)",
        [](Options& o, const std::string& v) {
-         if (v != "frame" && v != "physics" && v != "render") return "--bench takes frame, physics or render, not \"" + v + "\"";
+         if (v != "frame" && v != "physics" && v != "render" && v != "levels")
+           return "--bench takes frame, physics, render or levels, not \"" + v + "\"";
          o.bench = v;
          return std::string();
        }},

@@ -365,6 +365,9 @@ void collectGuiPass(World& world, Layer2D& out) {
 
 void collectKeyHints(World& world, Layer2D& out, TextBaker& text, const std::vector<KeyHint>& hints) {
   if (const auto* settings = world.get<SettingsService>(); settings && !settings->settings().keyHints) return;
+  // Under a full-screen ad the keys press nothing of the game, and the labels would show
+  // through the ad.
+  if (world.suspended()) return;
   const float h = static_cast<float>(world.screen().height);
   for (const KeyHint& k : hints) {
     GameObject* o = world.findByPath(k.path);
