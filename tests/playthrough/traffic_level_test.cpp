@@ -1,4 +1,4 @@
-// Traffic and the crossing on level 0, played headless through the real controls: the
+// Traffic and the crossing on levels 0 and 7, played headless through the real controls: the
 // scripted driver waits at red and crosses on green with every vehicle and still completes
 // the level; running the red, or standing in a traffic car's way, ends it with result 3.
 #include <gtest/gtest.h>
@@ -52,6 +52,17 @@ TEST(TrafficLevelPlay, WaitingAtRedAndCrossingOnGreenCompletesItWithEveryVehicle
   }
 }
 
+TEST(TrafficLevelPlay, TheSilageRigWaitsAtRedAndCrossesOnGreenToTheSilo) {
+  PlayWorld p;
+  Watched driver;
+  const LevelOutcome r = drivers::playLevel(p.world, 7, &driver);
+  ASSERT_TRUE(r.completed()) << drivers::describe(r);
+  EXPECT_TRUE(driver.heldForRed);
+  EXPECT_EQ(driver.enteredOn, 2);
+  EXPECT_FALSE(p.at("Traffic/Crossing/PassCheck").getComponent<game::PassCheck>()->reported());
+  EXPECT_TRUE(p.faults().empty()) << p.faults().front();
+}
+
 TEST(TrafficLevelPlay, CrossingOnRedShowsTheCrashedDialog) {
   PlayWorld p(0);
   Watched driver;
@@ -91,32 +102,35 @@ TEST(TrafficLevelPlay, ATrafficCarDrivingIntoThePlayerEndsItWithResult3) {
 // collider (traffic sees its hits) and a "Truck" collider (the crossing sees it); traffic
 // carries neither, and no tag another rule reads; the player starts outside the check.
 TEST(TrafficLevelScene, VehiclesAndTrafficCarryTheCollidersTheRulesRead) {
-  PlayWorld p(0);
-  ASSERT_TRUE(p.world.loadSceneNow(3));
-  auto colliders = [](GameObject& o) { return o.getComponentsInChildren<Collider>(true); };
-  for (Transform* v : p.at("Vehicles").transform().children()) {
-    SCOPED_TRACE(v->gameObject().name());
-    bool chassis = false, truck = false;
-    for (Collider* c : colliders(v->gameObject())) {
-      chassis = chassis || (c->gameObject().name() == "Chassis" && !c->isTrigger());
-      truck = truck || c->gameObject().compareTag("Truck");
+  for (int buildIndex : {3, 10}) {  // levels 0 and 7
+    SCOPED_TRACE("build index " + std::to_string(buildIndex));
+    PlayWorld p(0);
+    ASSERT_TRUE(p.world.loadSceneNow(buildIndex));
+    auto colliders = [](GameObject& o) { return o.getComponentsInChildren<Collider>(true); };
+    for (Transform* v : p.at("Vehicles").transform().children()) {
+      SCOPED_TRACE(v->gameObject().name());
+      bool chassis = false, truck = false;
+      for (Collider* c : colliders(v->gameObject())) {
+        chassis = chassis || (c->gameObject().name() == "Chassis" && !c->isTrigger());
+        truck = truck || c->gameObject().compareTag("Truck");
+      }
+      EXPECT_TRUE(chassis);
+      EXPECT_TRUE(truck);
     }
-    EXPECT_TRUE(chassis);
-    EXPECT_TRUE(truck);
-  }
-  const std::vector<std::string> read = {"Untagged", "Truck", "Player", "Box", "Trailer", "InnerCollider", "Extra", "Near"};
-  for (auto* car : p.at("Traffic").getComponentsInChildren<game::TrafficCarController>(true)) {
-    SCOPED_TRACE(car->gameObject().name());
-    for (Collider* c : colliders(car->gameObject())) {
-      EXPECT_NE(c->gameObject().name(), "Chassis");
-      for (const std::string& tag : read) EXPECT_FALSE(c->gameObject().compareTag(tag)) << c->gameObject().path() << " " << tag;
+    const std::vector<std::string> read = {"Untagged", "Truck", "Player", "Box", "Trailer", "InnerCollider", "Extra", "Near"};
+    for (auto* car : p.at("Traffic").getComponentsInChildren<game::TrafficCarController>(true)) {
+      SCOPED_TRACE(car->gameObject().name());
+      for (Collider* c : colliders(car->gameObject())) {
+        EXPECT_NE(c->gameObject().name(), "Chassis");
+        for (const std::string& tag : read) EXPECT_FALSE(c->gameObject().compareTag(tag)) << c->gameObject().path() << " " << tag;
+      }
+      EXPECT_FALSE(car->target.empty());
     }
-    EXPECT_FALSE(car->target.empty());
+    const Transform& check = p.at("Traffic/Crossing/PassCheck").transform();
+    const Vec3 half = 0.5f * p.at("Traffic/Crossing/PassCheck").getComponent<BoxCollider>()->size();
+    const Vec3 start = check.inverseTransformPoint(p.at("Vehicles/Tractor Red").transform().position());
+    EXPECT_TRUE(std::abs(start.x) > half.x || std::abs(start.z) > half.z + 10);
   }
-  const Transform& check = p.at("Traffic/Crossing/PassCheck").transform();
-  const Vec3 half = 0.5f * p.at("Traffic/Crossing/PassCheck").getComponent<BoxCollider>()->size();
-  const Vec3 start = check.inverseTransformPoint(p.at("Vehicles/Tractor Red").transform().position());
-  EXPECT_TRUE(std::abs(start.x) > half.x || std::abs(start.z) > half.z + 10);
 }
 
 }  // namespace
