@@ -4,6 +4,9 @@
 
 #include "ads/adstest.h"
 #include "drivers/excavator_driver.h"
+#include "drivers/path_driver.h"
+#include "drivers/cars_driver.h"
+#include "drivers/spectator.h"
 #include "engine/ui/elements.h"
 #include "level/game_controller.h"
 
@@ -16,7 +19,12 @@ using game::GameController;
 
 std::unique_ptr<LevelDriver> driverFor(int level) {
   if (level == 0) return std::make_unique<TrailerDriver>();
+  if (level == 1) return std::make_unique<PloughDriver>();
+  if (level == 2) return std::make_unique<HarvestDriver>();
   if (level == 4) return std::make_unique<ExcavatorDriver>();
+  if (level == 6) return std::make_unique<CarsDriver>();
+  if (level == 7) return std::make_unique<TrailerDriver>();
+  if (level == 9) return std::make_unique<Spectator>();
   return nullptr;
 }
 

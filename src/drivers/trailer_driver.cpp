@@ -79,12 +79,16 @@ void TrailerDriver::step(World& w) {
   auto* wheel = vehicle->getComponent<game::Rotation>();
   if (!vc || !wheel) return fail(vehicle->path() + " has no vehicle controller or steering wheel");
 
+  bool hitched = false;
   switch (phase_) {
     case Phase::Waiting:
       // A player reads the objective; the wheel shows once it is done.
-      if (!GameController::isstarted) return;
-      towing_ = vehicle->getComponent<game::AddJoint>() != nullptr;
-      phase_ = towing_ && !goal ? Phase::Hitching : Phase::Route;
+      // A rig hitched from the start may still be held (a trailer being filled): the
+      // wheel comes on when it is handed over.
+      if (!GameController::isstarted || !wheel->enabled()) return;
+      hitched = vehicle->getComponent<CharacterJoint>() != nullptr;
+      towing_ = hitched || vehicle->getComponent<game::AddJoint>() != nullptr;
+      phase_ = towing_ && !hitched && !goal ? Phase::Hitching : Phase::Route;
       return;
     case Phase::Hitching:
       // The trailer stands straight behind: back onto it with the wheel centred.

@@ -1,6 +1,7 @@
 // The scripted driver of the trailer missions. Through the player's controls only (hand.h)
-// it waits for the objective to end, reverses onto the trailer until the hitch takes it
-// (vehicles without a hitch skip that), then follows the guidance arrow's target with a
+// it waits for the objective to end and for the steering wheel, reverses onto the trailer
+// until the hitch takes it (vehicles without a hitch, and rigs hitched from the start, skip
+// that), then follows the guidance arrow's target with a
 // pursuit rule: the steer that puts the vehicle on a circle through the target, slower the
 // more it has to turn, and stops the rig inside the parking spot once the arrow points
 // there, holding the handbrake until the level ends.

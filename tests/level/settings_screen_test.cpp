@@ -101,5 +101,25 @@ TEST_F(SettingsScreen, VolumeZeroPlaysNothingAndTenPressesComeBackToFull) {
   EXPECT_GT(p.plays("Sounds/ButtonClick"), 0);  // heard again
 }
 
+// The same screen from the main menu: it opens over the menu and closes back to it.
+TEST_F(SettingsScreen, TheMenuOpensItToo) {
+  test::PlayWorld p(0);
+  SettingsService::of(p.world).open(file);
+  ASSERT_TRUE(p.world.loadSceneNow(0));
+  test::runFrames(p.world, 2);
+  tap(p, "Canvas/Links/Settings");
+  ASSERT_TRUE(p.at("Canvas/Settings/Panel").activeInHierarchy());
+  tap(p, "Canvas/Settings/Panel/Frame/Hints");
+  EXPECT_FALSE(loadSettings(file).keyHints);
+  tap(p, "Canvas/Buttons/Play");  // the panel covers the menu: the finger lands on it
+  test::runFrames(p.world, 120);
+  EXPECT_EQ(p.world.buildIndex(), 0);
+  EXPECT_TRUE(p.at("Canvas/Settings/Panel").activeInHierarchy());
+  tap(p, "Canvas/Settings/Panel/Frame/Close");
+  EXPECT_FALSE(p.at("Canvas/Settings/Panel").activeSelf());
+  EXPECT_EQ(p.world.buildIndex(), 0);
+  EXPECT_TRUE(p.faults().empty()) << p.faults().front();
+}
+
 }  // namespace
 }  // namespace farm

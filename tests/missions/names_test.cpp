@@ -13,6 +13,17 @@ TEST(MissionNames, EveryClassFieldAndMethodTheScenesUseIsRegistered) {
       {"TrailerParking", {"IsGameOver", "parkingimage", "parked", "Gameover", "parkingBase"}, {"missionCompleted"}},
       {"RouteWithoutTrailer", {"waypoints", "route"}, {}},
       {"PlayLevel", {"level"}, {"Play", "Menu"}},
+      {"Plough", {"Rayheight", "mat"}, {"gameOver"}},
+      {"Harvesting", {"bales", "baleMass"}, {"gameOver"}},
+      {"Crop", {"crops"}, {"missionCompleted"}},
+      {"Lift", {"forks"}, {"moveUp", "moveDwon", "stop", "open", "close", "normal", "gameOver"}},
+      {"Loaded", {"pos", "trolley"}, {}},
+      {"CarLoad", {"parkingimage", "parkingBase", "parked", "loadedPosition", "cars", "parkings", "waypoints"},
+       {"jeepParked", "nextCar", "missionCompleted"}},
+      {"ControlManager", {"fader", "controls", "mainCam", "unloading", "seconPosition", "innerCrop", "outerCrop"},
+       {"action", "missionCompleted"}},
+      {"Colorfade", {"alpha"}, {}},
+      {"Resizing", {"tractor", "controls", "arrow", "silageFall"}, {"drive"}},
   });
 }
 

@@ -53,6 +53,7 @@ TEST(ExcavatorLevelPlay, APauseInTheMiddleOfADragLeavesTheBoomStill) {
   ASSERT_TRUE(GameController::isstarted);
   const std::string bar = "Canvas/Controls/Excavator/Boom";
   Transform& boom = p.at("Excavator/Body/Boom").transform();
+  const float bucketHeight = p.at("Excavator/Body/Boom/Arm/Bucket").transform().position().y;
   drivers::BarHand finger;
   finger.dragTo(p.world, bar, 0.0f);
   test::runFrames(p.world, 1);
@@ -60,6 +61,8 @@ TEST(ExcavatorLevelPlay, APauseInTheMiddleOfADragLeavesTheBoomStill) {
   test::runFrames(p.world, 20);
   ASSERT_EQ(p.at(bar).getComponent<game::Scroller>()->movement, 2);
   ASSERT_NE(boom.localEulerAngles().x, 0.0f);
+  EXPECT_GT(p.at("Excavator/Body/Boom/Arm/Bucket").transform().position().y, bucketHeight + 0.5f)
+      << "dragging the boom's bar up did not raise the bucket";
 
   std::string error;
   ASSERT_TRUE(ui::tap(p.world, "Canvas/Controls/Pause", &error)) << error;

@@ -1,5 +1,6 @@
 #include "app/cli/runner.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ostream>
@@ -66,9 +67,18 @@ int runAutoplay(const Options& o, std::ostream& out, std::ostream& err) {
     }
   } else {
     drivers::FrontEndDriver player;
+    const auto started = std::chrono::steady_clock::now();
     const drivers::FrontEndRun run = player.run(world, o.frames.value_or(-1));
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     out << "level  result     time\n";
-    for (const drivers::LevelOutcome& r : run.levels) out << tableRow(r) << "\n";
+    double game = 0;
+    for (const drivers::LevelOutcome& r : run.levels) {
+      out << tableRow(r) << "\n";
+      game += r.seconds;
+    }
+    char total[128];
+    std::snprintf(total, sizeof total, "total: %zu levels, %.1f s of play in %.2f s of wall clock", run.levels.size(), game, wall);
+    out << total << "\n";
     if (!run.error.empty()) err << "farm: autoplay stopped: " << run.error << "\n";
     if (run.levels.empty() && run.error.empty()) err << "farm: autoplay found no open level to play\n";
     if (!run.ok() || run.levels.empty()) code = 1;

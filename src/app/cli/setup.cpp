@@ -19,12 +19,17 @@
 #include "engine/scene/scenes.h"
 #include "engine/ui/ui.h"
 #include "engine/vehicles/vehicles.h"
+#include "frontend/help.h"
 #include "frontend/register.h"
 #include "level/register.h"
-#include "frontend/help.h"
 #include "missions/excavator.h"
+#include "missions/forklift.h"
+#include "missions/harvest.h"
+#include "missions/car_load.h"
 #include "missions/play_level.h"
+#include "missions/plough.h"
 #include "missions/route_without_trailer.h"
+#include "missions/silage.h"
 #include "missions/trailer_parking.h"
 #include "missions/way_point_change.h"
 #include "traffic/register.h"
@@ -155,6 +160,11 @@ void registerAllTypes() {
   game::registerExcavatorTypes(r);
   game::registerHelpTypes(r);
   game::registerTrafficTypes(r);
+  game::registerPloughTypes(r);
+  game::registerHarvestTypes(r);
+  game::registerForkliftTypes(r);
+  game::registerCarLoadTypes(r);
+  game::registerSilageTypes(r);
 }
 
 std::filesystem::path dataDirFor(const Options& o) { return o.dataDir ? *o.dataDir : defaultDataDir(); }

@@ -437,6 +437,14 @@ Picture menuIcon(std::string_view icon) {
     c.circle(P(48, 48), 24 * k, {0.85f, 0.55f, 0.05f, 1});
     c.circle(P(48, 48), 19 * k, gold);
     c.roundRect(44 * k, 34 * k, 8 * k, 28 * k, 3 * k, {0.85f, 0.55f, 0.05f, 1});
+  } else if (icon == "Settings") {  // a cog: eight teeth round a ring
+    for (int i = 0; i < 8; ++i) {
+      const float a = static_cast<float>(i) * 3.14159265f / 4;
+      const Vec2 d(std::cos(a), std::sin(a));
+      c.line(P(48, 48) + d * (14 * k), P(48, 48) + d * (28 * k), 10 * k, kWhite);
+    }
+    c.circle(P(48, 48), 20 * k, kWhite);
+    c.circle(P(48, 48), 8 * k, kShade);
   } else if (icon == "Left" || icon == "Right") {
     const float d = icon == "Left" ? -1.0f : 1.0f;
     c.polygon({P(48 - 12 * d, 26), P(48 + 16 * d, 48), P(48 - 12 * d, 70)}, kWhite);
@@ -605,7 +613,7 @@ const std::vector<Entry>& table() {
     add("Help/Green", 64, 160, [] { return signal(2); });
     for (const char* a : {"Up", "Down", "Left", "Right", "Guide"})
       add(std::string("Arrows/") + a, 64, 64, [a] { return arrow(a); });
-    for (const char* b : {"Shop", "Help", "Rate", "MoreApps", "Exit", "Swap", "Select", "Buy", "Left", "Right"})
+    for (const char* b : {"Shop", "Help", "Rate", "MoreApps", "Exit", "Swap", "Select", "Buy", "Left", "Right", "Settings"})
       add(std::string("Menu/") + b, 192, 192, [b] { return menuIcon(b); });
     add("Menu/Bar", 512, 128, menuBar);
     add("Menu/Tile", 256, 256, levelTile);

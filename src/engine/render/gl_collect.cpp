@@ -11,6 +11,7 @@
 
 #include "engine/render/gl_text.h"
 #include "engine/render/gui.h"
+#include "engine/render/particles.h"
 #include "engine/render/render.h"
 #include "engine/ui/elements.h"
 #include "engine/ui/layout.h"
@@ -217,6 +218,34 @@ void findButtons(const Transform& t, std::unordered_map<const ui::Image*, Color>
 
 }  // namespace
 
+void collectParticles(World& world, SceneFrame& out) {
+  auto* pw = world.get<ParticleWorld>();
+  if (!pw) return;
+  const std::shared_ptr<Mesh>& box = ParticleSystem::mesh();
+  const Bounds& b = boundsOf(box);
+  for (const ParticleSystem* s : pw->systems()) {
+    const float size = std::max(0.0f, s->size);
+    if (size <= 0) continue;
+    for (const ParticleSystem::Particle& p : s->particles()) {
+      // Every particle of every system shares the box and a plain look (colour goes per
+      // instance), so the renderer sends them all as one instanced batch.
+      MeshDraw d;
+      d.mesh.owner = box;
+      d.mesh.vertices = reinterpret_cast<const float*>(box->vertices.data());
+      d.mesh.vertexCount = box->vertices.size();
+      d.mesh.indices = box->indices.data();
+      d.mesh.indexCount = box->indices.size();
+      d.mesh.boundsMin = b.min;
+      d.mesh.boundsMax = b.max;
+      d.look.color = s->colorAt(p);
+      d.look.color.a = 1;
+      d.model = glm::translate(Mat4(1.0f), p.position) * glm::mat4_cast(p.spin) * glm::scale(Mat4(1.0f), Vec3(size));
+      d.castShadows = false;
+      out.draws.push_back(std::move(d));
+    }
+  }
+}
+
 void collectScene(World& world, SceneFrame& out, float detail) {
   RenderWorld* rw = world.get<RenderWorld>();
   if (!rw) return;
@@ -301,6 +330,7 @@ void collectScene(World& world, SceneFrame& out, float detail) {
     d.receiveShadows = r->receiveShadows;
     out.draws.push_back(std::move(d));
   }
+  collectParticles(world, out);
   const EnvironmentSettings& e = rw->environmentSettings();
   EnvironmentDesc& env = out.environment;
   env.fog = e.fog;
@@ -335,6 +365,9 @@ void collectGuiPass(World& world, Layer2D& out) {
 
 void collectKeyHints(World& world, Layer2D& out, TextBaker& text, const std::vector<KeyHint>& hints) {
   if (const auto* settings = world.get<SettingsService>(); settings && !settings->settings().keyHints) return;
+  // Under a full-screen ad the keys press nothing of the game, and the labels would show
+  // through the ad.
+  if (world.suspended()) return;
   const float h = static_cast<float>(world.screen().height);
   for (const KeyHint& k : hints) {
     GameObject* o = world.findByPath(k.path);

@@ -29,6 +29,8 @@ void installCollectors(GlRenderer& renderer, std::vector<KeyHint> hints = {});
 
 // `detail` scales the reach of LodGroups' detailed side (the renderer's detail setting).
 void collectScene(World& world, SceneFrame& out, float detail = 1);
+// The live particles, appended to out.draws (collectScene calls it).
+void collectParticles(World& world, SceneFrame& out);
 // `text` may be null: texts are then left out.
 void collectCanvases(World& world, Layer2D& out, TextBaker* text);
 void collectGuiPass(World& world, Layer2D& out);

@@ -5,6 +5,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/core/reflect.h"
+#include "engine/render/particles.h"
 
 namespace farm {
 namespace {
@@ -143,6 +144,7 @@ void registerRenderTypes(Registry& r) {
       .field("skyGround", &Environment::skyGround)
       .field("ambient", &Environment::ambient)
       .field("ambientIntensity", &Environment::ambientIntensity);
+  registerParticleTypes(r);
 }
 
 void registerRenderResources(Resources& resources) {

@@ -1,0 +1,92 @@
+#include "drivers/cars_driver.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/vehicles/vehicles.h"
+#include "level/game_controller.h"
+#include "vehicle/rotation.h"
+
+namespace farm::drivers {
+
+namespace {
+
+using game::GameController;
+constexpr float kRadToDeg = 57.295776f;
+
+// The car with the controls: tagged "Player", active, its controller running.
+GameObject* drivenCar(World& w) {
+  for (GameObject* o : w.findAllWithTag("Player"))
+    if (auto* vc = o->getComponent<VehicleController>(); vc && vc->isActiveAndEnabled()) return o;
+  return nullptr;
+}
+
+// The slot shown for the current car.
+GameObject* litSlot(World& w) {
+  for (int k = 0; k < 8; ++k) {
+    GameObject* s = w.findByPath("Transporter/Slot " + std::to_string(k));
+    if (!s) break;
+    if (s->activeInHierarchy()) return s;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void CarsDriver::fail(const std::string& why) {
+  if (failure_.empty()) failure_ = why;
+  done_ = true;
+}
+
+void CarsDriver::step(World& w) {
+  if (done_ || w.time().frameInScene() == 0) return;
+  if (GameController::IsGameOver) {
+    hand_.letGo(w);
+    done_ = true;
+    return;
+  }
+  if (GameController::IsGamePaused || !GameController::isstarted) return;
+  GameObject* car = drivenCar(w);
+  if (holding_ && car != holding_) {
+    // Parked: its controller is off. Let go of the brake once the next car is ours.
+    if (!car) return;
+    holding_ = nullptr;
+    ++parked_;
+  }
+  if (!car || holding_) {
+    if (holding_) hand_.handbrake(w, true);
+    return;
+  }
+  GameObject* slot = litSlot(w);
+  auto* wheel = car->getComponent<game::Rotation>();
+  auto* vc = car->getComponent<VehicleController>();
+  if (!slot || !wheel) return;
+  const Transform& t = car->transform();
+  const Vec3 at = t.position();
+  const Vec3 goal = slot->transform().position();
+  // Aim a few metres ahead on the slot's line, so the car keeps to the middle of the deck.
+  const float remaining = goal.z - at.z;
+  const Vec3 aim{goal.x, 0, at.z + std::min(std::max(remaining, 0.0f), 6.0f) + 2.0f};
+  const Vec3 d = aim - at;
+  const Vec3 f = t.forward(), r = t.right();
+  const float alpha = std::atan2(d.x * r.x + d.z * r.z, d.x * f.x + d.z * f.z) * kRadToDeg;
+  const float turn = std::clamp(alpha * 12.0f, -game::SteeringWheel::kMaxTurn, game::SteeringWheel::kMaxTurn);
+  hand_.steer(w, *wheel, turn);
+
+  const float v = vc->speed();
+  if (remaining < stopShort) {
+    hand_.pedal(w, Hand::Pedal::None);
+    hand_.handbrake(w, true);
+    holding_ = car;
+    return;
+  }
+  const float limit = at.z > rampFoot - 3 ? onRamp : cruise;
+  const float wanted = std::min(limit, 0.7f * remaining + 0.4f);
+  hand_.handbrake(w, false);
+  Hand::Pedal p = Hand::Pedal::None;
+  if (v < wanted - 0.3f) p = Hand::Pedal::Race;
+  else if (v > wanted + 0.6f) p = Hand::Pedal::Reverse;  // the brake while rolling forwards
+  if (!hand_.pedal(w, p)) fail(hand_.error());
+}
+
+}  // namespace farm::drivers

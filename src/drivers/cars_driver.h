@@ -1,0 +1,38 @@
+// The scripted driver of the car transporter. Through the player's controls only (hand.h)
+// it waits for the objective to end, then drives the car that has the controls (the one
+// whose vehicle controller runs) along its lane to the lit slot on the transporter, brakes
+// to a stop at the slot's centre and holds the handbrake until the car is parked and the
+// next one is handed over.
+//
+// It reads what a player sees: which car moves, where the lit slot is, the car's speed and
+// the wheel's turn. Units: metres, m/s, degrees. Must not touch: the game's state.
+#pragma once
+
+#include <string>
+
+#include "drivers/hand.h"
+#include "drivers/trailer_driver.h"
+
+namespace farm::drivers {
+
+class CarsDriver final : public LevelDriver {
+ public:
+  float cruise = 5;       // m/s on the lane
+  float onRamp = 3;       // m/s from the ramp's foot on
+  float rampFoot = 66;    // z of the ramp's foot
+  float stopShort = 0.3f; // the brake goes on this far before the slot's centre
+
+  void step(World& w) override;
+  std::string failure() const override { return failure_; }
+  int parkedCars() const { return parked_; }
+
+ private:
+  void fail(const std::string& why);
+  Hand hand_;
+  const GameObject* holding_ = nullptr;  // the car braked in its slot
+  int parked_ = 0;
+  bool done_ = false;
+  std::string failure_;
+};
+
+}  // namespace farm::drivers

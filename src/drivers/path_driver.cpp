@@ -1,0 +1,196 @@
+#include "drivers/path_driver.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+#include "engine/physics/wheel.h"
+#include "engine/vehicles/vehicles.h"
+#include "level/game_controller.h"
+#include "missions/plough.h"
+#include "vehicle/rotation.h"
+
+namespace farm::drivers {
+
+namespace {
+
+constexpr float kRadToDeg = 57.295776f;
+constexpr float kPi = 3.14159265f;
+
+using game::GameController;
+
+float flat(Vec3 a, Vec3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
+
+float bearing(const Transform& t, Vec3 target) {
+  const Vec3 d = target - t.position();
+  const Vec3 f = t.forward(), r = t.right();
+  return std::atan2(d.x * r.x + d.z * r.z, d.x * f.x + d.z * f.z) * kRadToDeg;
+}
+
+float steerSense(const VehicleController& vc) {
+  for (const VehicleWheel& wh : vc.wheels)
+    if (wh.steer && wh.collider) return wh.collider->gameObject().transform().localPosition().z < 0 ? -1.0f : 1.0f;
+  return 1;
+}
+
+// Where on segment a-b the point projects, 0..1 unclamped.
+float along(Vec3 a, Vec3 b, Vec3 p) {
+  const float dx = b.x - a.x, dz = b.z - a.z, len2 = dx * dx + dz * dz;
+  return len2 < 1e-6f ? 1.0f : ((p.x - a.x) * dx + (p.z - a.z) * dz) / len2;
+}
+
+}  // namespace
+
+void PathDriver::fail(const std::string& why) {
+  if (failure_.empty()) failure_ = why;
+  done_ = over_ = true;
+}
+
+void PathDriver::step(World& w) {
+  if (over_ || w.time().frameInScene() == 0) return;  // flags are the last level's until then
+  if (GameController::IsGameOver) {
+    hand_.letGo(w);
+    over_ = true;
+    return;
+  }
+  if (GameController::IsGamePaused || !GameController::isstarted) return;
+  GameObject* vehicle = w.findWithTag("Player");
+  if (!vehicle) return;
+  if (!vehicle->getComponent<VehicleController>() || !vehicle->getComponent<game::Rotation>())
+    return fail(vehicle->path() + " has no vehicle controller or steering wheel");
+  if (!planned_) {
+    planned_ = true;
+    path_ = plan(w, *vehicle);
+    path_.insert(path_.begin(), vehicle->transform().position());
+    if (path_.size() < 2) return fail("nothing to drive to");
+  }
+  if (done_) return atEnd(w, *vehicle);
+  follow(w, *vehicle);
+}
+
+void PathDriver::atEnd(World& w, GameObject& vehicle) {
+  hand_.pedal(w, Hand::Pedal::None);
+  hand_.handbrake(w, true);
+  hand_.steer(w, *vehicle.getComponent<game::Rotation>(), 0);
+}
+
+void PathDriver::follow(World& w, GameObject& vehicle) {
+  auto& vc = *vehicle.getComponent<VehicleController>();
+  auto& wheel = *vehicle.getComponent<game::Rotation>();
+  const Transform& t = vehicle.transform();
+  const Vec3 at = t.position();
+  while (seg_ + 2 < path_.size() && along(path_[seg_], path_[seg_ + 1], at) >= 1) ++seg_;
+  if (seg_ + 2 == path_.size() && along(path_[seg_], path_[seg_ + 1], at) >= 1) {
+    done_ = true;
+    return atEnd(w, vehicle);
+  }
+  // The point `ahead` metres on along the path from the vehicle's projection onto it.
+  const float v = vc.speed();
+  float ahead = std::clamp(3 + 0.5f * std::abs(v), 4.0f, 8.0f);
+  size_t i = seg_;
+  float u = std::clamp(along(path_[i], path_[i + 1], at), 0.0f, 1.0f);
+  Vec3 carrot = path_.back();
+  for (; i + 1 < path_.size(); ++i, u = 0) {
+    const float len = flat(path_[i], path_[i + 1]);
+    const float left = len * (1 - u);
+    if (left >= ahead) {
+      carrot = path_[i] + (path_[i + 1] - path_[i]) * (u + ahead / std::max(len, 1e-3f));
+      break;
+    }
+    ahead -= left;
+  }
+  const float alpha = bearing(t, carrot);
+  const float look = std::max(flat(at, carrot), 3.0f);
+  const float steerAngle = std::atan(2 * wheelbase * std::sin(alpha / kRadToDeg) / look) * kRadToDeg;
+  hand_.steer(w, wheel, steerSense(vc) * steerAngle / vc.maxSteerAngle * game::SteeringWheel::kMaxTurn);
+  hand_.handbrake(w, false);
+  const float off = std::min(std::abs(alpha), 30.0f) / 30.0f;
+  const float wanted = cruise - (cruise - corner) * off;
+  Hand::Pedal p = Hand::Pedal::None;
+  if (v < wanted - 0.4f) p = Hand::Pedal::Race;
+  else if (v > wanted + 1.0f && v > 0.5f) p = Hand::Pedal::Reverse;  // brakes while rolling forwards
+  if (!hand_.pedal(w, p)) fail(hand_.error());
+}
+
+std::vector<Vec3> PathDriver::lanes(const std::vector<float>& xs, float zLow, float zHigh, bool north, float before,
+                                     float after) {
+  std::vector<Vec3> path;
+  // Each turn starts past the end far enough for the next lane's run-in too.
+  const float turn = std::max(before, after);
+  for (size_t k = 0; k < xs.size(); ++k) {
+    const float x = xs[k];
+    const float zA = north ? zLow - before : zHigh + before;
+    const float out = k + 1 < xs.size() ? turn : after;
+    const float zB = north ? zHigh + out : zLow - out;
+    path.push_back({x, 0, zA});
+    path.push_back({x, 0, zB});
+    if (k + 1 < xs.size()) {
+      // A half circle over to the next lane, on the headland.
+      const float nx = xs[k + 1], cx = (x + nx) / 2, r = std::abs(nx - x) / 2;
+      for (int s = 1; s < 6; ++s) {
+        const float a = kPi * s / 6;
+        const float dx = (x < nx ? -1.0f : 1.0f) * r * std::cos(a);
+        path.push_back({cx + dx, 0, zB + (north ? 1.0f : -1.0f) * r * std::sin(a)});
+      }
+    }
+    north = !north;
+  }
+  return path;
+}
+
+std::vector<Vec3> PloughDriver::plan(World& w, GameObject& vehicle) {
+  // The field as the player sees it: stubble strips side by side.
+  std::map<int, int> columns;  // x in decimetres
+  float zLow = 1e9f, zHigh = -1e9f;
+  for (GameObject* o : w.findAllWithTag("Box")) {
+    if (!game::Plough::isPatch(*o)) continue;
+    const Vec3 p = o->transform().position();
+    ++columns[static_cast<int>(std::lround(p.x * 10))];
+    zLow = std::min(zLow, p.z);
+    zHigh = std::max(zHigh, p.z);
+  }
+  std::vector<float> xs;
+  for (auto& [x, n] : columns) xs.push_back(x / 10.0f);
+  if (xs.empty()) return {};
+  // Every other lane across, the rest on the way back: each turn spans two lanes or more.
+  std::vector<float> order;
+  for (size_t i = 0; i < xs.size(); i += 2) order.push_back(xs[i]);
+  for (size_t i = 1; i < xs.size(); i += 2) order.push_back(xs[i]);
+  const float from = vehicle.transform().position().z;
+  // Past each end far enough for the implement behind the tractor to clear the last strip.
+  constexpr float kHalfStrip = 2, kImplementBehind = 5.5f;
+  return lanes(order, zLow - kHalfStrip, zHigh + kHalfStrip, std::abs(from - zLow) < std::abs(from - zHigh), 1,
+               kImplementBehind);
+}
+
+HarvestDriver::HarvestDriver() {
+  cruise = 4.5f;
+  corner = 2.5f;
+  wheelbase = 3.9f;
+}
+
+std::vector<Vec3> HarvestDriver::plan(World& w, GameObject& vehicle) {
+  // The crop as the player sees it: strips of rows with bare ground between them.
+  std::vector<float> xs;
+  float zLow = 1e9f, zHigh = -1e9f;
+  for (GameObject* o : w.findAllWithTag("maize")) {
+    const Vec3 p = o->transform().position();
+    xs.push_back(p.x);
+    zLow = std::min(zLow, p.z);
+    zHigh = std::max(zHigh, p.z);
+  }
+  if (xs.empty()) return {};
+  std::sort(xs.begin(), xs.end());
+  std::vector<float> centres;
+  constexpr float kGap = 2;  // wider than between rows
+  for (size_t i = 0, first = 0; i < xs.size(); ++i)
+    if (i + 1 == xs.size() || xs[i + 1] - xs[i] > kGap) {
+      centres.push_back((xs[first] + xs[i]) / 2);
+      first = i + 1;
+    }
+  const float from = vehicle.transform().position().z;
+  // The header is ahead of the machine: line up well before the crop, stop soon after it.
+  return lanes(centres, zLow, zHigh, std::abs(from - zLow) < std::abs(from - zHigh), 6, 1.5f);
+}
+
+}  // namespace farm::drivers

@@ -1,0 +1,67 @@
+// A key held on a drag bar, through the desktop's event bridge with no window: the bridge
+// presses the bar's handle, slides it to the shortcut's value a frame later, and lets go at
+// key up, so the bar's handlers see one drag from begin to end.
+#include <gtest/gtest.h>
+#include <SDL2/SDL.h>
+
+#include "engine/platform/desktop.h"
+#include "engine/platform/event_bridge.h"
+#include "ui/ui_builders.h"
+
+namespace farm::test {
+namespace {
+
+class DragCount final : public Behaviour, public ui::PointerHandler {
+ public:
+  int begins = 0, ends = 0;
+  void onBeginDrag(const ui::PointerEventData&) override { ++begins; }
+  void onEndDrag(const ui::PointerEventData&) override { ++ends; }
+};
+
+SDL_Event key(SDL_Scancode code, bool down) {
+  SDL_Event e{};
+  e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+  e.key.keysym.scancode = code;
+  return e;
+}
+
+TEST(BarShortcut, AHeldKeySlidesTheBarToItsValueAndLiftsAtRelease) {
+  UiWorld u(640, 360);
+  GameObject& canvas = u.canvas();
+  GameObject& boom = u.element(canvas, "Boom", {1, 0}, {-20, 20}, {40, 200});
+  auto& bar = boom.addComponent<ui::Scrollbar>();
+  bar.direction = ui::Scrollbar::Direction::TopToBottom;
+  bar.size = 0.25f;
+  bar.setValue(0.5f);
+  auto& drags = boom.addComponent<DragCount>();
+  const std::vector<desktop::Shortcut> keys = {{"R/F", {"R"}, {"Y"}, {"Canvas/Boom"}, 0},
+                                               {"", {"F"}, {"A"}, {"Canvas/Boom"}, 1}};
+  desktop::EventBridge bridge(u.world, nullptr, keys);
+  auto frame = [&](int n = 1) {
+    for (int i = 0; i < n; ++i) {
+      bridge.frame();
+      u.frame();
+    }
+  };
+  frame();
+  bridge.handle(key(SDL_SCANCODE_R, true));
+  frame();
+  EXPECT_FLOAT_EQ(bar.value(), 0.5f) << "the press lands on the handle, where the bar is";
+  frame(3);
+  EXPECT_NEAR(bar.value(), 0.0f, 0.01f) << "R slides the handle to the top end";
+  EXPECT_EQ(drags.begins, 1);
+  bridge.handle(key(SDL_SCANCODE_R, false));
+  frame(2);
+  EXPECT_EQ(drags.ends, 1);
+  // The other key of the pair, the other end.
+  bridge.handle(key(SDL_SCANCODE_F, true));
+  frame(4);
+  EXPECT_NEAR(bar.value(), 1.0f, 0.01f);
+  bridge.handle(key(SDL_SCANCODE_F, false));
+  frame(2);
+  EXPECT_EQ(drags.begins, 2);
+  EXPECT_EQ(drags.ends, 2);
+}
+
+}  // namespace
+}  // namespace farm::test
