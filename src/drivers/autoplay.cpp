@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "ads/adstest.h"
+#include "drivers/animal_driver.h"
 #include "drivers/excavator_driver.h"
 #include "drivers/path_driver.h"
 #include "drivers/cars_driver.h"
@@ -25,6 +26,7 @@ std::unique_ptr<LevelDriver> driverFor(int level) {
   if (level == 6) return std::make_unique<CarsDriver>();
   if (level == 7) return std::make_unique<TrailerDriver>();
   if (level == 9) return std::make_unique<Spectator>();
+  if (level == 3 || level == 8) return std::make_unique<AnimalDriver>();
   return nullptr;
 }
 

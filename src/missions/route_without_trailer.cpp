@@ -11,6 +11,7 @@ namespace farm::game {
 void RouteWithoutTrailer::start() {
   waypoints->setActive(true);
   route->setEnabled(true);
+  if (!followCamera) return;
   GameObject* cam = world().find("Main Camera");
   if (!cam) throw SceneFault("\"Main Camera\"");
   if (auto* follow = cam->getComponent<SmoothFollowCamera>()) follow->setEnabled(true);
@@ -20,7 +21,8 @@ void RouteWithoutTrailer::start() {
 void registerRouteWithoutTrailerTypes(Registry& r) {
   r.add<RouteWithoutTrailer, Behaviour>("RouteWithoutTrailer")
       .field("waypoints", &RouteWithoutTrailer::waypoints)
-      .field("route", &RouteWithoutTrailer::route);
+      .field("route", &RouteWithoutTrailer::route)
+      .field("followCamera", &RouteWithoutTrailer::followCamera);
 }
 
 }  // namespace farm::game

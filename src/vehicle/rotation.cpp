@@ -23,13 +23,20 @@ void SteeringWheel::start() {
   World& w = world();
   texture_steering = w.resources().load<ui::Texture>("steering");
   if (!texture_steering) throw SceneFault("steering");
+  layOut();
+  Platform = w.application().platformCode();
+}
+
+void SteeringWheel::layOut() {
+  World& w = world();
+  laidOutWidth_ = w.screen().width;
+  laidOutHeight_ = w.screen().height;
   sty = Util::getY(w, layout_.y);
   stx = Util::getX(w, layout_.x);
   const int tw = texture_steering->width, th = texture_steering->height;
   steeringRect = {stx, sty, Util::getX(w, static_cast<float>(tw)) - layout_.shrink,
                   Util::getX(w, static_cast<float>(th)) - layout_.shrink};
   steeringRect2 = {0, sty - 30, Util::getX(w, static_cast<float>(tw + 60)), Util::getY(w, static_cast<float>(th + 140))};
-  Platform = w.application().platformCode();
 }
 
 bool SteeringWheel::isInBounds(Vec2 position) const {
@@ -139,6 +146,8 @@ void SteeringWheel::springBack() {
 }
 
 void SteeringWheel::gui() {
+  // A phone's screen keeps its size; a desktop window can change it mid-level.
+  if (texture_steering && (world().screen().width != laidOutWidth_ || world().screen().height != laidOutHeight_)) layOut();
   if (total > kMaxTurn) total = kMaxTurn;
   if (total < -kMaxTurn) total = -kMaxTurn;
   Gui& g = Gui::of(world());

@@ -72,10 +72,14 @@ class SteeringWheel : public Behaviour {
 
  private:
   Vec2 centre() const;
+  // Places the wheel and its touch area for the screen as it is now; start() and, on the
+  // desktop, any later change of the window's size (fullscreen, a resize) call it.
+  void layOut();
   void desktopInput();
   void touchInput();
   void springBack();
   Layout layout_;
+  int laidOutWidth_ = 0, laidOutHeight_ = 0;
   bool axisTurning_ = false;
 };
 

@@ -24,6 +24,8 @@ TEST(MissionNames, EveryClassFieldAndMethodTheScenesUseIsRegistered) {
        {"action", "missionCompleted"}},
       {"Colorfade", {"alpha"}, {}},
       {"Resizing", {"tractor", "controls", "arrow", "silageFall"}, {"drive"}},
+      {"LoadAnimal", {"target", "arrow", "controls", "slope", "unloading", "limit", "tractor", "joystik"}, {"missionCompleted"}},
+      {"Animation", {"clip", "clips", "playAutomatically", "wrapMode"}, {}},
   });
 }
 

@@ -5,6 +5,7 @@
 
 #include "ads/adstest.h"
 #include "engine/adnet/adnet.h"
+#include "engine/anim/animation.h"
 #include "engine/assets/assets.h"
 #include "engine/audio/audio.h"
 #include "engine/cameras/cameras.h"
@@ -26,6 +27,7 @@
 #include "missions/forklift.h"
 #include "missions/harvest.h"
 #include "missions/car_load.h"
+#include "missions/load_animal.h"
 #include "missions/play_level.h"
 #include "missions/plough.h"
 #include "missions/route_without_trailer.h"
@@ -119,7 +121,7 @@ std::vector<desktop::Shortcut> controlShortcuts() {
       {"C", {"C"}, {"Y"}, {"Canvas/Controls/Camera"}},
       {"V", {"V"}, {"X"}, {"Canvas/Controls/View"}},
       {"L", {"L"}, {"B"}, {"Canvas/Controls/LightButton"}},
-      {"P", {"P", "Escape"}, {"Start"}, {"Canvas/Controls/Pause", "Canvas/PauseButton"}},
+      {"P", {"P", "Escape"}, {"Start"}, {"Canvas/Controls/Pause", "Canvas/PauseButton", "Canvas/Hud/PauseButton"}},
       // The excavator's drag bars, and the pedals of the dumper it loads.
       {"Q/E", {"Q"}, {"LeftShoulder"}, {"Canvas/Controls/Excavator/Body"}, 0},
       {"", {"E"}, {"RightShoulder"}, {"Canvas/Controls/Excavator/Body"}, 1},
@@ -149,6 +151,7 @@ void registerAllTypes() {
   registerPhysicsTypes(r);
   registerVehicleTypes(r);
   registerCameraTypes(r);
+  registerAnimationTypes(r);
   game::registerAdsTypes(r);
   game::registerLevelTypes(r);
   game::registerVehicleGameTypes(r);
@@ -165,6 +168,7 @@ void registerAllTypes() {
   game::registerForkliftTypes(r);
   game::registerCarLoadTypes(r);
   game::registerSilageTypes(r);
+  game::registerLoadAnimalTypes(r);
 }
 
 std::filesystem::path dataDirFor(const Options& o) { return o.dataDir ? *o.dataDir : defaultDataDir(); }
@@ -209,6 +213,7 @@ PrefStore& installGame(World& w, std::unique_ptr<PrefStore> store) {
   SettingsService::of(w);
   w.add(std::make_unique<SettingsApplier>());
   Audio::of(w);
+  Animations::of(w);
   RenderWorld::of(w);
   Gui::of(w);
   return w.add(std::move(store));

@@ -1,5 +1,6 @@
 #include "engine/assets/assets.h"
 
+#include "engine/anim/animation.h"
 #include "engine/audio/audio.h"
 #include "engine/core/log.h"
 #include "engine/core/resources.h"
@@ -50,6 +51,7 @@ void registerAssetResources(Resources& resources) {
     s->region = {0, 0, static_cast<float>(texture->width), static_cast<float>(texture->height)};
     return s;
   });
+  resources.registerKind(AnimationClip::kAssetKind, [](std::string_view path) { return makeClip(path); });
   registerRenderResources(resources);
 }
 

@@ -38,6 +38,12 @@
 //   Textures/Ground, Textures/Grass, Textures/Road, Textures/Soil, Textures/Sand,
 //   Textures/Dirt                              128 x 128, tileable
 //
+// Animation clips (kind "animation"), for a four-legged rig whose object has the children
+// "Leg FL", "Leg FR", "Leg BL", "Leg BR" (pivots at the hips), "Head" (at the neck) and
+// "Tail" (at its root); they turn those joints only, so any size of animal can use them:
+//   Animals/walk   "walk"  0.8 s loop  diagonal legs swing +-24 degrees, head nods, tail lifts
+//   Animals/idle   "idle"  4.0 s loop  legs straight, head down to graze and up, tail swishes
+//
 // Generation is deterministic (fixed seeds), so screenshots and hashes are stable.
 #pragma once
 
@@ -52,6 +58,7 @@ namespace farm {
 
 class Resources;
 class AudioClip;
+class AnimationClip;
 
 struct SoundInfo {
   std::string path;
@@ -71,6 +78,15 @@ const std::vector<PictureInfo>& madePictures();
 // A new clip for `path`, or nullptr for an unknown one.
 std::shared_ptr<AudioClip> synthesizeClip(std::string_view path);
 
+struct ClipInfo {
+  std::string path;
+  std::string name;
+};
+// The animation clips above.
+const std::vector<ClipInfo>& madeClips();
+// A new animation clip for `path`, or nullptr for an unknown one.
+std::shared_ptr<AnimationClip> makeClip(std::string_view path);
+
 struct Picture {
   int width = 0;
   int height = 0;
@@ -79,7 +95,7 @@ struct Picture {
 // The picture for `path`, or nullopt for an unknown one.
 std::optional<Picture> drawPicture(std::string_view path);
 
-// Installs the "audio", "texture" and "sprite" factories (replacing the UI module's
+// Installs the "audio", "texture", "sprite" and "animation" factories (replacing the UI module's
 // placeholders; call after ui::installUi or registerUiResources), and
 // the render module's "mesh" and "material" kinds.
 void registerAssetResources(Resources& resources);

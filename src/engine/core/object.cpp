@@ -168,6 +168,13 @@ Transform& Transform::root() {
   return *t;
 }
 
+Transform& Transform::child(size_t i) const {
+  if (i >= children_.size())
+    throw SceneFault("child " + std::to_string(i) + " of " + gameObject().path() + " (it has " +
+                     std::to_string(children_.size()) + ")");
+  return *children_[i];
+}
+
 Transform* Transform::find(std::string_view path) const {
   const Transform* cur = this;
   while (!path.empty()) {

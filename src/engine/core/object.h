@@ -119,7 +119,9 @@ class Transform final : public Component {
   void setParent(Transform* parent, bool keepWorld = true);
   Transform& root();
   size_t childCount() const { return children_.size(); }
-  Transform& child(size_t i) const { return *children_[i]; }
+  // Out of range is a scene fault (the object has fewer children than the scene assumed),
+  // logged by the callback's guard like any missing reference.
+  Transform& child(size_t i) const;
   const std::vector<Transform*>& children() const { return children_; }
   // Descendant by "a/b/c" relative path (including inactive ones); nullptr if none.
   Transform* find(std::string_view path) const;
