@@ -565,6 +565,7 @@ struct GlRenderer::Impl {
     const Mat4 lightVP = lightProj * lightView;
 
     const auto planes = frustumPlanes(lightVP);
+    const float texelsPerMetre = std::clamp(settings.detail, 0.1f, 4.0f) / texelWorld;
     visible.clear();
     movingCasters.clear();
     ++shadowFrame;
@@ -574,7 +575,9 @@ struct GlRenderer::Impl {
       Vec3 bc, h;
       worldBox(d.mesh, d.model, bc, h);
       if (!boxVisible(planes, bc, h)) continue;
-      const int seen = lodLevel(glm::length(h), glm::length(bc - cam.position), pixelsPerMetre);
+      // Detail by the caster's size in texels of this orthographic map, not on screen: the
+      // same from any camera position, so a moving camera leaves the still casters' map alone.
+      const int seen = lodLevel(glm::length(h), 1.0f, texelsPerMetre);
       if (seen < 0) continue;
       // Shadows of distant casters are blurred anyway: never the full mesh past the first level.
       const MeshData* m = &lods.level(d.mesh, std::max(1, seen));
