@@ -175,6 +175,10 @@ struct GlRenderer::Impl {
   bool staticShadowValid = false;
   Mat4 staticShadowViewProj{0.0f};
   uint64_t staticShadowSignature = 0;
+  // Where the shadow maps look from, kept while the camera stays within their margin.
+  Vec3 shadowCentre{0.0f};
+  float shadowRadius = 0;
+  Mat4 shadowRotation{0.0f};
   struct CasterTrack {
     Mat4 model;
     const void* mesh = nullptr;
@@ -445,6 +449,7 @@ struct GlRenderer::Impl {
       if (t) glDeleteTextures(1, &t);
     shadowFbo = staticShadowFbo = shadowDepth = staticShadowDepth = 0;
     staticShadowValid = false;
+    shadowRadius = 0;
   }
 
   // The map of the moving casters, and the one that keeps the still casters between updates.
@@ -549,17 +554,24 @@ struct GlRenderer::Impl {
 
     const Vec3 dir = glm::normalize(sun.direction);
     const Vec3 up = std::abs(dir.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
-    // The frustum moves in steps of an eighth of the map, whole texels each, so the still
-    // casters' map stays valid while the camera moves within a step (and does not shimmer).
-    // The snapped centre is at most half a step from the true one on each axis.
+    // The map reaches a quarter further than the camera needs, and is centred again only when
+    // the camera's part would pass its edge: the still casters' map stays valid while the
+    // camera moves and turns inside that margin. Centres fall on whole texels, so the
+    // shadows do not shimmer when it moves.
     const float needed = radius;
     radius = std::ceil(needed * 1.25f);
     texelWorld = 2.0f * radius / static_cast<float>(shadowSize);
-    const float step = std::max(1.0f, std::floor(needed * 0.25f / texelWorld)) * texelWorld;
     const float reach = radius + 80.0f;  // casters up to this far towards the sun still cast
     const Mat4 lightRotation = glm::lookAt(Vec3(0.0f), dir, up);
-    Vec3 c = Vec3(lightRotation * Vec4(centre, 1));
-    c = glm::round(c / step) * step;
+    const Vec3 wanted = Vec3(lightRotation * Vec4(centre, 1));
+    const float slack = radius - needed - texelWorld;
+    if (radius != shadowRadius || lightRotation != shadowRotation ||
+        glm::any(glm::greaterThan(glm::abs(wanted - shadowCentre), Vec3(slack)))) {
+      shadowCentre = glm::round(wanted / texelWorld) * texelWorld;
+      shadowRadius = radius;
+      shadowRotation = lightRotation;
+    }
+    const Vec3 c = shadowCentre;
     const Mat4 lightView = glm::translate(Mat4(1.0f), Vec3(-c.x, -c.y, -c.z - reach)) * lightRotation;
     const Mat4 lightProj = glm::ortho(-radius, radius, -radius, radius, 0.0f, reach + radius);
     const Mat4 lightVP = lightProj * lightView;
