@@ -169,12 +169,13 @@ struct GlRenderer::Impl {
   GLuint repeatSampler = 0, clampSampler = 0;
   GLuint shadowFbo = 0, shadowDepth = 0;  // this frame's moving casters
   // Casters that have not moved for a while are drawn into the static map only when it
-  // goes stale (the light's frustum stepped, or the set of still casters changed); the
+  // goes stale (the light's frustum stepped, or one of its casters moved or went); the
   // scene samples both maps.
   GLuint staticShadowFbo = 0, staticShadowDepth = 0;
   bool staticShadowValid = false;
   Mat4 staticShadowViewProj{0.0f};
-  uint64_t staticShadowSignature = 0;
+  long long staticShadowGeneration = 0;  // bumped at each redraw
+  size_t staticCasters = 0, staticTriangles = 0;
   // Where the shadow maps look from, kept while the camera stays within their margin.
   Vec3 shadowCentre{0.0f};
   float shadowRadius = 0;
@@ -184,9 +185,13 @@ struct GlRenderer::Impl {
     const void* mesh = nullptr;
     int stillFrames = 0;
     long long seen = 0;
+    long long keptIn = 0;            // the static map's generation it was drawn into
+    const void* keptMesh = nullptr;  // with this copy of its mesh
   };
   std::unordered_map<uintptr_t, CasterTrack> casterTracks;
   std::vector<Visible> movingCasters;
+  std::vector<Visible> joiningCasters;  // still, but not in the static map yet
+  std::vector<CasterTrack*> stillTracks;
   bool movingShadows = false;  // this frame's moving casters are in shadowDepth
   long long shadowFrame = 0;
   static constexpr int kStillFrames = 30;  // frames unmoved before a caster counts as still
@@ -580,8 +585,10 @@ struct GlRenderer::Impl {
     const float texelsPerMetre = std::clamp(settings.detail, 0.1f, 4.0f) / texelWorld;
     visible.clear();
     movingCasters.clear();
+    joiningCasters.clear();
+    stillTracks.clear();
     ++shadowFrame;
-    uint64_t signature = 1469598103934665603ull;
+    size_t keptSeen = 0, joiningTriangles = 0;
     for (const MeshDraw& d : frame.draws) {
       if (!d.castShadows || d.look.transparent) continue;
       Vec3 bc, h;
@@ -593,24 +600,28 @@ struct GlRenderer::Impl {
       if (seen < 0) continue;
       // Shadows of distant casters are blurred anyway: never the full mesh past the first level.
       const MeshData* m = &lods.level(d.mesh, std::max(1, seen));
-      bool still = false;
+      CasterTrack* t = nullptr;
       if (d.id) {
-        CasterTrack& t = casterTracks[d.id];
-        if (t.mesh == d.mesh.owner.get() && t.model == d.model) ++t.stillFrames;
-        else t = {d.model, d.mesh.owner.get(), 0, 0};
-        t.seen = shadowFrame;
-        still = t.stillFrames >= kStillFrames;
+        t = &casterTracks[d.id];
+        if (t->mesh == d.mesh.owner.get() && t->model == d.model) ++t->stillFrames;
+        else *t = {d.model, d.mesh.owner.get(), 0, 0};
+        t->seen = shadowFrame;
+        if (t->stillFrames < kStillFrames) t = nullptr;
       }
       const Visible v{&d, m, 0.0f, false};
-      if (still) {
-        visible.push_back(v);
-        signature = (signature ^ d.id) * 1099511628211ull;
-        signature = (signature ^ reinterpret_cast<uintptr_t>(m->owner.get())) * 1099511628211ull;
-      } else {
+      if (!t) {
         movingCasters.push_back(v);
+        continue;
+      }
+      visible.push_back(v);
+      stillTracks.push_back(t);
+      if (t->keptIn == staticShadowGeneration && t->keptMesh == m->owner.get()) {
+        ++keptSeen;
+      } else {
+        joiningCasters.push_back(v);
+        joiningTriangles += m->indexCount / 3;
       }
     }
-    if (shadowFrame % 300 == 0) std::erase_if(casterTracks, [&](const auto& kv) { return kv.second.seen + 300 < shadowFrame; });
     auto byMesh = [](const Visible& a, const Visible& b) { return a.mesh->owner < b.mesh->owner; };
 
     glEnable(GL_DEPTH_TEST);
@@ -626,16 +637,30 @@ struct GlRenderer::Impl {
     glUniformMatrix4fv(u(shadowProgram, "uViewProj"), 1, GL_FALSE, glm::value_ptr(lightVP));
     glViewport(0, 0, shadowSize, shadowSize);
 
-    if (!staticShadowValid || signature != staticShadowSignature || lightVP != staticShadowViewProj) {
+    // Casters that come to rest (a vehicle stopping, a crop patch coming into detail as the
+    // camera nears) join the static map at its next redraw and cast from the per-frame map
+    // till then, unless they would make that map cost a good part of a redraw.
+    const bool stale = !staticShadowValid || lightVP != staticShadowViewProj || keptSeen != staticCasters;
+    if (stale || joiningTriangles > staticTriangles / 4) {
+      ++staticShadowGeneration;
+      for (size_t i = 0; i < visible.size(); ++i) {
+        stillTracks[i]->keptIn = staticShadowGeneration;
+        stillTracks[i]->keptMesh = visible[i].mesh->owner.get();
+      }
       std::sort(visible.begin(), visible.end(), byMesh);
       glBindFramebuffer(GL_FRAMEBUFFER, staticShadowFbo);
       glClear(GL_DEPTH_BUFFER_BIT);
+      const int before = stats.shadowTriangles;
       drawCasters(visible);
       staticShadowValid = true;
-      staticShadowSignature = signature;
       staticShadowViewProj = lightVP;
+      staticCasters = visible.size();
+      staticTriangles = static_cast<size_t>(stats.shadowTriangles - before);
       ++stats.shadowUpdates;
+    } else {
+      movingCasters.insert(movingCasters.end(), joiningCasters.begin(), joiningCasters.end());
     }
+    if (shadowFrame % 300 == 0) std::erase_if(casterTracks, [&](const auto& kv) { return kv.second.seen + 300 < shadowFrame; });
     // Moving casters go into a map of their own, sampled beside the kept one: copying the
     // kept map each frame made the software renderer wait for it to be drawn.
     movingShadows = !movingCasters.empty();
