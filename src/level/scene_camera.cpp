@@ -7,4 +7,6 @@ GameObject& sceneMainCamera(World& w) {
   throw SceneFault("\"Main Camera\"");
 }
 
+void sendResult(World& w, int resultId) { w.sendMessage(sceneMainCamera(w), "GameOverMessage", resultId); }
+
 }  // namespace farm::game

@@ -2,7 +2,7 @@
 // carries the level controller and both follow cameras. The engine's own main camera is the
 // first enabled camera tagged "MainCamera", which moves to another camera as soon as the
 // view buttons switch the outside camera off, so nothing of the game asks the engine.
-// Must not touch: anything on the camera; these only find it.
+// Must not touch: anything on the camera; these only find it or send to it.
 #pragma once
 
 #include <string>
@@ -15,6 +15,10 @@ namespace farm::game {
 
 // Throws SceneFault when the scene has no active "Main Camera".
 GameObject& sceneMainCamera(World& w);
+
+// Sends a result (1 completed, 2 game over, 3 crashed) to the level controller as the named
+// message "GameOverMessage" on "Main Camera"; a scene fault when there is no such camera.
+void sendResult(World& w, int resultId);
 
 // A component of "Main Camera" (a follow camera, the level controller); a scene fault when
 // it is missing.

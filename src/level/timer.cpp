@@ -8,6 +8,7 @@
 #include "engine/ui/elements.h"
 #include "level/game_controller.h"
 #include "level/progress_store.h"
+#include "level/scene_camera.h"
 
 namespace farm::game {
 
@@ -99,10 +100,8 @@ void Timer::update() {
   ProgressStore store(world());
   store.setInt(keys::Seconds, roundSeconds(seconds));
   if (Toggle() && !GameController::IsGameOver) {
-    GameObject* camera = world().find("Main Camera");
-    if (!camera) throw SceneFault("\"Main Camera\"");
     GameController::sayCause("Time is up");
-    world().sendMessage(*camera, "GameOverMessage", 2);
+    sendResult(world(), 2);
     store.setInt(keys::Seconds, roundSeconds(seconds));
   }
 }

@@ -14,6 +14,7 @@
 #include "level/game_controller.h"
 #include "vehicle/drive.h"
 #include "vehicle/rotation.h"
+#include "level/scene_camera.h"
 
 namespace farm::game {
 
@@ -105,9 +106,7 @@ void CarLoad::missionCompleted() {
   if (missionComplete || GameController::IsGameOver) return;
   if (deferWhilePaused(*this, "missionCompleted")) return;
   missionComplete = true;
-  GameObject* camera = world().find("Main Camera");
-  if (!camera) throw SceneFault("\"Main Camera\"");
-  world().sendMessage(*camera, "GameOverMessage", kMissionCompleted);
+  sendResult(world(), kMissionCompleted);
 }
 
 void registerCarLoadTypes(Registry& r) {

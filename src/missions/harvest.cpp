@@ -8,15 +8,14 @@
 #include "engine/physics/physics.h"
 #include "level/delayed_report.h"
 #include "level/game_controller.h"
+#include "level/scene_camera.h"
 
 namespace farm::game {
 
 namespace {
 
 void report(World& w) {
-  GameObject* camera = w.find("Main Camera");
-  if (!camera) throw SceneFault("\"Main Camera\"");
-  w.sendMessage(*camera, "GameOverMessage", kMissionCompleted);
+  sendResult(w, kMissionCompleted);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "engine/physics/physics.h"
 #include "engine/render/render.h"
 #include "level/game_controller.h"
+#include "level/scene_camera.h"
 
 namespace farm::game {
 
@@ -46,9 +47,7 @@ void Plough::update() {
 }
 
 void Plough::gameOver() {
-  GameObject* camera = world().find("Main Camera");
-  if (!camera) throw SceneFault("\"Main Camera\"");
-  world().sendMessage(*camera, "GameOverMessage", kMissionCompleted);
+  sendResult(world(), kMissionCompleted);
 }
 
 void registerPloughTypes(Registry& r) {

@@ -9,6 +9,7 @@
 #include "level/delayed_report.h"
 #include "level/game_controller.h"
 #include "vehicle/rotation.h"
+#include "level/scene_camera.h"
 
 namespace farm::game {
 
@@ -39,9 +40,7 @@ void ControlManager::missionCompleted() {
   if (missionComplete || GameController::IsGameOver) return;
   if (deferWhilePaused(*this, "missionCompleted")) return;
   missionComplete = true;
-  GameObject* camera = world().find("Main Camera");
-  if (!camera) throw SceneFault("\"Main Camera\"");
-  world().sendMessage(*camera, "GameOverMessage", kMissionCompleted);
+  sendResult(world(), kMissionCompleted);
 }
 
 // ---- Colorfade

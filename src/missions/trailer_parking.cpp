@@ -8,6 +8,7 @@
 #include "engine/ui/elements.h"
 #include "level/delayed_report.h"
 #include "level/game_controller.h"
+#include "level/scene_camera.h"
 
 namespace farm::game {
 
@@ -51,9 +52,7 @@ void TrailerParking::missionCompleted() {
   if (missionComplete || GameController::IsGameOver) return;
   if (deferWhilePaused(*this, "missionCompleted")) return;
   missionComplete = true;
-  GameObject* camera = world().find("Main Camera");
-  if (!camera) throw SceneFault("\"Main Camera\"");
-  world().sendMessage(*camera, "GameOverMessage", kMissionCompleted);
+  sendResult(world(), kMissionCompleted);
 }
 
 void registerParkingTypes(Registry& r) {

@@ -6,6 +6,7 @@
 #include "engine/physics/physics.h"
 #include "engine/ui/elements.h"
 #include "level/game_controller.h"
+#include "level/scene_camera.h"
 
 namespace farm::game {
 namespace {
@@ -77,10 +78,8 @@ void PassCheck::isGreen() {
 void PassCheck::onTriggerEnter(Collider& other) {
   if (!isPlayer(other) || green || gameOver) return;
   gameOver = true;
-  GameObject* cam = world().find("Main Camera");
-  if (!cam) throw SceneFault("Main Camera");
   GameController::sayCause(red ? "You drove through a red light" : "You drove through on yellow: wait for green");
-  world().sendMessage(*cam, "GameOverMessage", kCrashed);
+  sendResult(world(), kCrashed);
 }
 
 void registerSignalTypes(Registry& r) {

@@ -8,6 +8,7 @@
 #include "engine/physics/wheel.h"
 #include "engine/ui/elements.h"
 #include "level/game_controller.h"
+#include "level/scene_camera.h"
 
 namespace farm::game {
 namespace {
@@ -142,10 +143,8 @@ void TrafficCarController::onContactStay(const Collision& c) {
   for (const ContactPoint& p : c.contacts) {
     if (!p.otherCollider || p.otherCollider->gameObject().name() != "Chassis" || cought) continue;
     cought = true;
-    GameObject* cam = world().find("Main Camera");
-    if (!cam) throw SceneFault("Main Camera");
     GameController::sayCause("A traffic car ran into you");
-    world().sendMessage(*cam, "GameOverMessage", kCrashed);
+    sendResult(world(), kCrashed);
   }
 }
 

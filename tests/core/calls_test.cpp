@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <thread>
 
 #include "engine/core/log.h"
@@ -242,6 +243,54 @@ TEST(SceneLoad, AFailedSceneFileReportsFailure) {
   EXPECT_FALSE(w.loadSceneNow(0));
   EXPECT_FALSE(w.loadSceneNow(3));
   Log::setQuiet(false);
+}
+
+// World poses are kept between reads: every write to a transform or any of its ancestors,
+// and every change of parent, must show in the next read, down the whole subtree.
+TEST(Transforms, WorldPosesFollowEveryWriteAboveThem) {
+  World w;
+  Transform& root = w.createObject("Root").transform();
+  Transform& mid = w.createObject("Mid", &root).transform();
+  Transform& leaf = w.createObject("Leaf", &mid).transform();
+  Transform& other = w.createObject("Other").transform();
+  mid.setLocalPosition({0, 1, 2});
+  leaf.setLocalPosition({1, 0, 0});
+  leaf.setLocalEulerAngles({0, 0, 30});
+  other.setPosition({-5, 0, 3});
+  other.setEulerAngles({10, 45, 0});
+  auto fromScratch = [](const Transform& t) {
+    Mat4 m(1.0f);
+    Quat q(1, 0, 0, 0);
+    for (const Transform* a = &t; a; a = a->parent()) {
+      m = glm::translate(Mat4(1.0f), a->localPosition()) * glm::mat4_cast(a->localRotation()) * glm::scale(Mat4(1.0f), a->localScale()) * m;
+      q = a->localRotation() * q;
+    }
+    return std::pair{m, q};
+  };
+  const std::vector<std::pair<const char*, std::function<void()>>> steps = {
+      {"root moved", [&] { root.setPosition({3, 0, 0}); }},
+      {"root turned", [&] { root.setEulerAngles({0, 90, 0}); }},
+      {"root scaled", [&] { root.setLocalScale({2, 1, 1}); }},
+      {"mid moved and turned at once", [&] { mid.setPositionAndRotation({0, 4, 0}, eulerDegrees(0, 0, 45)); }},
+      {"mid under another parent", [&] { mid.setParent(&other, false); }},
+      {"the new parent turned", [&] { other.rotate({0, 30, 0}); }},
+      {"mid back, keeping its world pose", [&] { mid.setParent(&root); }},
+      {"leaf to the root of the scene", [&] { leaf.setParent(nullptr, false); }},
+      {"leaf under other", [&] { leaf.setParent(&other); }},
+  };
+  for (const auto& [name, change] : steps) {
+    SCOPED_TRACE(name);
+    for (Transform* t : {&root, &mid, &leaf, &other}) (void)t->localToWorld(), (void)t->rotation(), (void)t->position();
+    change();
+    for (const Transform* t : {&root, &mid, &leaf, &other}) {
+      SCOPED_TRACE(t->gameObject().name());
+      const auto [m, q] = fromScratch(*t);
+      for (int c = 0; c < 4; ++c)
+        for (int r = 0; r < 4; ++r) EXPECT_NEAR(t->localToWorld()[c][r], m[c][r], 1e-4f);
+      EXPECT_NEAR(glm::length(t->position() - Vec3(m[3])), 0.0f, 1e-4f);
+      EXPECT_NEAR(std::fabs(glm::dot(t->rotation(), q)), 1.0f, 1e-5f);
+    }
+  }
 }
 
 }  // namespace

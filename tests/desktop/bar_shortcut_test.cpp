@@ -63,5 +63,46 @@ TEST(BarShortcut, AHeldKeySlidesTheBarToItsValueAndLiftsAtRelease) {
   EXPECT_EQ(drags.ends, 2);
 }
 
+// A pedal held by its key while the pause hides the panel: it lets go with the panel, and is
+// pressed again when the panel shows while the key is still down, so the vehicle drives on
+// after the resume. A one-click button (the pause itself) is never pressed again that way.
+TEST(BarShortcut, AHeldPedalIsPressedAgainWhenItsPanelShowsAndAClickButtonIsNot) {
+  UiWorld u(640, 360);
+  GameObject& panel = u.element(u.canvas(), "Controls", {0.5f, 0.5f}, {0, 0}, {640, 360});
+  GameObject& race = u.element(panel, "Race", {1, 0}, {-20, 20}, {60, 100});
+  int downs = 0, ups = 0;
+  auto& trigger = race.addComponent<ui::EventTrigger>();
+  trigger.addEntry(ui::EventTrigger::Kind::PointerDown, [&](const ui::PointerEventData&) { ++downs; });
+  trigger.addEntry(ui::EventTrigger::Kind::PointerUp, [&](const ui::PointerEventData&) { ++ups; });
+  ui::Button& pause = u.button(panel, "Pause", {1, 1}, {-20, -20}, {40, 40});
+  int clicks = 0;
+  pause.addListener([&] { ++clicks; });
+  const std::vector<desktop::Shortcut> keys = {{"W", {"W"}, {}, {"Canvas/Controls/Race"}},
+                                               {"P", {"P"}, {}, {"Canvas/Controls/Pause"}}};
+  desktop::EventBridge bridge(u.world, nullptr, keys);
+  auto frame = [&](int n = 1) {
+    for (int i = 0; i < n; ++i) {
+      bridge.frame();
+      u.frame();
+    }
+  };
+  frame();
+  bridge.handle(key(SDL_SCANCODE_W, true));
+  bridge.handle(key(SDL_SCANCODE_P, true));
+  frame(2);
+  EXPECT_EQ(downs, 1);
+  EXPECT_EQ(clicks, 0) << "a button clicks at release";
+  panel.setActive(false);  // the pause hides the panel under both held keys
+  frame(3);
+  panel.setActive(true);  // the resume shows it again
+  frame(3);
+  EXPECT_EQ(downs, 2) << "the still-held W presses the pedal again";
+  bridge.handle(key(SDL_SCANCODE_W, false));
+  bridge.handle(key(SDL_SCANCODE_P, false));
+  frame(2);
+  EXPECT_GE(ups, 1);
+  EXPECT_EQ(clicks, 0) << "the pause button was let go while hidden, never pressed again";
+}
+
 }  // namespace
 }  // namespace farm::test

@@ -7,6 +7,7 @@
 #include "engine/render/gl_collect.h"
 #include "engine/render/gl_scene.h"
 #include "engine/render/gui.h"
+#include "engine/render/mesh.h"
 #include "engine/ui/texture.h"
 
 namespace farm::test {
@@ -138,6 +139,69 @@ TEST_F(GlRenderTest, StillCastersKeepTheirShadowUntilTheyMove) {
   EXPECT_LT(brightness(pixel(aside.x, aside.y)) + 60, lit) << "the shadow under its new place";
   for (int i = 0; i < 40; ++i) draw(f);
   EXPECT_LT(brightness(pixel(aside.x, aside.y)) + 60, lit) << "still again, from the kept map";
+}
+
+// A field of small round casters seen from a camera that drives through it: their detail on
+// screen changes with every step, their shadows must not.
+TEST_F(GlRenderTest, AMovingCameraKeepsTheStillCastersMapUntilItLeavesItsReach) {
+  static const std::shared_ptr<Mesh> sphere = makePrimitive(PrimitiveShape::Sphere);
+  gl::MeshData ball;
+  ball.owner = sphere;
+  ball.vertices = reinterpret_cast<const float*>(sphere->vertices.data());
+  ball.vertexCount = sphere->vertices.size();
+  ball.indices = sphere->indices.data();
+  ball.indexCount = sphere->indices.size();
+  ball.boundsMin = sphere->boundsMin();
+  ball.boundsMax = sphere->boundsMax();
+
+  gl::SceneFrame f;
+  f.cameras.push_back(camera({0, 3, -6}, {0, 0, 6}));
+  f.lights.push_back(sun({0.3f, -1, 0.2f}, true));
+  f.draws.push_back(box({0, -0.5f, 30}, {80, 1, 120}, {0.8f, 0.8f, 0.8f, 1}));
+  f.draws.push_back(box({0, 6, 60}, {4, 1, 4}, {0.8f, 0.8f, 0.8f, 1}));  // far ahead, for the last view
+  for (int i = 0; i < 48; ++i) {
+    gl::MeshDraw d = box({static_cast<float>(i % 6) * 1.5f - 4, 0.3f, static_cast<float>(i / 6) * 2.5f}, {0.4f, 0.4f, 0.4f},
+                         {0.6f, 0.5f, 0.2f, 1});
+    d.mesh = ball;
+    f.draws.push_back(d);
+  }
+  for (size_t i = 0; i < f.draws.size(); ++i) f.draws[i].id = i + 1;
+  for (int i = 0; i < 40; ++i) draw(f);
+  const int kept = renderer_->stats().shadowUpdates;
+
+  // Forward and a little sideways, turning as it goes: a few metres, inside the map's margin.
+  for (int i = 1; i <= 20; ++i) {
+    const float t = static_cast<float>(i);
+    f.cameras[0] = camera({0.05f * t, 3, -6 + 0.15f * t}, {0.1f * t, 0, 6 + 0.15f * t});
+    draw(f);
+  }
+  EXPECT_EQ(renderer_->stats().shadowUpdates, kept) << "only the camera moved: the still casters' map is kept";
+
+  // A ball comes to rest in the field: it casts at once, and the map is not drawn again for it.
+  const glm::ivec2 spot = project(f.cameras[0], {1.7f, 0, 4.05f});
+  const int open = brightness(pixel(spot.x, spot.y));
+  gl::MeshDraw late = box({1.25f, 1.5f, 3.75f}, {0.8f, 0.8f, 0.8f}, {0.6f, 0.5f, 0.2f, 1});
+  late.mesh = ball;
+  late.id = f.draws.size() + 1;
+  f.draws.push_back(late);
+  for (int i = 0; i < 40; ++i) {
+    draw(f);
+    EXPECT_LT(brightness(pixel(spot.x, spot.y)) + 60, open) << "its shadow, frame " << i;
+  }
+  EXPECT_EQ(renderer_->stats().shadowUpdates, kept);
+
+  // A still caster takes another mesh where it stands: its shadow is drawn again.
+  f.draws[2].mesh = boxMesh();
+  draw(f);
+  EXPECT_EQ(renderer_->stats().shadowUpdates, kept + 1);
+
+  // Far off, the map follows the camera: the raised box ahead shadows the ground under it.
+  const gl::CameraDesc ahead = camera({0, 8, 50}, {0, 0, 60});
+  f.cameras[0] = ahead;
+  draw(f);
+  EXPECT_GT(renderer_->stats().shadowUpdates, kept + 1);
+  const glm::ivec2 under = project(ahead, {1.65f, 0, 61.1f}), aside = project(ahead, {-4, 0, 60});
+  EXPECT_LT(brightness(pixel(under.x, under.y)) + 60, brightness(pixel(aside.x, aside.y))) << "the box's shadow in the new view";
 }
 
 TEST_F(GlRenderTest, PointAndSpotLightsReachOnlyTheirRange) {

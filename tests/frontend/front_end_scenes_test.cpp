@@ -147,6 +147,18 @@ TEST(MainMenuScene, ButtonsLoadTheirScenesAndExitQuits) {
   EXPECT_TRUE(g.world.application().quitRequested());
 }
 
+TEST(MainMenuScene, TheBackdropFieldGrowsAndItsReportEndsThere) {
+  Game g;
+  g.open(0);
+  GameObject& patch = g.at("Backdrop/CropField/Crop Patch (0)");
+  EXPECT_LT(patch.transform().localScale().y, 0.25f);
+  g.runFor(20);  // grown after about 9 s, reported 9 s later
+  EXPECT_FLOAT_EQ(g.at("Backdrop/CropField/Crop Patch (11)").transform().localScale().y, patch.transform().localScale().y);
+  EXPECT_GE(patch.transform().localScale().y, 1.0f);
+  EXPECT_EQ(g.world.buildIndex(), 0);
+  EXPECT_TRUE(g.log.eventsOf("fault").empty());
+}
+
 std::string levelPath(int k) { return drivers::FrontEndDriver::levelButton(k); }
 
 TEST(LevelSelectionScene, LocksShowUnlockedAndBuiltLevels) {

@@ -69,6 +69,73 @@ TEST(PhysicsShapes, EachKindIsHitWhereItsSurfaceIs) {
   }
 }
 
+// Boxes are answered by an exact slab test of our own, not Bullet's cast: where a ray
+// enters, by which face, which part of a body, and what it skips.
+TEST(PhysicsShapes, RaysMeetBoxesAtTheirExactFaceAndPart) {
+  test::registerAllTypes();
+  World w;
+  Physics& ph = Physics::of(w);
+  const float tilt = glm::radians(20.0f);
+  GameObject& ramp = w.createObject("Ramp");
+  ramp.transform().setPosition({0, 0, 0});
+  ramp.transform().setRotation(glm::angleAxis(tilt, Vec3(0, 0, 1)));
+  ramp.addComponent<BoxCollider>().setSize({4, 1, 4});
+  GameObject& post = w.createObject("Post");
+  post.transform().setPosition({10, 0, 0});
+  post.transform().setLocalScale({1, 2, 1});
+  auto& pb = post.addComponent<BoxCollider>();
+  pb.setSize({0.5f, 1, 0.5f});
+  pb.setCenter({0, 0.5f, 0});  // scaled with the object: spans y 0 .. 2
+  GameObject& wall = w.createObject("Wall");
+  wall.transform().setPosition({20, 0, 0});
+  wall.addComponent<BoxCollider>().setSize({1, 4, 1});
+  GameObject& cart = w.createObject("Cart");
+  cart.transform().setPosition({30, 1, 0});
+  cart.addComponent<Rigidbody>().setUseGravity(false);
+  GameObject* parts[2] = {};
+  for (int i = 0; i < 2; ++i) {
+    GameObject& part = w.createObject(i == 0 ? "Bed" : "Cab", &cart.transform());
+    part.transform().setLocalPosition({i == 0 ? -1.0f : 1.0f, i == 0 ? 0.0f : 0.5f, 0});
+    part.addComponent<BoxCollider>().setSize({1.8f, i == 0 ? 1.0f : 2.0f, 1});
+    parts[i] = &part;
+  }
+  test::runFrames(w, 1);
+
+  struct Case {
+    const char* name;
+    Vec3 origin, direction;
+    GameObject* expect;  // nullptr: no hit
+    Vec3 point, normal;
+  };
+  const Vec3 up(0, 1, 0);
+  const std::vector<Case> cases = {
+      {"tilted top face", {0, 10, 0}, -up, &ramp, {0, 0.5f / std::cos(tilt), 0}, {-std::sin(tilt), std::cos(tilt), 0}},
+      {"tilted underside", {0, -10, 0}, up, &ramp, {0, -0.5f / std::cos(tilt), 0}, {std::sin(tilt), -std::cos(tilt), 0}},
+      {"scaled, offset side face", {5, 1, 0}, {1, 0, 0}, &post, {9.75f, 1, 0}, {-1, 0, 0}},
+      {"over the scaled post", {10, 2.5f, -5}, {0, 0, 1}, nullptr, {}, {}},
+      {"from inside the post, out to the wall", {10, 1, 0}, {1, 0, 0}, &wall, {19.5f, 1, 0}, {-1, 0, 0}},
+      {"body's low part", {29, 10, 0}, -up, parts[0], {29, 1.5f, 0}, up},
+      {"body's high part", {31, 10, 0}, -up, parts[1], {31, 2.5f, 0}, up},
+      {"nearest part along the body", {40, 1, 0}, {-1, 0, 0}, parts[1], {31.9f, 1, 0}, {1, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RaycastHit hit;
+    const bool got = ph.raycast(c.origin, c.direction, hit, 50);
+    ASSERT_EQ(got, c.expect != nullptr) << (got ? hit.collider->gameObject().name() : "");
+    if (!got) continue;
+    EXPECT_EQ(&hit.collider->gameObject(), c.expect);
+    EXPECT_NEAR(glm::length(hit.point - c.point), 0.0f, 1e-4f);
+    EXPECT_NEAR(glm::length(hit.normal - glm::normalize(c.normal)), 0.0f, 1e-4f);
+    EXPECT_NEAR(hit.distance, glm::length(c.point - c.origin), 1e-4f);
+  }
+  // Every box along a ray, nearest first, each once.
+  const std::vector<RaycastHit> all = ph.raycastAll({-10, 1.2f, 0}, {1, 0, 0}, 60);
+  std::vector<std::string> names;
+  for (const RaycastHit& h : all) names.push_back(h.collider->gameObject().name());
+  EXPECT_EQ(names, (std::vector<std::string>{"Post", "Wall", "Bed", "Cab"}));
+}
+
 TEST(PhysicsShapes, ConcaveShapesOnABodyAreRefusedWithTheirPlace) {
   test::registerAllTypes();
   World w;

@@ -1,4 +1,4 @@
-// Traffic and the crossing on level 0, played headless through the real controls: the
+// Traffic and the crossing on levels 0, 3 and 7, played headless through the real controls: the
 // scripted driver waits at red and crosses on green with every vehicle and still completes
 // the level; running the red, or standing in a traffic car's way, ends it with result 3.
 #include <gtest/gtest.h>
@@ -15,17 +15,15 @@ using drivers::LevelOutcome;
 using drivers::TrailerDriver;
 using test::PlayWorld;
 
-// Steps the scripted driver and watches the player's vehicle at the crossing.
-struct Watched final : drivers::LevelDriver {
-  TrailerDriver inner;
-  bool heldForRed = false;      // slow or still before the line while it was not green
-  int enteredOn = -1;           // the light's phase when the vehicle's middle reached the check: 0 red, 1 yellow, 2 green
-  void step(World& w) override {
-    inner.step(w);
+// Watches the player's vehicle at the crossing, frame by frame.
+struct CrossingObserver {
+  bool heldForRed = false;  // slow or still before the line while it was not green
+  int enteredOn = -1;       // the light's phase when the vehicle's middle reached the check: 0 red, 1 yellow, 2 green
+  void observe(World& w) {
     GameObject* v = w.findWithTag("Player");
     GameObject* check = w.findByPath("Traffic/Crossing/PassCheck");
     GameObject* light = w.findByPath("Traffic/Crossing/Light");
-    if (!v || !check || !light) return;
+    if (!v || !check || !light || !v->getComponent<Rigidbody>()) return;
     const auto& l = *light->getComponent<game::SignalController>();
     const int phase = l.isRedNow() ? 0 : l.isYellowNow() ? 1 : 2;
     const Vec3 at = check->transform().inverseTransformPoint(v->transform().position());
@@ -33,7 +31,26 @@ struct Watched final : drivers::LevelDriver {
     if (std::abs(at.x) < 5 && at.z > -14 && at.z < -2 && speed < 2.5f && phase != 2) heldForRed = true;
     if (enteredOn < 0 && std::abs(at.x) < 5 && at.z > -2.5f && at.z < 2) enteredOn = phase;
   }
+};
+
+// The trailer missions' scripted driver, watched.
+struct Watched final : drivers::LevelDriver, CrossingObserver {
+  TrailerDriver inner;
+  void step(World& w) override {
+    inner.step(w);
+    observe(w);
+  }
   std::string failure() const override { return inner.failure(); }
+};
+
+// Any level's own driver, watched.
+struct WatchedLevel final : drivers::LevelDriver, CrossingObserver {
+  std::unique_ptr<drivers::LevelDriver> inner;
+  void step(World& w) override {
+    inner->step(w);
+    observe(w);
+  }
+  std::string failure() const override { return inner->failure(); }
 };
 
 TEST(TrafficLevelPlay, WaitingAtRedAndCrossingOnGreenCompletesItWithEveryVehicle) {
@@ -48,6 +65,21 @@ TEST(TrafficLevelPlay, WaitingAtRedAndCrossingOnGreenCompletesItWithEveryVehicle
     EXPECT_FALSE(p.at("Traffic/Crossing/PassCheck").getComponent<game::PassCheck>()->reported());
     for (auto* c : p.world.findByPath("Traffic")->getComponentsInChildren<game::TrafficCarController>())
       EXPECT_FALSE(c->caught()) << c->gameObject().name();
+    EXPECT_TRUE(p.faults().empty()) << p.faults().front();
+  }
+}
+
+TEST(TrafficLevelPlay, TheAnimalAndSilageRigsWaitAtRedAndCrossOnGreen) {
+  for (int level : {3, 7}) {
+    SCOPED_TRACE("level " + std::to_string(level));
+    PlayWorld p;
+    WatchedLevel driver;
+    driver.inner = drivers::driverFor(level);
+    const LevelOutcome r = drivers::playLevel(p.world, level, &driver);
+    ASSERT_TRUE(r.completed()) << drivers::describe(r);
+    EXPECT_TRUE(driver.heldForRed);
+    EXPECT_EQ(driver.enteredOn, 2);
+    EXPECT_FALSE(p.at("Traffic/Crossing/PassCheck").getComponent<game::PassCheck>()->reported());
     EXPECT_TRUE(p.faults().empty()) << p.faults().front();
   }
 }
@@ -91,32 +123,35 @@ TEST(TrafficLevelPlay, ATrafficCarDrivingIntoThePlayerEndsItWithResult3) {
 // collider (traffic sees its hits) and a "Truck" collider (the crossing sees it); traffic
 // carries neither, and no tag another rule reads; the player starts outside the check.
 TEST(TrafficLevelScene, VehiclesAndTrafficCarryTheCollidersTheRulesRead) {
-  PlayWorld p(0);
-  ASSERT_TRUE(p.world.loadSceneNow(3));
-  auto colliders = [](GameObject& o) { return o.getComponentsInChildren<Collider>(true); };
-  for (Transform* v : p.at("Vehicles").transform().children()) {
-    SCOPED_TRACE(v->gameObject().name());
-    bool chassis = false, truck = false;
-    for (Collider* c : colliders(v->gameObject())) {
-      chassis = chassis || (c->gameObject().name() == "Chassis" && !c->isTrigger());
-      truck = truck || c->gameObject().compareTag("Truck");
+  for (int buildIndex : {3, 6, 10}) {  // levels 0, 3 and 7
+    SCOPED_TRACE("build index " + std::to_string(buildIndex));
+    PlayWorld p(0);
+    ASSERT_TRUE(p.world.loadSceneNow(buildIndex));
+    auto colliders = [](GameObject& o) { return o.getComponentsInChildren<Collider>(true); };
+    for (Transform* v : p.at("Vehicles").transform().children()) {
+      SCOPED_TRACE(v->gameObject().name());
+      bool chassis = false, truck = false;
+      for (Collider* c : colliders(v->gameObject())) {
+        chassis = chassis || (c->gameObject().name() == "Chassis" && !c->isTrigger());
+        truck = truck || c->gameObject().compareTag("Truck");
+      }
+      EXPECT_TRUE(chassis);
+      EXPECT_TRUE(truck);
     }
-    EXPECT_TRUE(chassis);
-    EXPECT_TRUE(truck);
-  }
-  const std::vector<std::string> read = {"Untagged", "Truck", "Player", "Box", "Trailer", "InnerCollider", "Extra", "Near"};
-  for (auto* car : p.at("Traffic").getComponentsInChildren<game::TrafficCarController>(true)) {
-    SCOPED_TRACE(car->gameObject().name());
-    for (Collider* c : colliders(car->gameObject())) {
-      EXPECT_NE(c->gameObject().name(), "Chassis");
-      for (const std::string& tag : read) EXPECT_FALSE(c->gameObject().compareTag(tag)) << c->gameObject().path() << " " << tag;
+    const std::vector<std::string> read = {"Untagged", "Truck", "Player", "Box", "Trailer", "InnerCollider", "Extra", "Near"};
+    for (auto* car : p.at("Traffic").getComponentsInChildren<game::TrafficCarController>(true)) {
+      SCOPED_TRACE(car->gameObject().name());
+      for (Collider* c : colliders(car->gameObject())) {
+        EXPECT_NE(c->gameObject().name(), "Chassis");
+        for (const std::string& tag : read) EXPECT_FALSE(c->gameObject().compareTag(tag)) << c->gameObject().path() << " " << tag;
+      }
+      EXPECT_FALSE(car->target.empty());
     }
-    EXPECT_FALSE(car->target.empty());
+    const Transform& check = p.at("Traffic/Crossing/PassCheck").transform();
+    const Vec3 half = 0.5f * p.at("Traffic/Crossing/PassCheck").getComponent<BoxCollider>()->size();
+    const Vec3 start = check.inverseTransformPoint(p.at("Vehicles").transform().child(0).position());
+    EXPECT_TRUE(std::abs(start.x) > half.x || std::abs(start.z) > half.z + 10);
   }
-  const Transform& check = p.at("Traffic/Crossing/PassCheck").transform();
-  const Vec3 half = 0.5f * p.at("Traffic/Crossing/PassCheck").getComponent<BoxCollider>()->size();
-  const Vec3 start = check.inverseTransformPoint(p.at("Vehicles/Tractor Red").transform().position());
-  EXPECT_TRUE(std::abs(start.x) > half.x || std::abs(start.z) > half.z + 10);
 }
 
 }  // namespace

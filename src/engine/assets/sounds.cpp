@@ -43,7 +43,24 @@ std::vector<float> render(double seconds, const Signal& f, bool loops, double pe
   return out;
 }
 
-double sine(double hz, double t) { return std::sin(kTau * hz * t); }
+// A level's first frame makes its clips afresh (the cache is trimmed between scenes), a
+// dozen sines a sample for seconds of sound: std::sin made that frame cost milliseconds.
+// One cycle in a table, read with linear steps, is within 1e-7 of it: below a float
+// sample's own rounding.
+constexpr int kSineSteps = 8192;
+
+double sine(double hz, double t) {
+  static const std::vector<double> table = [] {
+    std::vector<double> v(kSineSteps + 1);
+    for (int i = 0; i <= kSineSteps; ++i) v[static_cast<size_t>(i)] = std::sin(kTau * i / kSineSteps);
+    return v;
+  }();
+  const double cycles = hz * t;
+  const double at = (cycles - std::floor(cycles)) * kSineSteps;
+  const int i = std::min(static_cast<int>(at), kSineSteps - 1);
+  const double f = at - i;
+  return table[static_cast<size_t>(i)] + (table[static_cast<size_t>(i) + 1] - table[static_cast<size_t>(i)]) * f;
+}
 double decay(double t, double perSecond) { return std::exp(-perSecond * t); }
 
 // A bell-ish note: fundamental with a bright overtone, struck and decaying.

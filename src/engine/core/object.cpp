@@ -50,6 +50,7 @@ void Transform::touch() {
 // The subtree's world poses moved with this one; watched ones go on the list. Most
 // transforms written often are leaves, so the walk is short.
 void Transform::noteMoved() {
+  worldKnown_ = rotationKnown_ = false;
   if (watchers_ > 0 && !listedMoved_) {
     listedMoved_ = true;
     gameObject().world_->movedTransforms_.push_back(this);
@@ -70,16 +71,31 @@ void Transform::setLocalScale(Vec3 s) {
   touch();
 }
 
+void Transform::forgetWorld() {
+  worldKnown_ = rotationKnown_ = false;
+  for (Transform* c : children_) c->forgetWorld();
+}
+
 Mat4 Transform::localToWorld() const {
+  if (worldKnown_) return world_;
   Mat4 m = glm::translate(Mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) * glm::scale(Mat4(1.0f), localScale_);
-  return parent_ ? parent_->localToWorld() * m : m;
+  world_ = parent_ ? parent_->localToWorld() * m : m;
+  worldKnown_ = true;
+  return world_;
 }
 Mat4 Transform::worldToLocal() const { return glm::inverse(localToWorld()); }
 
 Vec3 Transform::position() const {
   return parent_ ? Vec3(parent_->localToWorld() * Vec4(localPosition_, 1.0f)) : localPosition_;
 }
-Quat Transform::rotation() const { return parent_ ? parent_->rotation() * localRotation_ : localRotation_; }
+Quat Transform::rotation() const {
+  if (!parent_) return localRotation_;
+  if (!rotationKnown_) {
+    worldRotation_ = parent_->rotation() * localRotation_;
+    rotationKnown_ = true;
+  }
+  return worldRotation_;
+}
 Vec3 Transform::lossyScale() const { return parent_ ? parent_->lossyScale() * localScale_ : localScale_; }
 
 void Transform::setPosition(Vec3 p) {
@@ -133,6 +149,7 @@ void Transform::setParent(Transform* parent, bool keepWorld) {
   }
   parent_ = parent;
   if (parent_) parent_->children_.push_back(this);
+  forgetWorld();
   if (keepWorld) {
     setPosition(wp);
     setRotation(wr);

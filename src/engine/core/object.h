@@ -157,6 +157,14 @@ class Transform final : public Component {
   uint64_t stamp_ = 0;
   uint32_t watchers_ = 0;
   bool listedMoved_ = false;  // in the World's moved list
+  // World matrix and rotation, kept until this or an ancestor moves (noteMoved walks the
+  // subtree on every write): wheels, suspensions and cameras read deep poses many times a
+  // frame, and each read multiplied the whole chain up to the root.
+  mutable Mat4 world_{1.0f};
+  mutable Quat worldRotation_{1, 0, 0, 0};
+  mutable bool worldKnown_ = false;
+  mutable bool rotationKnown_ = false;
+  void forgetWorld();
 };
 
 class GameObject final : public Entity {

@@ -555,7 +555,10 @@ void World::destroyNow(GameObject& o) {
     }
   }
   if (Transform* p = o.transform_->parent_) eraseValue(p->children_, o.transform_);
-  for (Transform* c : o.transform_->children_) c->parent_ = nullptr;
+  for (Transform* c : o.transform_->children_) {
+    c->parent_ = nullptr;
+    c->forgetWorld();
+  }
   if (bulkSlots_) {
     if (auto it = bulkSlots_->find(&o); it != bulkSlots_->end()) objects_[it->second].reset();
     return;

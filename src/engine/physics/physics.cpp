@@ -52,6 +52,35 @@ bool isIdentity(const btTransform& t) {
   return true;
 }
 
+// Where the segment from -> to enters the box of half extents `half` posed at `t`: its
+// fraction and the world normal of the face it enters by. A segment starting inside hits
+// nothing, as Bullet's own cast has it. Bullet casts a ray at a convex shape by iterative
+// advancement, about a microsecond a box, stopping up to a centimetre short with a normal
+// that leans by the last step's direction; wheels, suspensions and sensors cast thousands
+// of rays a second, nearly all at boxes, so those get the exact slab answer.
+bool rayBox(const btVector3& half, const btTransform& t, const btVector3& from, const btVector3& to, btScalar& fraction, btVector3& normal) {
+  const btVector3 a = t.invXform(from), d = t.invXform(to) - a;
+  btScalar enter = 0, leave = 1;
+  int axis = -1;
+  for (int i = 0; i < 3; ++i) {
+    if (std::fabs(d[i]) < btScalar(1e-12)) {
+      if (a[i] < -half[i] || a[i] > half[i]) return false;
+      continue;
+    }
+    btScalar t0 = (-half[i] - a[i]) / d[i], t1 = (half[i] - a[i]) / d[i];
+    if (t0 > t1) std::swap(t0, t1);
+    if (t0 > enter) enter = t0, axis = i;
+    leave = std::min(leave, t1);
+    if (enter > leave) return false;
+  }
+  if (axis < 0) return false;  // starts inside
+  btVector3 local(0, 0, 0);
+  local[axis] = d[axis] > 0 ? -1 : 1;
+  fraction = enter;
+  normal = t.getBasis() * local;
+  return true;
+}
+
 }  // namespace
 
 btTransform poseOf(const Transform& t) { return btTransform(bt(t.rotation()), bt(t.position())); }
@@ -983,7 +1012,34 @@ struct Physics::Impl {
     btVector3 from, to;
     bool needsCollision(btBroadphaseProxy* proxy) const override {
       if (proxy->m_clientObject == exclude) return false;
-      return RayResultCallback::needsCollision(proxy);
+      if (!RayResultCallback::needsCollision(proxy)) return false;
+      // Boxes (and bodies made of boxes) are answered here; Bullet casts the rest.
+      return !const_cast<RayCb*>(this)->castBoxes(*static_cast<const btCollisionObject*>(proxy->m_clientObject));
+    }
+    // True when the object is boxes only (its hits, if any, are reported).
+    bool castBoxes(const btCollisionObject& o) {
+      const btCollisionShape* shape = o.getCollisionShape();
+      const btTransform& t = o.getWorldTransform();
+      if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+        castBox(o, static_cast<const btBoxShape&>(*shape), t, -1);
+        return true;
+      }
+      if (shape->getShapeType() != COMPOUND_SHAPE_PROXYTYPE) return false;
+      const auto& compound = static_cast<const btCompoundShape&>(*shape);
+      const int n = compound.getNumChildShapes();
+      for (int i = 0; i < n; ++i)
+        if (compound.getChildShape(i)->getShapeType() != BOX_SHAPE_PROXYTYPE) return false;
+      for (int i = 0; i < n && m_closestHitFraction > 0; ++i)
+        castBox(o, static_cast<const btBoxShape&>(*compound.getChildShape(i)), t * compound.getChildTransform(i), i);
+      return true;
+    }
+    void castBox(const btCollisionObject& o, const btBoxShape& box, const btTransform& t, int child) {
+      btScalar fraction;
+      btVector3 normal;
+      if (!rayBox(box.getHalfExtentsWithMargin(), t, from, to, fraction, normal) || !(fraction < m_closestHitFraction)) return;
+      btCollisionWorld::LocalShapeInfo part{-1, child};
+      btCollisionWorld::LocalRayResult r(&o, child >= 0 ? &part : nullptr, normal, fraction);
+      addSingleResult(r, true);
     }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
       const int idx = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;

@@ -109,6 +109,19 @@ Vec2 EventBridge::toPixels(float x, float y) const {
   return {x * sx, static_cast<float>(dh) - y * sy};
 }
 
+bool EventBridge::pressFirstShown(size_t i) {
+  Held& h = held_[i];
+  for (const std::string& p : shortcuts_[i].paths) {
+    GameObject* o = world_.findByPath(p);
+    if (o && o->activeInHierarchy() && ui::press(world_, p)) {
+      h.path = p;
+      h.pressedNow = true;
+      return true;
+    }
+  }
+  return false;
+}
+
 void EventBridge::control(const std::string& name, bool down) {
   const bool pad = name.rfind("pad:", 0) == 0;
   const std::string bare = pad ? name.substr(4) : name;
@@ -117,14 +130,7 @@ void EventBridge::control(const std::string& name, bool down) {
     if (std::find(list.begin(), list.end(), bare) == list.end()) continue;
     Held& h = held_[i];
     if (down && h.count++ == 0) {
-      for (const std::string& p : shortcuts_[i].paths) {
-        GameObject* o = world_.findByPath(p);
-        if (o && o->activeInHierarchy() && ui::press(world_, p)) {
-          h.path = p;
-          h.pressedNow = true;
-          break;
-        }
-      }
+      pressFirstShown(i);
     } else if (!down && h.count > 0 && --h.count == 0 && !h.path.empty()) {
       ui::release(world_, h.path);
       h.path.clear();
@@ -132,9 +138,28 @@ void EventBridge::control(const std::string& name, bool down) {
   }
 }
 
+namespace {
+// A pedal, lever or drag bar is held down; a button (camera, pause) is one click.
+bool holdControl(const GameObject& o) { return o.getComponent<ui::EventTrigger>() || o.getComponent<ui::Scrollbar>(); }
+}  // namespace
+
 void EventBridge::frame() {
   for (size_t i = 0; i < shortcuts_.size(); ++i) {
     Held& h = held_[i];
+    // A held control hidden under the key (the pause hides the panel) lets go; shown again
+    // while the key is still down, it is pressed anew, as a finger put back on it would be,
+    // so holding W through a pause drives on after the resume.
+    if (h.count > 0 && !h.path.empty()) {
+      GameObject* o = world_.findByPath(h.path);
+      if (!o || !o->activeInHierarchy()) {
+        ui::release(world_, h.path);
+        h.path.clear();
+        h.rePress = o && holdControl(*o);
+      }
+    } else if (h.count > 0 && h.rePress && pressFirstShown(i)) {
+      h.rePress = false;
+      continue;
+    }
     if (h.path.empty() || shortcuts_[i].dragTo < 0) continue;
     if (h.pressedNow) {
       h.pressedNow = false;

@@ -46,6 +46,8 @@ class EventBridge {
   Input* input();
   // A control of the shortcuts went down or up ("W", "pad:RightTrigger").
   void control(const std::string& name, bool down);
+  // Presses the first of shortcut i's paths that is shown; false when none is.
+  bool pressFirstShown(size_t i);
   Vec2 toPixels(float windowX, float windowY) const;
   World& world_;
   SDL_Window* window_;
@@ -57,6 +59,7 @@ class EventBridge {
     int count = 0;      // controls of the shortcut now down
     std::string path;   // the button it pressed
     bool pressedNow = false;  // this frame: the slide waits for the next
+    bool rePress = false;     // its held control was hidden under the key: press it when shown
   };
   std::vector<Shortcut> shortcuts_;
   std::vector<Held> held_;

@@ -169,20 +169,29 @@ struct GlRenderer::Impl {
   GLuint repeatSampler = 0, clampSampler = 0;
   GLuint shadowFbo = 0, shadowDepth = 0;  // this frame's moving casters
   // Casters that have not moved for a while are drawn into the static map only when it
-  // goes stale (the light's frustum stepped, or the set of still casters changed); the
+  // goes stale (the light's frustum stepped, or one of its casters moved or went); the
   // scene samples both maps.
   GLuint staticShadowFbo = 0, staticShadowDepth = 0;
   bool staticShadowValid = false;
   Mat4 staticShadowViewProj{0.0f};
-  uint64_t staticShadowSignature = 0;
+  long long staticShadowGeneration = 0;  // bumped at each redraw
+  size_t staticCasters = 0, staticTriangles = 0;
+  // Where the shadow maps look from, kept while the camera stays within their margin.
+  Vec3 shadowCentre{0.0f};
+  float shadowRadius = 0;
+  Mat4 shadowRotation{0.0f};
   struct CasterTrack {
     Mat4 model;
     const void* mesh = nullptr;
     int stillFrames = 0;
     long long seen = 0;
+    long long keptIn = 0;            // the static map's generation it was drawn into
+    const void* keptMesh = nullptr;  // with this copy of its mesh
   };
   std::unordered_map<uintptr_t, CasterTrack> casterTracks;
   std::vector<Visible> movingCasters;
+  std::vector<Visible> joiningCasters;  // still, but not in the static map yet
+  std::vector<CasterTrack*> stillTracks;
   bool movingShadows = false;  // this frame's moving casters are in shadowDepth
   long long shadowFrame = 0;
   static constexpr int kStillFrames = 30;  // frames unmoved before a caster counts as still
@@ -445,6 +454,7 @@ struct GlRenderer::Impl {
       if (t) glDeleteTextures(1, &t);
     shadowFbo = staticShadowFbo = shadowDepth = staticShadowDepth = 0;
     staticShadowValid = false;
+    shadowRadius = 0;
   }
 
   // The map of the moving casters, and the one that keeps the still casters between updates.
@@ -549,53 +559,69 @@ struct GlRenderer::Impl {
 
     const Vec3 dir = glm::normalize(sun.direction);
     const Vec3 up = std::abs(dir.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
-    // The frustum moves in steps of an eighth of the map, whole texels each, so the still
-    // casters' map stays valid while the camera moves within a step (and does not shimmer).
-    // The snapped centre is at most half a step from the true one on each axis.
+    // The map reaches a quarter further than the camera needs, and is centred again only when
+    // the camera's part would pass its edge: the still casters' map stays valid while the
+    // camera moves and turns inside that margin. Centres fall on whole texels, so the
+    // shadows do not shimmer when it moves.
     const float needed = radius;
     radius = std::ceil(needed * 1.25f);
     texelWorld = 2.0f * radius / static_cast<float>(shadowSize);
-    const float step = std::max(1.0f, std::floor(needed * 0.25f / texelWorld)) * texelWorld;
     const float reach = radius + 80.0f;  // casters up to this far towards the sun still cast
     const Mat4 lightRotation = glm::lookAt(Vec3(0.0f), dir, up);
-    Vec3 c = Vec3(lightRotation * Vec4(centre, 1));
-    c = glm::round(c / step) * step;
+    const Vec3 wanted = Vec3(lightRotation * Vec4(centre, 1));
+    const float slack = radius - needed - texelWorld;
+    if (radius != shadowRadius || lightRotation != shadowRotation ||
+        glm::any(glm::greaterThan(glm::abs(wanted - shadowCentre), Vec3(slack)))) {
+      shadowCentre = glm::round(wanted / texelWorld) * texelWorld;
+      shadowRadius = radius;
+      shadowRotation = lightRotation;
+    }
+    const Vec3 c = shadowCentre;
     const Mat4 lightView = glm::translate(Mat4(1.0f), Vec3(-c.x, -c.y, -c.z - reach)) * lightRotation;
     const Mat4 lightProj = glm::ortho(-radius, radius, -radius, radius, 0.0f, reach + radius);
     const Mat4 lightVP = lightProj * lightView;
 
     const auto planes = frustumPlanes(lightVP);
+    const float texelsPerMetre = std::clamp(settings.detail, 0.1f, 4.0f) / texelWorld;
     visible.clear();
     movingCasters.clear();
+    joiningCasters.clear();
+    stillTracks.clear();
     ++shadowFrame;
-    uint64_t signature = 1469598103934665603ull;
+    size_t keptSeen = 0, joiningTriangles = 0;
     for (const MeshDraw& d : frame.draws) {
       if (!d.castShadows || d.look.transparent) continue;
       Vec3 bc, h;
       worldBox(d.mesh, d.model, bc, h);
       if (!boxVisible(planes, bc, h)) continue;
-      const int seen = lodLevel(glm::length(h), glm::length(bc - cam.position), pixelsPerMetre);
+      // Detail by the caster's size in texels of this orthographic map, not on screen: the
+      // same from any camera position, so a moving camera leaves the still casters' map alone.
+      const int seen = lodLevel(glm::length(h), 1.0f, texelsPerMetre);
       if (seen < 0) continue;
       // Shadows of distant casters are blurred anyway: never the full mesh past the first level.
       const MeshData* m = &lods.level(d.mesh, std::max(1, seen));
-      bool still = false;
+      CasterTrack* t = nullptr;
       if (d.id) {
-        CasterTrack& t = casterTracks[d.id];
-        if (t.mesh == d.mesh.owner.get() && t.model == d.model) ++t.stillFrames;
-        else t = {d.model, d.mesh.owner.get(), 0, 0};
-        t.seen = shadowFrame;
-        still = t.stillFrames >= kStillFrames;
+        t = &casterTracks[d.id];
+        if (t->mesh == d.mesh.owner.get() && t->model == d.model) ++t->stillFrames;
+        else *t = {d.model, d.mesh.owner.get(), 0, 0};
+        t->seen = shadowFrame;
+        if (t->stillFrames < kStillFrames) t = nullptr;
       }
       const Visible v{&d, m, 0.0f, false};
-      if (still) {
-        visible.push_back(v);
-        signature = (signature ^ d.id) * 1099511628211ull;
-        signature = (signature ^ reinterpret_cast<uintptr_t>(m->owner.get())) * 1099511628211ull;
-      } else {
+      if (!t) {
         movingCasters.push_back(v);
+        continue;
+      }
+      visible.push_back(v);
+      stillTracks.push_back(t);
+      if (t->keptIn == staticShadowGeneration && t->keptMesh == m->owner.get()) {
+        ++keptSeen;
+      } else {
+        joiningCasters.push_back(v);
+        joiningTriangles += m->indexCount / 3;
       }
     }
-    if (shadowFrame % 300 == 0) std::erase_if(casterTracks, [&](const auto& kv) { return kv.second.seen + 300 < shadowFrame; });
     auto byMesh = [](const Visible& a, const Visible& b) { return a.mesh->owner < b.mesh->owner; };
 
     glEnable(GL_DEPTH_TEST);
@@ -611,16 +637,30 @@ struct GlRenderer::Impl {
     glUniformMatrix4fv(u(shadowProgram, "uViewProj"), 1, GL_FALSE, glm::value_ptr(lightVP));
     glViewport(0, 0, shadowSize, shadowSize);
 
-    if (!staticShadowValid || signature != staticShadowSignature || lightVP != staticShadowViewProj) {
+    // Casters that come to rest (a vehicle stopping, a crop patch coming into detail as the
+    // camera nears) join the static map at its next redraw and cast from the per-frame map
+    // till then, unless they would make that map cost a good part of a redraw.
+    const bool stale = !staticShadowValid || lightVP != staticShadowViewProj || keptSeen != staticCasters;
+    if (stale || joiningTriangles > staticTriangles / 4) {
+      ++staticShadowGeneration;
+      for (size_t i = 0; i < visible.size(); ++i) {
+        stillTracks[i]->keptIn = staticShadowGeneration;
+        stillTracks[i]->keptMesh = visible[i].mesh->owner.get();
+      }
       std::sort(visible.begin(), visible.end(), byMesh);
       glBindFramebuffer(GL_FRAMEBUFFER, staticShadowFbo);
       glClear(GL_DEPTH_BUFFER_BIT);
+      const int before = stats.shadowTriangles;
       drawCasters(visible);
       staticShadowValid = true;
-      staticShadowSignature = signature;
       staticShadowViewProj = lightVP;
+      staticCasters = visible.size();
+      staticTriangles = static_cast<size_t>(stats.shadowTriangles - before);
       ++stats.shadowUpdates;
+    } else {
+      movingCasters.insert(movingCasters.end(), joiningCasters.begin(), joiningCasters.end());
     }
+    if (shadowFrame % 300 == 0) std::erase_if(casterTracks, [&](const auto& kv) { return kv.second.seen + 300 < shadowFrame; });
     // Moving casters go into a map of their own, sampled beside the kept one: copying the
     // kept map each frame made the software renderer wait for it to be drawn.
     movingShadows = !movingCasters.empty();

@@ -12,7 +12,8 @@
 // vertex and the fragment work is spread over the others: shaders are compiled per feature
 // set (no branches on uniforms), distant draws use coarser copies of their meshes and
 // sub-pixel ones are left out (gl_lod.h), and the shadows of still casters are drawn into a
-// kept map that is redrawn only when the light's frustum steps or they change.
+// kept map that is redrawn only when the camera leaves its margin or one of them moves or
+// goes (casters that come to rest cast from the per-frame map until then).
 //
 // Must not touch: game state, input, the window. No GL or SDL type appears here.
 #pragma once
