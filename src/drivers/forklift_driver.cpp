@@ -21,8 +21,8 @@ constexpr float kTurnRadius = 2.4f;  // the tightest swing between pallet and tr
 // Frames a lifted bale takes to come to rest on the forks (they rise a step a frame and it
 // follows a little behind).
 constexpr int kSettle = 20;
-const char* const kUp = "Canvas/Controls/LiftUp";
-const char* const kDown = "Canvas/Controls/LiftDown";
+const char* const kUp = "Canvas/Controls/Forklift/LiftUp";
+const char* const kDown = "Canvas/Controls/Forklift/LiftDown";
 
 using game::GameController;
 
@@ -84,9 +84,11 @@ void ForkliftDriver::startLeg(GameObject& vehicle, std::vector<Vec3> points) {
   seg_ = 0;
 }
 
-void ForkliftDriver::stopHere(World& w) {
-  hand_.pedal(w, Hand::Pedal::None);
-  hand_.handbrake(w, true);
+void ForkliftDriver::stopHere(World& w, const VehicleController& vc) {
+  // On the pedals: the one against the roll brakes it (no handbrake, which a whole-game run
+  // can leave held once a level's fingers are lost).
+  const float v = vc.speed();
+  hand_.pedal(w, v > 0.08f ? Hand::Pedal::Reverse : v < -0.08f ? Hand::Pedal::Race : Hand::Pedal::None);
 }
 
 void ForkliftDriver::liftTo(World& w, game::Lift& lift, float height) {
@@ -174,7 +176,7 @@ void ForkliftDriver::step(World& w) {
     plan(w, *vehicle);
     if (over_) return;
   }
-  if (phase_ == Phase::Done) return stopHere(w);
+  if (phase_ == Phase::Done) return stopHere(w, *vehicle->getComponent<VehicleController>());
   // The wheel on a phone takes the end of another finger's touch at its own touch's index
   // for its own and springs back from then on, finger or not: a fresh grip undoes that.
   if (auto* wheel = vehicle->getComponent<game::Rotation>(); wheel->isMouseUp && hand_.onWheel()) hand_.regrip(w);
@@ -188,7 +190,7 @@ void ForkliftDriver::step(World& w) {
       // askew and slide off): back out and go again, straight.
       stuck_ = std::abs(vc.speed()) < 0.05f && seg_ + 2 == leg_.size() ? stuck_ + 1 : 0;
       if (!there && stuck_ < 40) break;
-      stopHere(w);
+      stopHere(w, vc);
       const Vec3 in = leg_.back() - leg_[leg_.size() - 2];
       const float len = std::max(flat(leg_.back(), leg_[leg_.size() - 2]), 1e-3f);
       const Vec3 d{in.x / len, 0, in.z / len};
@@ -213,7 +215,7 @@ void ForkliftDriver::step(World& w) {
       }
       break;
     case Phase::Lifting:
-      stopHere(w);
+      stopHere(w, vc);
       liftTo(w, *lift, carry);
       if (held_.empty() && ++settle_ > kSettle) {
         settle_ = 0;
@@ -242,12 +244,26 @@ void ForkliftDriver::step(World& w) {
       break;
     case Phase::ToTrolley:
       if (follow(w, *vehicle, true, loadedCruise)) {
-        stopHere(w);
-        if (std::abs(vc.speed()) < 0.15f) phase_ = Phase::Lowering;
+        stopHere(w, vc);
+        // Wide of the place the load would miss its bolsters: back off and come in again.
+        const Vec3 carriage = lift->forks->transform().position();
+        if (std::abs(carriage.x - b.slot.x) > 0.4f) {
+          backFrom_ = at;
+          phase_ = Phase::RealignTrolley;
+        } else if (std::abs(vc.speed()) < 0.15f) {
+          phase_ = Phase::Lowering;
+        }
+      }
+      break;
+    case Phase::RealignTrolley:
+      if (backUp(w, *vehicle, loadedBack, 3.5f)) {
+        const float runIn = b.slot.z - reach;
+        startLeg(*vehicle, {{b.slot.x, 0, runIn - 2}, {b.slot.x, 0, runIn}});
+        phase_ = Phase::ToTrolley;
       }
       break;
     case Phase::Lowering:
-      stopHere(w);
+      stopHere(w, vc);
       if (b.object->compareTag("loaded") || lift->height() <= game::Lift::kBottom + game::Lift::kStep) {
         liftTo(w, *lift, lift->height());
         if (held_.empty()) {

@@ -14,6 +14,7 @@
 #include "drivers/hand.h"
 #include "drivers/trailer_driver.h"
 #include "engine/core/math.h"
+#include "engine/vehicles/vehicles.h"
 
 namespace farm::game {
 class Lift;
@@ -38,7 +39,7 @@ class ForkliftDriver final : public LevelDriver {
   std::string failure() const override { return failure_; }
 
  private:
-  enum class Phase { ToPallet, Realign, Lifting, BackFromPallet, ToTrolley, Lowering, BackFromTrolley, Done };
+  enum class Phase { ToPallet, Realign, Lifting, BackFromPallet, ToTrolley, RealignTrolley, Lowering, BackFromTrolley, Done };
   struct Bale {
     GameObject* object;
     Vec3 pallet, slot;
@@ -48,7 +49,7 @@ class ForkliftDriver final : public LevelDriver {
   // Follows the leg; true once past its end.
   bool follow(World& w, GameObject& vehicle, bool creepAtEnd, float top);
   bool backUp(World& w, GameObject& vehicle, float top, float distance);
-  void stopHere(World& w);
+  void stopHere(World& w, const VehicleController& vc);
   void liftTo(World& w, game::Lift& lift, float height);
   void fail(const std::string& why);
 

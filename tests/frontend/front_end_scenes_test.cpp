@@ -230,7 +230,7 @@ TEST(FrontEndDriver, AFreshStorePlaysEveryBuiltLevelFromTheMenu) {
   // the first one not built yet.
   int built = 0;
   while (built < 10 && game::sceneBuilt(g.world, built + 3) && drivers::driverFor(built) != nullptr) ++built;
-  ASSERT_EQ(static_cast<int>(run.levels.size()), built);
+  ASSERT_EQ(static_cast<int>(run.levels.size()), built) << (run.levels.empty() ? std::string() : drivers::describe(run.levels.back()));
   for (const auto& o : run.levels) EXPECT_TRUE(o.completed()) << drivers::describe(o);
   EXPECT_EQ(g.progress().getInt(keys::Score), 1000 * built);
   EXPECT_GE(g.progress().getInt(keys::levels), built + 1);

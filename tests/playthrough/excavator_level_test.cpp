@@ -80,16 +80,19 @@ TEST(ExcavatorLevelPlay, APauseInTheMiddleOfADragLeavesTheBoomStill) {
 }
 
 TEST(ExcavatorLevelPlay, EveryDragBarAndDumperShortcutFindsItsControl) {
-  // Each sub-panel shortcut finds a bar (when it drags) or a button in level 4 or the tutorial.
-  PlayWorld level, help;
+  // Each sub-panel shortcut finds a bar (when it drags) or a button in level 4, the tutorial
+  // or level 5 (the forklift's lift).
+  PlayWorld level, help, forklift;
   ASSERT_TRUE(level.world.loadSceneNow(7));
   ASSERT_TRUE(help.world.loadSceneNow(13));
+  ASSERT_TRUE(forklift.world.loadSceneNow(8));
   int checked = 0;
   for (const desktop::Shortcut& s : app::controlShortcuts()) {
     const std::string& path = s.paths.front();
     if (std::count(path.begin(), path.end(), '/') <= 2) continue;
     GameObject* o = level.world.findByPath(path);
     if (!o) o = help.world.findByPath(path);
+    if (!o) o = forklift.world.findByPath(path);
     ASSERT_NE(o, nullptr) << s.hint << ": " << path;
     if (s.dragTo >= 0) EXPECT_NE(o->getComponent<ui::Scrollbar>(), nullptr) << path;
     else EXPECT_NE(o->getComponent<ui::Button>(), nullptr) << path;

@@ -93,7 +93,7 @@ TEST(ForkliftLevel, TheSceneHoldsWhatTheRulesNeed) {
   }
   EXPECT_EQ(places.size(), 3u) << "a place each";
 
-  for (auto [button, down] : {std::pair{"Canvas/Controls/LiftUp", "moveUp"}, std::pair{"Canvas/Controls/LiftDown", "moveDwon"}}) {
+  for (auto [button, down] : {std::pair{"Canvas/Controls/Forklift/LiftUp", "moveUp"}, std::pair{"Canvas/Controls/Forklift/LiftDown", "moveDwon"}}) {
     SCOPED_TRACE(button);
     auto* t = p.at(button).getComponent<ui::EventTrigger>();
     ASSERT_NE(t, nullptr);

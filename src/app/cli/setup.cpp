@@ -137,8 +137,8 @@ std::vector<desktop::Shortcut> controlShortcuts() {
       {"S", {"Down", "S"}, {"LeftTrigger"}, {"Canvas/Controls/Dumper/Reverse"}},
       {"Space", {"Space"}, {"A"}, {"Canvas/Controls/Dumper/HandBrake"}},
       // The forklift's lift buttons, held like the pedals.
-      {"R", {"R"}, {"DpadUp"}, {"Canvas/Controls/LiftUp"}},
-      {"F", {"F"}, {"DpadDown"}, {"Canvas/Controls/LiftDown"}},
+      {"R", {"R"}, {"DpadUp"}, {"Canvas/Controls/Forklift/LiftUp"}},
+      {"F", {"F"}, {"DpadDown"}, {"Canvas/Controls/Forklift/LiftDown"}},
   };
 }
 
