@@ -10,6 +10,7 @@
 #include "drivers/cars_driver.h"
 #include "drivers/spectator.h"
 #include "engine/ui/elements.h"
+#include "engine/ui/script_player.h"
 #include "level/game_controller.h"
 
 namespace farm::drivers {
@@ -43,6 +44,10 @@ int shownResult(World& w) {
 LevelOutcome runLevel(World& w, LevelDriver* driver, long long maxFrames) {
   LevelOutcome o;
   o.level = w.buildIndex() - 3;
+  // Each level's driver starts with its hands off: an axis the last level's driver was
+  // holding when that level ended (the desktop's steering) must not turn this level's wheel.
+  ui::axis(w, "Horizontal", 0);
+  ui::axis(w, "Vertical", 0);
   if (maxFrames < 0) {
     const auto& limits = GameController::TimerPerlevel;
     const int limit = o.level >= 0 && static_cast<size_t>(o.level) < limits.size() ? limits[static_cast<size_t>(o.level)] : 1000;
