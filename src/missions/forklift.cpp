@@ -4,6 +4,7 @@
 #include "engine/core/world.h"
 #include "engine/physics/physics.h"
 #include "level/game_controller.h"
+#include "level/scene_camera.h"
 
 namespace farm::game {
 
@@ -75,11 +76,7 @@ void Lift::onTriggerExit(Collider&) {
   forkCollider(forks).setEnabled(true);
 }
 
-void Lift::gameOver() {
-  GameObject* camera = world().find("Main Camera");
-  if (!camera) throw SceneFault("\"Main Camera\"");
-  world().sendMessage(*camera, "GameOverMessage", kMissionCompleted);
-}
+void Lift::gameOver() { sendResult(world(), kMissionCompleted); }
 
 void Lift::moveUp() {
   up = true;
