@@ -46,7 +46,7 @@ void GunSelection::start() {
     Log::error("GunSelection on \"" + gameObject().name() + "\": " + std::to_string(Guns.size()) + " Guns, " +
                std::to_string(Specs.size()) + " Specs and " + std::to_string(gunPoints.size()) +
                " prices; the shop shows the first " + std::to_string(usable) +
-               " (every vehicle needs a spec panel, a price and a CarPosition)");
+               " (every vehicle needs a data panel, a price and a CarPosition)");
   }
 
   CarPrice->text = std::to_string(gunPoints[0]);

@@ -5,7 +5,7 @@
 //   VehicleSelectionOld  the plain variant: wrap-around browsing, select stores "myCar".
 // "myCar" and "GunName" name only owned vehicles: browsing past one not bought keeps the
 // last owned choice, so a purchase cannot be skipped. `Guns` longer than the price table,
-// a spec panel list of another length or a vehicle without `CarPosition` is a scene fault
+// a data panel list of another length or a vehicle without `CarPosition` is a scene fault
 // reported at start; browsing then stays within what is whole.
 // Must not touch: progress-store keys other than "Score", "Car" + N, "myCar", "GunName"
 // and "Gun Pass".
@@ -59,7 +59,7 @@ class GunSelection final : public Behaviour {
 
   int currentIndex() const { return Currentindex; }
   bool currentLocked() const { return IscurrentGunLocked; }
-  // Vehicles the shop can show: Guns, cut to the price table, the spec panels and the
+  // Vehicles the shop can show: Guns, cut to the price table, the data panels and the
   // first vehicle without a CarPosition.
   int usableCount() const { return usable_; }
 

@@ -1,4 +1,4 @@
-// The shop on a fixture (four vehicles, their spec panels, lock, buy button and texts at
+// The shop on a fixture (four vehicles, their data panels, lock, buy button and texts at
 // build index 1) and the fly-in of the vehicle on show.
 #include <gtest/gtest.h>
 
@@ -20,7 +20,7 @@ struct ShopScreen : test::FrontEndWorld {
   std::vector<GameObject*> guns, specs;
   GameObject *locked = nullptr, *buy = nullptr;
 
-  // `vehicles` models, `panels` spec panels; `flyIn` false leaves the CarPosition off the last.
+  // `vehicles` models, `panels` data panels; `flyIn` false leaves the CarPosition off the last.
   explicit ShopScreen(int vehicles = 4, int panels = -1, bool flyIn = true) {
     if (panels < 0) panels = vehicles;
     builders[1] = [=, this](World& w) {
