@@ -73,31 +73,32 @@ bool press(World& world, std::string_view path, std::string* error) {
   return true;
 }
 
+namespace {
+// The finger a driver press holds on `path`; nothing (with the reason) when none does.
+std::optional<int> heldFinger(const Needs& n, std::string_view path, std::string* error) {
+  std::optional<int> id = n.events->driverPointerFor(path);
+  if (!id && error) {
+    std::string e = "'";
+    e.append(path);
+    e.append("' is not pressed");
+    *error = std::move(e);
+  }
+  return id;
+}
+}  // namespace
+
 bool release(World& world, std::string_view path, std::string* error) {
   Needs n;
   if (!services(world, n, error)) return false;
-  const std::optional<int> id = n.events->driverPointerFor(path);
-  if (!id) {
-    if (error) {
-      std::string e = "'";
-      e.append(path);
-      e.append("' is not pressed");
-      *error = std::move(e);
-    }
-    return false;
-  }
+  const std::optional<int> id = heldFinger(n, path, error);
+  if (!id) return false;
   n.events->forgetDriverPress(path);
   Vec2 c;
   const bool found = centreOrError(world, path, c, error);
   // Lift the finger even when the element is gone, so nothing stays held.
-  if (*id == PointerEventData::kMouseId) {
-    if (found) n.input->injectMousePosition(c);
-    n.input->injectMouseButton(Input::kMouseLeft, false);
-  } else {
-    const Touch* t = n.input->findTouch(*id);
-    const Vec2 at = found ? c : t ? t->position : Vec2(0.0f);
-    n.input->injectTouch(*id, TouchPhase::Ended, at);
-  }
+  const Touch* t = n.input->findTouch(*id);
+  const Vec2 at = found ? c : t ? t->position : Vec2(0.0f);
+  n.input->injectTouch(*id, TouchPhase::Ended, at);
   return found;
 }
 
@@ -110,18 +111,9 @@ bool tap(World& world, std::string_view path, std::string* error) {
 bool moveHeld(World& world, std::string_view path, Vec2 position, std::string* error) {
   Needs n;
   if (!services(world, n, error)) return false;
-  const std::optional<int> id = n.events->driverPointerFor(path);
-  if (!id) {
-    if (error) {
-      std::string e = "'";
-      e.append(path);
-      e.append("' is not pressed");
-      *error = std::move(e);
-    }
-    return false;
-  }
-  if (*id == PointerEventData::kMouseId) n.input->injectMousePosition(position);
-  else n.input->injectTouch(*id, TouchPhase::Moved, position);
+  const std::optional<int> id = heldFinger(n, path, error);
+  if (!id) return false;
+  n.input->injectTouch(*id, TouchPhase::Moved, position);
   return true;
 }
 
