@@ -15,6 +15,7 @@
 #include "vehicle/drive.h"
 #include "vehicle/rotation.h"
 #include "level/scene_camera.h"
+#include "missions/parking_gauge.h"
 
 namespace farm::game {
 
@@ -33,16 +34,8 @@ std::string slotField(const char* list, int i) { return std::string(list) + "[" 
 
 void CarLoad::update() {
   if (GameController::IsGameOver || GameController::IsGamePaused || parked) return;
-  ui::Image& gauge = *parkingimage;
-  if (!temp) {
-    gauge.setFillAmount(0);
-    return;
-  }
-  gauge.setFillAmount(std::clamp(gauge.fillAmount(), 0.0f, 1.0f) + kFillStep);
-  gauge.gameObject().setActive(true);
-  if (std::abs(gauge.fillAmount() - 1.0f) <= 1e-6f) {
+  if (fillParkingGauge(*parkingimage, temp, kFillStep)) {
     parked = true;
-    gauge.gameObject().setActive(false);
     parkingBase->gameObject().setActive(false);
     jeepParked();
   }

@@ -9,6 +9,7 @@
 #include "level/delayed_report.h"
 #include "level/game_controller.h"
 #include "level/scene_camera.h"
+#include "missions/parking_gauge.h"
 
 namespace farm::game {
 
@@ -23,16 +24,8 @@ void TrailerParking::start() {
 
 void TrailerParking::update() {
   if (GameController::IsGameOver || GameController::IsGamePaused || parked) return;
-  ui::Image& gauge = *parkingimage;
-  if (!temp) {
-    gauge.setFillAmount(0);
-    return;
-  }
-  gauge.setFillAmount(std::clamp(gauge.fillAmount(), 0.0f, 1.0f) + kFillStep);
-  gauge.gameObject().setActive(true);
-  if (std::abs(gauge.fillAmount() - 1.0f) <= 1e-6f) {
+  if (fillParkingGauge(*parkingimage, temp, kFillStep)) {
     parked = true;
-    gauge.gameObject().setActive(false);
     parkingBase->setActive(false);
     invoke("missionCompleted", kReportDelay);
   }
