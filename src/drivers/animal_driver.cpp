@@ -86,7 +86,10 @@ void AnimalDriver::step(World& w) {
     phase_ = Phase::Done;
     return;
   }
-  if (GameController::IsGamePaused) return;
+  if (GameController::IsGamePaused) {
+    lift(w);  // the pause hides the joystick under the finger; it goes down again after
+    return;
+  }
   game::LoadAnimal* load = findAnimal(w);
   if (!load) return fail("no LoadAnimal in the scene");
 

@@ -22,10 +22,16 @@ bool BarHand::dragTo(World& w, const std::string& path, float value) {
     at_ = bar->screenPoint(bar->value());
     ui::touch(w, finger_, TouchPhase::Began, at_);
     down_ = true;
+    moved_ = false;
     path_ = path;
     return true;
   }
-  at_ = bar->screenPoint(value);
+  Vec2 to = bar->screenPoint(value);
+  // A handle already where the finger is wanted (left at an end by a pause) needs the finger
+  // to move before the bar takes it as a drag: go a little way in first, as a finger would.
+  if (!moved_ && glm::distance(to, at_) < 1.0f) to = bar->screenPoint(value + (value < 0.5f ? 0.1f : -0.1f));
+  moved_ = true;
+  at_ = to;
   ui::touch(w, finger_, TouchPhase::Moved, at_);
   return true;
 }

@@ -32,6 +32,7 @@ class BarHand {
  private:
   int finger_;
   bool down_ = false;
+  bool moved_ = false;  // since it went down
   std::string path_;
   Vec2 at_{0.0f};
   std::string error_;

@@ -73,7 +73,12 @@ void ExcavatorDriver::step(World& w) {
     phase_ = Phase::Done;
     return;
   }
-  if (GameController::IsGamePaused) return;
+  if (GameController::IsGamePaused) {
+    // The pause dialog hides the bars under the fingers: lift them, take hold afresh after.
+    bar_.release(w);
+    hand_.letGo(w);
+    return;
+  }
   // The bucket's last emptying hands over to the dumper.
   if (phase_ != Phase::Drive && phase_ != Phase::Holding) {
     if (GameObject* panel = w.findByPath(kDumperPanel); panel && panel->activeSelf()) {

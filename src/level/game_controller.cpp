@@ -119,6 +119,16 @@ void GameController::OnandOffLights() {
   toggle = on;
 }
 
+void GameController::lendLights(GameObject& car) {
+  for (const auto& l : lights)
+    if (Light* light = l.get()) light->setEnabled(false);
+  lights.clear();
+  for (Light* l : car.getComponentsInChildren<Light>()) {
+    l->setEnabled(toggle);
+    lights.emplace_back(l);
+  }
+}
+
 void GameController::ActiveSelectedCar() {
   const std::string chosen = ProgressStore(world()).getString(keys::Carname);
   for (const auto& ref : Cars) {

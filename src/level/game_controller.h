@@ -110,6 +110,9 @@ class GameController final : public Behaviour {
   Timer* createTimer(int time);
   void OnandOffLights();
   void ActiveSelectedCar();
+  // The light button's lights become `car`'s own, in the state the button left the lights
+  // in; the lights it had before go off (a parked car's headlights).
+  void lendLights(GameObject& car);
   void PauseGame();
   void ResumeGame();
   void Disappear();

@@ -12,6 +12,7 @@
 #include "engine/vehicles/vehicles.h"
 #include "level/delayed_report.h"
 #include "level/game_controller.h"
+#include "vehicle/camera_views.h"
 #include "vehicle/drive.h"
 #include "vehicle/rotation.h"
 #include "level/scene_camera.h"
@@ -88,7 +89,17 @@ void CarLoad::nextCar() {
   if (!camera) throw SceneFault("\"Main Camera\"");
   auto* follow = camera->getComponent<VehicleCameraController>();
   if (!follow) throw SceneFault("\"Main Camera\" has no VehicleCameraController");
-  follow->target = Ref<Transform>(&car->transform());
+  // The controls and the chosen view come along; the follow camera follows the pivot the
+  // camera button turns.
+  Transform* followed = &car->transform();
+  if (auto* views = car->getComponent<VehicleViews>()) {
+    GameObject* previous = at(cars, c - 1);
+    views->takeControls(previous ? previous->getComponent<VehicleViews>() : nullptr);
+    followed = views->pivot.get();
+  } else if (auto* level = camera->getComponent<GameController>()) {
+    level->lendLights(*car);
+  }
+  follow->target = Ref<Transform>(followed);
   follow->followDistance = kFollowDistance;
   follow->followHeight = kFollowHeight;
   if (!slot) throw SceneFault(slotField("parkings", c));

@@ -3,7 +3,8 @@
 // class-wide `counter` is the index of the car being parked, so the slots share it. While
 // the current car (a collider tagged "Player") stays in the shown slot, the gauge grows by
 // 0.01 a frame; full, the car is parked (controller, steering and input off; the body stays),
-// and 1.5 s later the next car is handed the controls and the camera, or after the last
+// and 1.5 s later the next car is handed the controls, the camera and the view the player
+// chose (its `VehicleViews`: the follow camera follows its pivot), or after the last
 // car, 1.5 s later, "GameOverMessage" 1 goes to "Main Camera".
 //
 // A report that falls due while the game is paused waits for the resume instead of being

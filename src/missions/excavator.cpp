@@ -9,6 +9,7 @@
 #include "engine/physics/physics.h"
 #include "engine/ui/elements.h"
 #include "level/game_controller.h"
+#include "vehicle/camera_views.h"
 
 namespace farm::game {
 
@@ -138,6 +139,8 @@ void GameManager::Receivemessage(bool over, const std::type_info& t) {
   if (!follow) throw SceneFault("SmoothFollowCamera");
   if (Targets.size() < 2) throw SceneFault("Targets[1]");
   follow->setTarget(&*Targets[1]);
+  // The panel's camera, view and light buttons move to the dumper with the chosen view.
+  if (auto* next = Dumper->getComponent<VehicleViews>()) next->takeControls(Excuvator->getComponent<VehicleViews>());
 }
 
 // ---- Rotatescript

@@ -94,7 +94,8 @@ class GameManager final : public Behaviour {
   Ref<GameObject> dumperparking;
   std::vector<Ref<Transform>> Targets;  // element 1: the dumper's camera target
 
-  // `t` names the sender's behaviour type; only the bucket's hands over to the dumper.
+  // `t` names the sender's behaviour type; only the bucket's hands over to the dumper (its
+  // controls, parking and camera target, and the panel's camera, view and light buttons).
   void Receivemessage(bool gameover, const std::type_info& t);
 };
 

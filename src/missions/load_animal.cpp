@@ -9,6 +9,7 @@
 #include "engine/physics/physics.h"
 #include "level/game_controller.h"
 #include "level/scene_camera.h"
+#include "vehicle/camera_views.h"
 #include "vehicle/rotation.h"
 
 namespace farm::game {
@@ -81,6 +82,8 @@ void LoadAnimal::arriveLoading() {
   controls->setActive(true);
   arrow->setActive(true);
   joystik->setActive(false);
+  // The panel's camera, view and light buttons act on the tractor from now on.
+  if (auto* views = tractor->getComponent<VehicleViews>()) views->takeControls();
   setEnabled(false);
 }
 

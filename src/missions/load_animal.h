@@ -5,7 +5,8 @@
 // 9.8 m/s when no walk input replaces the frame's move. On arrival:
 //   loading    it rides on "back_body" facing the bed's forward, the ramp goes, the view
 //              moves from the smooth-follow camera to the vehicle camera, the tractor is
-//              freed and the driving controls and arrow show; the behaviour then stops;
+//              freed and the driving controls and arrow show, the panel's camera, view and
+//              light buttons acting on the tractor; the behaviour then stops;
 //   unloading  the joystick and the marker go and a delayed "missionCompleted" (3 s) sends
 //              "GameOverMessage" 1 to "Main Camera". It is scheduled again every frame the
 //              animal stays, so a report that found the level paused is made by a later one.

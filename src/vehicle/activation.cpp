@@ -42,22 +42,16 @@ void retargetEnabledCamera(World& w, Transform& vehicle) {
   if (auto* c = o.getComponent<SmoothFollowCamera>(); c && c->enabled()) c->setTarget(&vehicle);
 }
 
-// The light button switches the lights in the controller's `lights`, which nothing else fills
-// in play: the driven vehicle's headlights come on as the world darkens.
-void lendHeadlights(World& w, GameObject& car) {
-  auto* level = sceneMainCamera(w).getComponent<GameController>();
-  if (!level) return;
-  for (Light* l : car.getComponentsInChildren<Light>()) level->lights.emplace_back(l);
-}
-
-// The driven vehicle's headlights go to the light button and its own views to the camera
-// buttons; its pivot is what a follow camera follows, so the camera button turns the view
+// The driven vehicle takes the light button (its headlights) and the camera buttons (its own
+// views); its pivot is what a follow camera follows, so the camera button turns the view
 // round the vehicle being driven.
 Transform& handOver(GameObject& car) {
-  lendHeadlights(car.world(), car);
   auto* views = car.getComponent<VehicleViews>();
-  if (!views) return car.transform();
-  views->aimButtons();
+  if (!views) {
+    if (auto* level = sceneMainCamera(car.world()).getComponent<GameController>()) level->lendLights(car);
+    return car.transform();
+  }
+  views->takeControls();
   return *views->pivot;
 }
 

@@ -63,7 +63,21 @@ void CameraControl::changeView() {
   mainCam->setEnabled(!inner);
 }
 
-void VehicleViews::aimButtons() {
+void VehicleViews::start() {
+  if (drivenAtStart) takeControls();
+}
+
+void VehicleViews::takeControls(VehicleViews* previous) {
+  if (previous && previous != this) {
+    Transform& from = *previous->pivot;
+    pivot->setLocalRotation(from.localRotation());
+    from.setLocalRotation(Quat(1, 0, 0, 0));
+    Camera& was = *previous->insideCam;
+    if (was.enabled()) {
+      was.setEnabled(false);
+      insideCam->setEnabled(true);
+    }
+  }
   Transform& p = *pivot;
   Camera& inside = *insideCam;
   for (Behaviour* b : world().behaviours()) {
@@ -75,6 +89,8 @@ void VehicleViews::aimButtons() {
       control->innerCam = &inside;
     }
   }
+  if (GameObject* main = world().find("Main Camera"))
+    if (auto* level = main->getComponent<GameController>()) level->lendLights(gameObject());
 }
 
 void registerCameraViewTypes(Registry& r) {
@@ -93,7 +109,7 @@ void registerCameraViewTypes(Registry& r) {
   r.add<VehicleViews, Behaviour>("VehicleViews")
       .field("pivot", &VehicleViews::pivot)
       .field("insideCam", &VehicleViews::insideCam)
-      .method("aimButtons", &VehicleViews::aimButtons);
+      .field("drivenAtStart", &VehicleViews::drivenAtStart);
 }
 
 }  // namespace farm::game

@@ -3,7 +3,8 @@
 // the presses (the help tutorial reads `click`); `CameraControl` toggles an outside and an
 // inside camera. Both act only once the level has started; `CameraControl` not while paused.
 // `VehicleViews` on each drivable vehicle names that vehicle's camera pivot and inside
-// camera, which activation hands to the two buttons' behaviours for the vehicle it turns on.
+// camera, which go to the two buttons' behaviours (and its headlights to the light button)
+// when the vehicle takes the controls: at activation, at a hand-over, or at start.
 // The roles: the follow camera of "Main Camera" follows the pivot, so presses 1 to 3 turn
 // the view round the vehicle; `totalcameras` is {inside camera, "Main Camera"}, so press 4
 // is the inside view and press 5 comes back.
@@ -48,10 +49,17 @@ class VehicleViews final : public Behaviour {
  public:
   Ref<Transform> pivot;   // follow-camera target that the camera button turns
   Ref<Camera> insideCam;  // the cab view
+  // The level's vehicle from the start (no activation, no hand-over before it): it takes
+  // the controls at start.
+  bool drivenAtStart = false;
 
-  // Points every CameraScript and CameraControl of the scene at this vehicle's pivot and
-  // inside camera; the outside camera stays as the scene set it.
-  void aimButtons();
+  void start() override;
+  // Hands this vehicle the panel's camera and view buttons (every CameraScript and
+  // CameraControl of the scene) and the light button's lights; the outside camera stays as
+  // the scene set it. With `previous` (the controls passing from one vehicle to the next
+  // mid-level) the view the player chose comes along: the pivot's heading, and the cab view
+  // if it was on; `previous` goes back to its rest.
+  void takeControls(VehicleViews* previous = nullptr);
 };
 
 void registerCameraViewTypes(Registry& r);

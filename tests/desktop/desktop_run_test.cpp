@@ -296,5 +296,43 @@ TEST_F(DesktopRunTest, KeyShortcutHoldsAnOnScreenButtonThroughPointerEvents) {
   EXPECT_FALSE(world.get<Input>()->key("W"));
 }
 
+// A window the player resizes keeps its size in the settings file when the run ends; one
+// left at the size it opened at writes nothing.
+TEST_F(DesktopRunTest, AResizedWindowKeepsItsSizeForTheNextRun) {
+  if (!desktop::displayAvailable()) GTEST_SKIP() << "no display (run under xvfb-run for the window path)";
+  struct Resize final : Subsystem {
+    int frames = 0;
+    void endFrame(World&) override {
+      if (++frames == 2) SDL_SetWindowSize(SDL_GL_GetCurrentWindow(), 900, 500);
+    }
+  };
+  for (const bool resized : {true, false}) {
+    SCOPED_TRACE(resized ? "resized" : "left as opened");
+    const auto file = tempFile(resized ? "resized.json" : "kept.json");
+    std::filesystem::remove(file);
+    World world;
+    buildDemoScene(world);
+    SettingsService::of(world).open(file);
+    if (resized) world.add(std::make_unique<Resize>());
+    desktop::Options o;
+    o.width = 640;
+    o.height = 360;
+    o.fixedDt = true;
+    o.unlimited = true;
+    o.maxFrames = 6;
+    o.pauseWhenAway = false;
+    o.rememberSize = true;
+    ASSERT_EQ(desktop::runDesktop(world, o), 0);
+    if (resized) {
+      const Settings kept = loadSettings(file);
+      EXPECT_EQ(kept.width, 900);
+      EXPECT_EQ(kept.height, 500);
+    } else {
+      EXPECT_FALSE(std::filesystem::exists(file)) << "nothing changed, nothing written";
+    }
+    std::filesystem::remove(file);
+  }
+}
+
 }  // namespace
 }  // namespace farm::test

@@ -4,9 +4,13 @@
 #include <gtest/gtest.h>
 
 #include "drivers/cars_driver.h"
+#include "engine/cameras/cameras.h"
+#include "engine/render/render.h"
+#include "engine/ui/script_player.h"
 #include "engine/vehicles/vehicles.h"
 #include "level/game_controller.h"
 #include "playthrough/play_world.h"
+#include "vehicle/camera_views.h"
 
 namespace farm {
 namespace {
@@ -38,6 +42,53 @@ TEST(CarLevelPlay, TheScriptedDriverParksAllThreeCars) {
   EXPECT_EQ(p.store->getInt("Score", 0), 1000);
   EXPECT_EQ(p.plays("Sounds/win"), 1);
   EXPECT_EQ(p.plays("Sounds/crash"), 0);
+  EXPECT_TRUE(p.faults().empty()) << p.faults().front();
+}
+
+// The view the player chose in car 0 (turned a quarter round, from the cab) and the lights
+// switched on come along to car 1 at the hand-over; car 0 is left dark and at rest.
+TEST(CarLevelPlay, TheChosenViewAndTheLightsPassToTheNextCar) {
+  PlayWorld p;
+  ASSERT_TRUE(p.world.loadSceneNow(9));
+  CarsDriver driver;
+  GameObject& car0 = p.at("Cars/Car 0");
+  GameObject& car1 = p.at("Cars/Car 1");
+  const auto& views0 = *car0.getComponent<game::VehicleViews>();
+  const auto& views1 = *car1.getComponent<game::VehicleViews>();
+  const auto driving = [](GameObject& car) {
+    auto* vc = car.getComponent<VehicleController>();
+    return car.activeInHierarchy() && vc && vc->enabled();
+  };
+  test::runFrames(p.world, 1);  // the level flags are the last level's until the first frame
+  int started = -1;
+  for (int f = 0; f < 60 * 100 && !driving(car1); ++f) {
+    if (game::GameController::isstarted && started < 0) started = f;
+    if (started >= 0) {
+      std::string error;
+      for (const auto& [at, button] : {std::pair{60, "Canvas/Controls/Camera"}, {100, "Canvas/Controls/View"},
+                                       {140, "Canvas/Controls/LightButton"}})
+        if (f - started == at) {
+          ASSERT_TRUE(ui::tap(p.world, button, &error)) << error;
+        }
+    }
+    driver.step(p.world);
+    p.world.runFrame(1.0 / 60);
+  }
+  ASSERT_TRUE(driving(car1)) << driver.failure();
+  p.world.runFrame(1.0 / 60);
+  EXPECT_NEAR(views1.pivot->localEulerAngles().y, 90, 0.01f);
+  EXPECT_NEAR(views0.pivot->localEulerAngles().y, 0, 0.01f);
+  EXPECT_TRUE(views1.insideCam->enabled());
+  EXPECT_FALSE(views0.insideCam->enabled());
+  EXPECT_EQ(test::shownCamera(p.world), views1.insideCam.get());
+  EXPECT_EQ(p.at("Main Camera").getComponent<VehicleCameraController>()->target.get(), views1.pivot.get());
+  for (Light* l : car1.getComponentsInChildren<Light>()) EXPECT_TRUE(l->enabled()) << l->gameObject().path();
+  for (Light* l : car0.getComponentsInChildren<Light>()) EXPECT_FALSE(l->enabled()) << l->gameObject().path();
+  // Out of the cab again: the outside view, turned as chosen, round car 1.
+  std::string error;
+  ASSERT_TRUE(ui::tap(p.world, "Canvas/Controls/View", &error)) << error;
+  test::runFrames(p.world, 2);
+  EXPECT_EQ(&test::shownCamera(p.world)->gameObject(), &p.at("Main Camera"));
   EXPECT_TRUE(p.faults().empty()) << p.faults().front();
 }
 

@@ -45,7 +45,7 @@ TEST(ExcavatorLevelPlay, TheScriptedDriverDigsThreeLoadsAndParksTheDumper) {
   EXPECT_TRUE(p.faults().empty()) << p.faults().front();
 }
 
-TEST(ExcavatorLevelPlay, APauseInTheMiddleOfADragLeavesTheBoomStill) {
+TEST(ExcavatorLevelPlay, APauseInTheMiddleOfADragLeavesTheBoomStillAndTheBarWorksAfter) {
   PlayWorld p;
   ASSERT_TRUE(p.world.loadSceneNow(7));
   test::runFrames(p.world, 1);
@@ -77,6 +77,12 @@ TEST(ExcavatorLevelPlay, APauseInTheMiddleOfADragLeavesTheBoomStill) {
   test::runFrames(p.world, 120);
   EXPECT_EQ(boom.localRotation(), at) << "the boom turned on after the pause with no finger on its bar";
   EXPECT_NEAR(p.at(bar).getComponent<ui::Scrollbar>()->value(), 0.5f, 0.02f);
+  // A finger put down again drives the bar as before the pause.
+  finger.dragTo(p.world, bar, 1.0f);
+  test::runFrames(p.world, 1);
+  finger.dragTo(p.world, bar, 1.0f);
+  test::runFrames(p.world, 20);
+  EXPECT_NE(boom.localRotation(), at) << "the boom's bar does nothing after the pause";
 }
 
 TEST(ExcavatorLevelPlay, EveryDragBarAndDumperShortcutFindsItsControl) {

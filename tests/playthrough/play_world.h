@@ -61,4 +61,19 @@ struct PlayWorld {
   std::vector<std::string> faults() const { return log.eventsOf("fault"); }
 };
 
+// The camera that ends on top of the picture: the enabled one of the highest depth.
+inline Camera* shownCamera(World& w) {
+  Camera* top = nullptr;
+  for (Camera* c : RenderWorld::of(w).camerasInDrawOrder())
+    if (c->isActiveAndEnabled()) top = c;
+  return top;
+}
+
+// Whether `t` is `root`'s transform or one of its descendants'.
+inline bool partOf(const Transform& t, const GameObject& root) {
+  for (const Transform* p = &t; p; p = p->parent())
+    if (&p->gameObject() == &root) return true;
+  return false;
+}
+
 }  // namespace farm::test

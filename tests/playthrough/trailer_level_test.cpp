@@ -10,11 +10,6 @@
 #include "engine/cameras/cameras.h"
 #include "engine/physics/physics.h"
 #include "engine/platform/desktop.h"
-#include "engine/platform/egl_offscreen.h"
-#include "engine/platform/screenshot.h"
-#include "engine/render/gl_collect.h"
-#include "engine/render/gl_device.h"
-#include "engine/render/gl_renderer.h"
 #include "engine/render/render.h"
 #include "missions/trailer_parking.h"
 #include "vehicle/camera_views.h"
@@ -23,6 +18,7 @@
 #include "engine/ui/script_player.h"
 #include "level/game_controller.h"
 #include "missions/way_point_change.h"
+#include "playthrough/offscreen_view.h"
 #include "playthrough/play_world.h"
 
 namespace farm {
@@ -31,73 +27,14 @@ namespace {
 using drivers::LevelOutcome;
 using drivers::TrailerDriver;
 using test::PlayWorld;
+using test::View;
+using test::partOf;
+using test::shownCamera;
 
 // The failure dialog's line that says why; empty while it is hidden.
 std::string causeShown(PlayWorld& p) {
   GameObject& line = p.at("Canvas/ResultDialog/Cause");
   return line.activeInHierarchy() ? line.getComponent<ui::Text>()->text : std::string();
-}
-
-// What the player sees: the top enabled camera, drawn offscreen at a small size.
-class View {
- public:
-  View() {
-    if (!desktop::offscreenAvailable()) return;
-    std::string error;
-    context_ = desktop::OffscreenContext::create(error);
-    if (!context_) return;
-    target_ = std::make_unique<gl::Framebuffer>();
-    renderer_ = std::make_unique<gl::GlRenderer>();
-    if (!target_->ensure(kWidth, kHeight) || !renderer_->init(error)) {
-      renderer_.reset();
-      return;
-    }
-    renderer_->setTarget(target_->id(), kWidth, kHeight);
-  }
-  ~View() {
-    if (renderer_) renderer_->shutdown();
-  }
-  bool available() const { return renderer_ != nullptr; }
-
-  // The spread of brightness over the 3D view: 0 for a uniform (black) picture.
-  int spread(World& w, const std::string& keepAs) {
-    gl::SceneFrame frame;
-    gl::collectScene(w, frame);
-    renderer_->clearTarget();
-    renderer_->drawScene(frame);
-    const std::vector<uint8_t> px = gl::readTargetPixels(target_->id(), kWidth, kHeight);
-    if (const char* dir = std::getenv("FARM_KEEP_SHOTS")) {
-      std::string error;
-      desktop::writePng(std::string(dir) + "/" + keepAs + ".png", kWidth, kHeight, px, error);
-    }
-    int lo = 255, hi = 0;
-    for (size_t i = 0; i + 3 < px.size(); i += 4) {
-      const int y = (px[i] * 3 + px[i + 1] * 6 + px[i + 2]) / 10;
-      lo = std::min(lo, y);
-      hi = std::max(hi, y);
-    }
-    return hi - lo;
-  }
-
- private:
-  static constexpr int kWidth = 320, kHeight = 180;
-  std::unique_ptr<desktop::OffscreenContext> context_;
-  std::unique_ptr<gl::Framebuffer> target_;
-  std::unique_ptr<gl::GlRenderer> renderer_;
-};
-
-// The camera that ends on top of the picture: the enabled one of the highest depth.
-Camera* shownCamera(World& w) {
-  Camera* top = nullptr;
-  for (Camera* c : RenderWorld::of(w).camerasInDrawOrder())
-    if (c->isActiveAndEnabled()) top = c;
-  return top;
-}
-
-bool inside(const Transform& t, const GameObject& root) {
-  for (const Transform* p = &t; p; p = p->parent())
-    if (&p->gameObject() == &root) return true;
-  return false;
 }
 
 // Every vehicle the shop can have chosen drives the level home while the driver presses
@@ -138,20 +75,21 @@ TEST(TrailerLevelPlay, EveryVehicleCompletesItWhilePressingEveryControl) {
         for (auto* f : main.getComponents<SmoothFollowCamera>())
           if (f->enabled()) followed = f->target.get();
         ASSERT_NE(followed, nullptr);
-        EXPECT_TRUE(inside(*followed, *vehicle)) << "the camera follows " << followed->gameObject().path();
+        EXPECT_TRUE(partOf(*followed, *vehicle)) << "the camera follows " << followed->gameObject().path();
         EXPECT_LT(glm::distance(main.transform().position(), vehicle->transform().position()), 30);
       }
-      if (n >= 3 && n <= 5)
+      if (n >= 3 && n <= 5) {
         EXPECT_NEAR(views->pivot->localEulerAngles().y, 90.0f * static_cast<float>(n - 2), 0.01f);
+      }
       const bool lit = n == 8;
       if (n == 8 || n == 9) {
         EXPECT_EQ(p.at("Lights").activeSelf(), !lit);
         for (Light* l : vehicle->getComponentsInChildren<Light>()) EXPECT_EQ(l->enabled(), lit) << l->gameObject().path();
       }
       EXPECT_EQ(game::GameController::IsGamePaused, n == 10);
-      if (screen.available())
-        EXPECT_GT(screen.spread(w, "car" + std::to_string(car) + "_press" + std::to_string(n)), 40)
-            << "a uniform picture";
+      if (screen.available()) {
+        EXPECT_GT(screen.spread(w, "car" + std::to_string(car) + "_press" + std::to_string(n)), 40) << "a uniform picture";
+      }
     };
     const LevelOutcome r = drivers::playLevel(p.world, 0, &driver);
     ASSERT_TRUE(r.completed()) << drivers::describe(r);

@@ -171,7 +171,16 @@ int run(const Options& o, std::ostream& out, std::ostream& err) {
           if (world.application().quitRequested()) break;
         }
       } else {
-        code = desktop::runDesktop(world, desktopOptions(o, SettingsService::of(world).settings()));
+        desktop::Options d = desktopOptions(o, SettingsService::of(world).settings());
+        // A played window opens at the size the player last left it, unless --size says.
+        if (!o.screenshot) {
+          d.rememberSize = true;
+          if (!o.sizeGiven) {
+            d.width = SettingsService::of(world).settings().width;
+            d.height = SettingsService::of(world).settings().height;
+          }
+        }
+        code = desktop::runDesktop(world, d);
       }
     }
   }

@@ -302,6 +302,17 @@ int runWindow(World& world, const Options& o) {
     hooks.drawableSize = [&](int& w, int& h) { SDL_GL_GetDrawableSize(window, &w, &h); };
     hooks.present = [&] { SDL_GL_SwapWindow(window); };
     rc = runLoop(world, o, *renderer, hooks);
+    if (o.rememberSize && (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) == 0) {
+      int w = o.width, h = o.height;
+      SDL_GetWindowSize(window, &w, &h);
+      if (w != o.width || h != o.height) {
+        SettingsService& settings = SettingsService::of(world);
+        Settings next = settings.settings();
+        next.width = w;
+        next.height = h;
+        settings.set(next);
+      }
+    }
     renderer->shutdown();
   }
   SDL_GL_DeleteContext(context);

@@ -62,6 +62,9 @@ struct Options {
   long long warmupFrames = 0;
   // Stand still while minimised or after losing focus (off for tests that share a display).
   bool pauseWhenAway = true;
+  // A window the player resized keeps that size in the World's settings when the run ends
+  // (not when it is fullscreen then); the next run opens at it.
+  bool rememberSize = false;
   std::string title = "Farm";
   std::vector<Shortcut> shortcuts;
 };
