@@ -167,12 +167,19 @@ int runRenderBench(World& world, const Options& options, long long frames, std::
   constexpr size_t kWindow = 60;
   if (s.frameSeconds.size() >= kWindow) {
     double sum = 0, worst = 0;
+    size_t worstEnd = 0;
     for (size_t i = 0; i < s.frameSeconds.size(); ++i) {
       sum += s.frameSeconds[i];
       if (i >= kWindow) sum -= s.frameSeconds[i - kWindow];
-      if (i + 1 >= kWindow) worst = std::max(worst, sum);
+      if (i + 1 >= kWindow && sum > worst) {
+        worst = sum;
+        worstEnd = i;
+      }
     }
-    out << "  slowest " << kWindow << " frames in a row: " << static_cast<double>(kWindow) / worst << " frames per second\n";
+    // Frames counted from the level's start (the warm-up included), to find the view again.
+    const long long first = o.warmupFrames + static_cast<long long>(worstEnd + 1 - kWindow) + 1;
+    out << "  slowest " << kWindow << " frames in a row: " << static_cast<double>(kWindow) / worst
+        << " frames per second (frames " << first << " to " << first + static_cast<long long>(kWindow) - 1 << ")\n";
   }
   return 0;
 }
