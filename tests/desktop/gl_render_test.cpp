@@ -8,7 +8,9 @@
 #include "engine/render/gl_scene.h"
 #include "engine/render/gui.h"
 #include "engine/render/mesh.h"
+#include "engine/render/gl_text.h"
 #include "engine/ui/texture.h"
+#include "ui/ui_builders.h"
 
 namespace farm::test {
 namespace {
@@ -383,6 +385,30 @@ TEST_F(GlRenderTest, GuiPassDrawsTurnedTexturesWithLowerDepthOnTop) {
   EXPECT_NEAR(pixel(100, 100).r, 128, 2) << "GUI colour tints (half alpha)";
   EXPECT_EQ(pixel(150, 120).g, 255);
   EXPECT_EQ(pixel(200, 70).g, 0);
+}
+
+// A key's label shows on its button while nothing covers the button's centre (the key would
+// press what covers it) or the label's corner (the label would draw over it).
+TEST_F(GlRenderTest, KeyHintsShowOnlyOnButtonsNothingCovers) {
+  UiWorld ui(kWidth, kHeight);
+  GameObject& canvas = ui.canvas();
+  ui.button(canvas, "Brake", {0.5f, 0.5f}, {0, 0}, {80, 80});
+  GameObject& dialog = ui.element(canvas, "Dialog", {0.5f, 0.5f}, {0, 0}, {200, 200});
+  gl::TextBaker text;
+  const std::vector<gl::KeyHint> hints = {{"Canvas/Brake", "Space"}};
+  const auto labels = [&] {
+    gl::Layer2D layer;
+    gl::collectKeyHints(ui.world, layer, text, hints);
+    return layer.batches().size();
+  };
+  EXPECT_EQ(labels(), 0u) << "covered by the dialog";
+  dialog.setActive(false);
+  EXPECT_GT(labels(), 0u);
+  // A dialog whose edge covers the label's corner (the button's centre still free).
+  GameObject& edge = ui.element(canvas, "Edge", {0.5f, 0.5f}, {40, 40}, {30, 30});
+  EXPECT_EQ(labels(), 0u) << "the label would draw over the dialog's edge";
+  edge.setActive(false);
+  EXPECT_GT(labels(), 0u);
 }
 
 }  // namespace

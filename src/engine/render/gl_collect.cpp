@@ -14,6 +14,7 @@
 #include "engine/render/particles.h"
 #include "engine/render/render.h"
 #include "engine/ui/elements.h"
+#include "engine/ui/event_system.h"
 #include "engine/ui/layout.h"
 
 namespace farm::gl {
@@ -374,9 +375,21 @@ void collectKeyHints(World& world, Layer2D& out, TextBaker& text, const std::vec
     if (!o || !o->activeInHierarchy()) continue;
     const auto* rt = o->getComponent<ui::RectTransform>();
     if (!rt) continue;
-    const ui::Canvas* c = rt->canvas();
-    const float scale = c ? c->scale() : 1.0f;
-    const Rect g = toGui(rt->screenRect(), h);
+    const ui::Canvas* canvas = rt->canvas();
+    const float scale = canvas ? canvas->scale() : 1.0f;
+    const float inset = 6 * scale;
+    // Under something drawn over its control (the result dialog over the panel) the key
+    // presses what covers it, as a finger there would, and the label would draw over the
+    // cover: no label when the control's centre or the label's corner is covered.
+    const Rect at = rt->screenRect();
+    const auto reaches = [&](Vec2 p) {
+      const GameObject* top = ui::EventSystem::raycast(world, p);
+      const Transform* t = top ? &top->transform() : nullptr;
+      while (t && t != &o->transform()) t = t->parent();
+      return !top || t;
+    };
+    if (!reaches(at.center()) || !reaches({at.x + at.width - inset, at.y + at.height - inset})) continue;
+    const Rect g = toGui(at, h);
     TextStyle st;
     st.pixelSize = 11 * scale;
     st.alignment = 2;  // upper right
