@@ -158,6 +158,7 @@ void GameController::PauseGame() {
     if (adstest* ads = adstest::reach("ShowFacebookInterstitial")) ads->ShowFacebookInterstitial();
     store.setInt(keys::tg1, 1);
   }
+  controlsShownAtPause = GameControls->activeSelf();
   GameControls->setActive(false);
   IsGamePaused = true;
   world().time().setTimeScale(0);
@@ -172,7 +173,9 @@ void GameController::ResumeGame() {
 
 void GameController::Disappear() {
   PauseDialoge->setActive(false);
-  GameControls->setActive(true);
+  // Back as the pause found them: controls the level had not shown yet (the cow still
+  // walking, a staging still playing) stay hidden.
+  if (controlsShownAtPause) GameControls->setActive(true);
   IsGamePaused = false;
 }
 

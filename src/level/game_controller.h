@@ -70,6 +70,7 @@ class GameController final : public Behaviour {
   Ref<ui::Button> pausebutton;  // code
   Ref<GameObject> PauseDialoge;
   Ref<GameObject> GameControls;
+  bool controlsShownAtPause = true;  // code: whether the pause hid shown controls
   bool fader = false;
   Ref<Timer> t;                   // code
   Ref<AudioSource> audiosource;   // code

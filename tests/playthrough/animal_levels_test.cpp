@@ -11,6 +11,7 @@
 #include "engine/physics/character.h"
 #include "engine/physics/physics.h"
 #include "engine/ui/layout.h"
+#include "engine/ui/script_player.h"
 #include "level/game_controller.h"
 #include "missions/load_animal.h"
 #include "playthrough/play_world.h"
@@ -116,6 +117,36 @@ TEST(AnimalLevelPlay, LoadingThenTheRouteAndTheParking) {
   EXPECT_EQ(p.store->getInt("Score", 0), 1000);
   EXPECT_EQ(p.store->getInt("levels", 0), 5);
   EXPECT_EQ(p.plays("Sounds/win"), 1);
+  EXPECT_TRUE(p.faults().empty()) << p.faults().front();
+}
+
+// A pause while the cow walks brings back what the walk shows, not the driving controls
+// the level keeps for the tractor; the cow is still walked home and the rig driven after.
+TEST(AnimalLevelPlay, APauseDuringTheWalkKeepsTheDrivingControlsHidden) {
+  PlayWorld p;
+  ASSERT_TRUE(p.world.loadSceneNow(6));
+  AnimalDriver driver;
+  test::runFrames(p.world, 1);  // the level flags are the last level's until the first frame
+  for (int f = 0; f < 60 * 30 && !GameController::isstarted; ++f) {
+    driver.step(p.world);
+    test::runFrames(p.world, 1);
+  }
+  for (int f = 0; f < 60; ++f) {
+    driver.step(p.world);
+    test::runFrames(p.world, 1);
+  }
+  ASSERT_FALSE(p.at("Canvas/Controls").activeSelf());
+  std::string error;
+  ASSERT_TRUE(ui::tap(p.world, "Canvas/PauseButton", &error)) << error;
+  test::runFrames(p.world, 3);
+  ASSERT_TRUE(GameController::IsGamePaused);
+  ASSERT_TRUE(ui::tap(p.world, "Canvas/PauseDialog/Resume", &error)) << error;
+  test::runFrames(p.world, 3);
+  EXPECT_FALSE(GameController::IsGamePaused);
+  EXPECT_FALSE(p.at("Canvas/Controls").activeSelf()) << "the resume showed the tractor's controls during the walk";
+  EXPECT_TRUE(p.at("Canvas/Joystick").activeInHierarchy());
+  const LevelOutcome r = drivers::runLevel(p.world, &driver);
+  EXPECT_TRUE(r.completed()) << drivers::describe(r);
   EXPECT_TRUE(p.faults().empty()) << p.faults().front();
 }
 
