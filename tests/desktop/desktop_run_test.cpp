@@ -101,6 +101,17 @@ void expectDemoPicture(const Image& img, int width, int height) {
 
 class DesktopRunTest : public testing::Test {
  protected:
+  // A 640 x 360 window for `frames` fixed frames, as fast as it goes.
+  static desktop::Options windowRun(long long frames) {
+    desktop::Options o;
+    o.width = 640;
+    o.height = 360;
+    o.fixedDt = true;
+    o.unlimited = true;
+    o.maxFrames = frames;
+    o.pauseWhenAway = false;  // other test windows on the display may take the focus
+    return o;
+  }
   void SetUp() override { registerAllTypes(); }
   int shoot(World& world, const std::filesystem::path& file, int w, int h, bool offscreen) {
     desktop::Options o;
@@ -280,13 +291,7 @@ TEST_F(DesktopRunTest, KeyShortcutHoldsAnOnScreenButtonThroughPointerEvents) {
   up.key.keysym.scancode = SDL_SCANCODE_W;
   script.events = {{1, down}, {5, up}};
 
-  desktop::Options o;
-  o.width = 640;
-  o.height = 360;
-  o.fixedDt = true;
-  o.unlimited = true;
-  o.maxFrames = 9;
-  o.pauseWhenAway = false;  // other test windows on the display may take the focus
+  desktop::Options o = windowRun(9);
   o.shortcuts = {{"W", {"Up", "W"}, {"RightTrigger"}, {"Missing/Gas", "Canvas/Gas"}}};
   ASSERT_EQ(desktop::runDesktop(world, o), 0);
   ASSERT_EQ(script.pressed.size(), 9u);
@@ -314,13 +319,7 @@ TEST_F(DesktopRunTest, AResizedWindowKeepsItsSizeForTheNextRun) {
     buildDemoScene(world);
     SettingsService::of(world).open(file);
     if (resized) world.add(std::make_unique<Resize>());
-    desktop::Options o;
-    o.width = 640;
-    o.height = 360;
-    o.fixedDt = true;
-    o.unlimited = true;
-    o.maxFrames = 6;
-    o.pauseWhenAway = false;
+    desktop::Options o = windowRun(6);
     o.rememberSize = true;
     ASSERT_EQ(desktop::runDesktop(world, o), 0);
     if (resized) {
