@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "drivers/steering.h"
 #include "engine/physics/character.h"
 #include "engine/physics/physics.h"
 #include "engine/ui/layout.h"
@@ -13,7 +14,6 @@ namespace farm::drivers {
 
 namespace {
 
-constexpr float kRadToDeg = 57.295776f;
 using game::GameController;
 
 game::LoadAnimal* findAnimal(World& w) {
@@ -23,13 +23,6 @@ game::LoadAnimal* findAnimal(World& w) {
 }
 
 Vec3 flat(Vec3 v) { return {v.x, 0, v.z}; }
-
-// Degrees from the facing of `t` to `p`, positive to the right (the stick's right turns right).
-float bearing(const Transform& t, Vec3 p) {
-  const Vec3 d = p - t.position();
-  const Vec3 f = t.forward(), r = t.right();
-  return std::atan2(d.x * r.x + d.z * r.z, d.x * f.x + d.z * f.z) * kRadToDeg;
-}
 
 }  // namespace
 

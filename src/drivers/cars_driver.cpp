@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "drivers/steering.h"
 #include "engine/vehicles/vehicles.h"
 #include "level/game_controller.h"
 #include "vehicle/rotation.h"
@@ -12,7 +13,6 @@ namespace farm::drivers {
 namespace {
 
 using game::GameController;
-constexpr float kRadToDeg = 57.295776f;
 
 // The car with the controls: tagged "Player", active, its controller running.
 GameObject* drivenCar(World& w) {
@@ -67,9 +67,7 @@ void CarsDriver::step(World& w) {
   // Aim a few metres ahead on the slot's line, so the car keeps to the middle of the deck.
   const float remaining = goal.z - at.z;
   const Vec3 aim{goal.x, 0, at.z + std::min(std::max(remaining, 0.0f), 6.0f) + 2.0f};
-  const Vec3 d = aim - at;
-  const Vec3 f = t.forward(), r = t.right();
-  const float alpha = std::atan2(d.x * r.x + d.z * r.z, d.x * f.x + d.z * f.z) * kRadToDeg;
+  const float alpha = bearing(t, aim);
   const float turn = std::clamp(alpha * 12.0f, -game::SteeringWheel::kMaxTurn, game::SteeringWheel::kMaxTurn);
   hand_.steer(w, *wheel, turn);
 

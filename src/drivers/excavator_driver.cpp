@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "drivers/steering.h"
 #include "engine/vehicles/vehicles.h"
 #include "level/game_controller.h"
 #include "vehicle/rotation.h"
@@ -13,7 +14,6 @@ namespace {
 
 using game::GameController;
 
-constexpr float kRadToDeg = 57.295776f;
 constexpr float kTolerance = 1.0f;   // degrees
 constexpr int kDumpTimeout = 240;    // frames over the bed before looking lower
 

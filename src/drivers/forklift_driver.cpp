@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "drivers/steering.h"
 #include "engine/physics/wheel.h"
 #include "engine/ui/script_player.h"
 #include "engine/vehicles/vehicles.h"
@@ -14,7 +15,6 @@ namespace farm::drivers {
 
 namespace {
 
-constexpr float kRadToDeg = 57.295776f;
 constexpr float kPi = 3.14159265f;
 constexpr float kWheelbase = 1.6f;
 constexpr float kTurnRadius = 2.4f;  // the tightest swing between pallet and trolley
@@ -25,25 +25,6 @@ const char* const kUp = "Canvas/Controls/Forklift/LiftUp";
 const char* const kDown = "Canvas/Controls/Forklift/LiftDown";
 
 using game::GameController;
-
-float flat(Vec3 a, Vec3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
-
-float along(Vec3 a, Vec3 b, Vec3 p) {
-  const float dx = b.x - a.x, dz = b.z - a.z, len2 = dx * dx + dz * dz;
-  return len2 < 1e-6f ? 1.0f : ((p.x - a.x) * dx + (p.z - a.z) * dz) / len2;
-}
-
-float bearing(const Transform& t, Vec3 target) {
-  const Vec3 d = target - t.position();
-  const Vec3 f = t.forward(), r = t.right();
-  return std::atan2(d.x * r.x + d.z * r.z, d.x * f.x + d.z * f.z) * kRadToDeg;
-}
-
-float steerSense(const VehicleController& vc) {
-  for (const VehicleWheel& wh : vc.wheels)
-    if (wh.steer && wh.collider) return wh.collider->gameObject().transform().localPosition().z < 0 ? -1.0f : 1.0f;
-  return 1;
-}
 
 // A half turn from `from` (heading along `dir`) to the side `side` (+1 right of `dir`),
 // given up at 150 degrees: the wheel takes a while to unwind, which brings the rest.
@@ -111,25 +92,15 @@ bool ForkliftDriver::follow(World& w, GameObject& vehicle, bool creepAtEnd, floa
   while (seg_ + 2 < leg_.size() && along(leg_[seg_], leg_[seg_ + 1], at) >= 1) ++seg_;
   if (seg_ + 2 == leg_.size() && along(leg_[seg_], leg_[seg_ + 1], at) >= 1) return true;
   const float v = vc.speed();
-  float ahead = std::clamp(1.5f + 0.5f * std::abs(v), 2.2f, 3.5f);
-  size_t i = seg_;
-  float u = std::clamp(along(leg_[i], leg_[i + 1], at), 0.0f, 1.0f);
-  Vec3 carrot = leg_.back() + (leg_.back() - leg_[leg_.size() - 2]) * (ahead / std::max(flat(leg_.back(), leg_[leg_.size() - 2]), 1e-3f));
-  for (; i + 1 < leg_.size(); ++i, u = 0) {
-    const float len = flat(leg_[i], leg_[i + 1]);
-    const float left = len * (1 - u);
-    if (left >= ahead) {
-      carrot = leg_[i] + (leg_[i + 1] - leg_[i]) * (u + ahead / std::max(len, 1e-3f));
-      break;
-    }
-    ahead -= left;
-  }
+  const float ahead = std::clamp(1.5f + 0.5f * std::abs(v), 2.2f, 3.5f);
+  // Past the leg's end the carrot runs on along its last segment, so the run-in ends straight.
+  const Vec3 last = leg_[leg_.size() - 2];
+  const Vec3 beyond = leg_.back() + (leg_.back() - last) * (ahead / std::max(flatDistance(leg_.back(), last), 1e-3f));
+  const Vec3 carrot = pointAlong(leg_, seg_, at, ahead, beyond);
   const float alpha = bearing(t, carrot);
-  const float look = std::max(flat(at, carrot), 2.0f);
-  const float steerAngle = std::atan(2 * kWheelbase * std::sin(alpha / kRadToDeg) / look) * kRadToDeg;
-  hand_.steer(w, wheel, steerSense(vc) * steerAngle / vc.maxSteerAngle * game::SteeringWheel::kMaxTurn);
+  hand_.steer(w, wheel, pursuitTurn(t, vc, carrot, kWheelbase, 2.0f));
   hand_.handbrake(w, false);
-  const float toEnd = flat(at, leg_.back());
+  const float toEnd = flatDistance(at, leg_.back());
   const float off = std::min(std::abs(alpha), 40.0f) / 40.0f;
   float wanted = top - (top - creep) * off;
   if (creepAtEnd) wanted = std::min(wanted, std::max(0.9f, toEnd));
@@ -144,7 +115,7 @@ bool ForkliftDriver::backUp(World& w, GameObject& vehicle, float top, float dist
   auto& vc = *vehicle.getComponent<VehicleController>();
   hand_.handbrake(w, false);
   hand_.steer(w, *vehicle.getComponent<game::Rotation>(), 0);
-  const float gone = flat(vehicle.transform().position(), backFrom_);
+  const float gone = flatDistance(vehicle.transform().position(), backFrom_);
   if (gone >= distance) {
     // Forward on the pedal brakes a backing vehicle.
     if (vc.speed() < -0.3f) hand_.pedal(w, Hand::Pedal::Race);
@@ -192,7 +163,7 @@ void ForkliftDriver::step(World& w) {
       if (!there && stuck_ < 40) break;
       stopHere(w, vc);
       const Vec3 in = leg_.back() - leg_[leg_.size() - 2];
-      const float len = std::max(flat(leg_.back(), leg_[leg_.size() - 2]), 1e-3f);
+      const float len = std::max(flatDistance(leg_.back(), leg_[leg_.size() - 2]), 1e-3f);
       const Vec3 d{in.x / len, 0, in.z / len};
       const Vec3 carriage = lift->forks->transform().position() - b.pallet;
       const float off = std::abs(carriage.x * d.z - carriage.z * d.x);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <map>
 
+#include "drivers/steering.h"
 #include "engine/physics/wheel.h"
 #include "engine/vehicles/vehicles.h"
 #include "level/game_controller.h"
@@ -14,30 +15,9 @@ namespace farm::drivers {
 
 namespace {
 
-constexpr float kRadToDeg = 57.295776f;
 constexpr float kPi = 3.14159265f;
 
 using game::GameController;
-
-float flat(Vec3 a, Vec3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
-
-float bearing(const Transform& t, Vec3 target) {
-  const Vec3 d = target - t.position();
-  const Vec3 f = t.forward(), r = t.right();
-  return std::atan2(d.x * r.x + d.z * r.z, d.x * f.x + d.z * f.z) * kRadToDeg;
-}
-
-float steerSense(const VehicleController& vc) {
-  for (const VehicleWheel& wh : vc.wheels)
-    if (wh.steer && wh.collider) return wh.collider->gameObject().transform().localPosition().z < 0 ? -1.0f : 1.0f;
-  return 1;
-}
-
-// Where on segment a-b the point projects, 0..1 unclamped.
-float along(Vec3 a, Vec3 b, Vec3 p) {
-  const float dx = b.x - a.x, dz = b.z - a.z, len2 = dx * dx + dz * dz;
-  return len2 < 1e-6f ? 1.0f : ((p.x - a.x) * dx + (p.z - a.z) * dz) / len2;
-}
 
 }  // namespace
 
@@ -86,23 +66,10 @@ void PathDriver::follow(World& w, GameObject& vehicle) {
   }
   // The point `ahead` metres on along the path from the vehicle's projection onto it.
   const float v = vc.speed();
-  float ahead = std::clamp(3 + 0.5f * std::abs(v), 4.0f, 8.0f);
-  size_t i = seg_;
-  float u = std::clamp(along(path_[i], path_[i + 1], at), 0.0f, 1.0f);
-  Vec3 carrot = path_.back();
-  for (; i + 1 < path_.size(); ++i, u = 0) {
-    const float len = flat(path_[i], path_[i + 1]);
-    const float left = len * (1 - u);
-    if (left >= ahead) {
-      carrot = path_[i] + (path_[i + 1] - path_[i]) * (u + ahead / std::max(len, 1e-3f));
-      break;
-    }
-    ahead -= left;
-  }
+  const float ahead = std::clamp(3 + 0.5f * std::abs(v), 4.0f, 8.0f);
+  const Vec3 carrot = pointAlong(path_, seg_, at, ahead, path_.back());
   const float alpha = bearing(t, carrot);
-  const float look = std::max(flat(at, carrot), 3.0f);
-  const float steerAngle = std::atan(2 * wheelbase * std::sin(alpha / kRadToDeg) / look) * kRadToDeg;
-  hand_.steer(w, wheel, steerSense(vc) * steerAngle / vc.maxSteerAngle * game::SteeringWheel::kMaxTurn);
+  hand_.steer(w, wheel, pursuitTurn(t, vc, carrot, wheelbase, 3.0f));
   hand_.handbrake(w, false);
   const float off = std::min(std::abs(alpha), 30.0f) / 30.0f;
   const float wanted = cruise - (cruise - corner) * off;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "drivers/steering.h"
 #include "engine/physics/character.h"
 #include "engine/physics/wheel.h"
 #include "engine/vehicles/vehicles.h"
@@ -14,7 +15,6 @@ namespace farm::drivers {
 
 namespace {
 
-constexpr float kRadToDeg = 57.295776f;
 constexpr int kStuckFrames = 150;   // no headway with the throttle down
 constexpr int kBackOffFrames = 90;  // then reverse this long
 
@@ -29,22 +29,6 @@ game::ArrowLook* arrow(World& w) {
   return nullptr;
 }
 
-// The target's bearing from the vehicle's heading, degrees, positive to the right.
-float bearing(const Transform& t, Vec3 target) {
-  const Vec3 d = target - t.position();
-  const Vec3 f = t.forward(), r = t.right();
-  return std::atan2(d.x * r.x + d.z * r.z, d.x * f.x + d.z * f.z) * kRadToDeg;
-}
-
-float flatDistance(Vec3 a, Vec3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
-
-// +1 when the steered wheels are in front, -1 when they are at the back (the loader):
-// there the same turn of the wheel swings the vehicle the other way.
-float steerSense(const VehicleController& vc) {
-  for (const VehicleWheel& wh : vc.wheels)
-    if (wh.steer && wh.collider) return wh.collider->gameObject().transform().localPosition().z < 0 ? -1.0f : 1.0f;
-  return 1;
-}
 
 }  // namespace
 
@@ -182,10 +166,7 @@ void TrailerDriver::drive(World& w, GameObject& vehicle, Vec3 target, float spee
   }
   const Vec3 carrot = pursuitPoint(t.position(), std::clamp(4 + 0.8f * std::abs(v), 5.0f, 10.0f));
   const float alpha = bearing(t, carrot);
-  const float lookahead = std::max(flatDistance(t.position(), carrot), 3.0f);
-  // Pursuit: the steer angle of the circle through the point, tangent to the heading.
-  const float steerAngle = std::atan(2 * wheelbase * std::sin(alpha / kRadToDeg) / lookahead) * kRadToDeg;
-  const float turn = steerSense(vc) * steerAngle / vc.maxSteerAngle * game::SteeringWheel::kMaxTurn;
+  const float turn = pursuitTurn(t, vc, carrot, wheelbase, 3.0f);
   const float off = std::min(std::abs(alpha), 60.0f) / 60.0f;
   float wanted = std::min(speed, cruise - (cruise - corner) * off);
 
