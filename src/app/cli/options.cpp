@@ -60,7 +60,7 @@ const std::vector<Flag>& table() {
          o.frames = n;
          return std::string();
        }},
-      {"--size", "WxH", "the view size in pixels (default 1280x720)",
+      {"--size", "WxH", "the view size in pixels (default 1280x720; a played window: the size it was last left at)",
        [](Options& o, const std::string& v) {
          const size_t x = v.find('x');
          long long w, h;
