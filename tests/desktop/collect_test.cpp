@@ -126,6 +126,29 @@ TEST_F(Collect, KeptMatricesFollowMovesOfTheObjectAndItsAncestors) {
   EXPECT_EQ(drawn().count("Box"), 1u);
 }
 
+// With the sun switched off (the light button's night) the sky and the fog take the scene's
+// night tint; a lamp is no sun, and a scene without a tint keeps its day sky.
+TEST_F(Collect, SkyAndFogTakeTheNightTintWhileNoSunIsOn) {
+  auto& env = world.createObject("Environment").addComponent<Environment>();
+  env.nightTint = {0.1f, 0.2f, 0.5f, 1};
+  GameObject& sun = world.createObject("Sun");
+  sun.addComponent<Light>().kind = Light::Kind::Directional;
+  world.createObject("Lamp").addComponent<Light>().kind = Light::Kind::Point;
+  const auto sky = [&] {
+    gl::SceneFrame f;
+    gl::collectScene(world, f);
+    return f.environment;
+  };
+  EXPECT_FLOAT_EQ(sky().skyTop.b, env.skyTop.b);
+  EXPECT_FLOAT_EQ(sky().fogColor.r, env.fogColor.r);
+  sun.setActive(false);
+  EXPECT_FLOAT_EQ(sky().skyTop.b, env.skyTop.b * 0.5f);
+  EXPECT_FLOAT_EQ(sky().skyHorizon.g, env.skyHorizon.g * 0.2f);
+  EXPECT_FLOAT_EQ(sky().fogColor.r, env.fogColor.r * 0.1f);
+  env.nightTint = {1, 1, 1, 1};
+  EXPECT_FLOAT_EQ(sky().skyTop.b, env.skyTop.b);
+}
+
 TEST(CanvasOrder, TopLevelCanvasesBySortingOrderThenCreation) {
   registerAllTypes();
   World world;

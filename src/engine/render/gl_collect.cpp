@@ -345,6 +345,17 @@ void collectScene(World& world, SceneFrame& out, float detail) {
   env.skyGround = e.skyGround;
   env.ambient = e.ambient;
   env.ambientIntensity = e.ambientIntensity;
+  // Without a sun the sky and the haze it lights go dark with the land.
+  bool sun = false;
+  for (const LightDesc& l : out.lights) sun = sun || l.kind == LightDesc::Kind::Directional;
+  if (!sun) {
+    const auto tint = [&](Color& c) {
+      c.r *= e.nightTint.r;
+      c.g *= e.nightTint.g;
+      c.b *= e.nightTint.b;
+    };
+    for (Color* c : {&env.fogColor, &env.skyTop, &env.skyHorizon, &env.skyGround}) tint(*c);
+  }
 }
 
 void collectCanvases(World& world, Layer2D& out, TextBaker* text) {

@@ -143,7 +143,8 @@ void registerRenderTypes(Registry& r) {
       .field("skyHorizon", &Environment::skyHorizon)
       .field("skyGround", &Environment::skyGround)
       .field("ambient", &Environment::ambient)
-      .field("ambientIntensity", &Environment::ambientIntensity);
+      .field("ambientIntensity", &Environment::ambientIntensity)
+      .field("nightTint", &Environment::nightTint);
   registerParticleTypes(r);
 }
 

@@ -138,6 +138,9 @@ struct EnvironmentSettings {
   Color skyGround{0.42f, 0.40f, 0.36f, 1};
   Color ambient{0.45f, 0.47f, 0.52f, 1};
   float ambientIntensity = 1;
+  // The sky's and the fog's colours are multiplied by this while no directional light is on
+  // (the sun switched off for the night); white changes nothing.
+  Color nightTint{1, 1, 1, 1};
 };
 
 // The scene's environment, on any object: one per scene; the most recently enabled one
