@@ -14,7 +14,7 @@ TEST(PresentationRegistry, ScenesSeeTheseClassesAndFields) {
       {"Light", {"kind", "color", "intensity", "range", "spotAngle", "shadows"}},
       {"MeshRenderer", {"mesh", "materials", "castShadows", "receiveShadows"}},
       {"Environment", {"fog", "fogMode", "fogColor", "fogDensity", "fogStart", "fogEnd", "skyTop", "skyHorizon",
-                       "skyGround", "ambient", "ambientIntensity"}},
+                       "skyGround", "ambient", "ambientIntensity", "nightTint"}},
       {"AudioSource", {"clip", "loop", "playOnAwake", "mute", "volume", "pitch", "spatialBlend", "rolloffMode",
                        "minDistance", "maxDistance"}},
       {"AudioListener", {}},
