@@ -89,11 +89,16 @@ GameObject& vehicleOf(Transform& t) {
   return root->gameObject();
 }
 
-class EveryControl : public testing::TestWithParam<int> {};
+struct Play {
+  int level;
+  int myCar;  // the shop's choice, where the level lets it choose the vehicle
+};
+
+class EveryControl : public testing::TestWithParam<Play> {};
 
 TEST_P(EveryControl, TheLevelIsWonWhileThePanelsButtonsActOnTheDrivenVehicle) {
-  const int level = GetParam();
-  PlayWorld p(0);
+  const int level = GetParam().level;
+  PlayWorld p(GetParam().myCar);
   ASSERT_TRUE(p.world.loadSceneNow(level + 3));
   // The level's own pause button: the panel's, or one of its own where the panel hides.
   auto* controller = p.at("Main Camera").getComponent<game::GameController>();
@@ -165,8 +170,20 @@ TEST_P(EveryControl, TheLevelIsWonWhileThePanelsButtonsActOnTheDrivenVehicle) {
   EXPECT_TRUE(p.faults().empty()) << p.faults().front();
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, EveryControl, testing::Range(0, 10),
-                         [](const testing::TestParamInfo<int>& i) { return "Level" + std::to_string(i.param); });
+// Every level with the first vehicle; the levels that drive the shop's choice (0, 1, 2 and
+// 5) with each of the six.
+std::vector<Play> plays() {
+  std::vector<Play> out;
+  for (int level = 0; level < 10; ++level) {
+    const bool chosen = level == 0 || level == 1 || level == 2 || level == 5;
+    for (int car = 0; car < (chosen ? 6 : 1); ++car) out.push_back({level, car});
+  }
+  return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, EveryControl, testing::ValuesIn(plays()), [](const testing::TestParamInfo<Play>& i) {
+  return "Level" + std::to_string(i.param.level) + "Car" + std::to_string(i.param.myCar);
+});
 
 }  // namespace
 }  // namespace farm
