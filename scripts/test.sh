@@ -5,21 +5,21 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 scripts/build.sh test
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
+# Without intercept_tls_get_addr: the sanitizer's record of dynamically loaded libraries' TLS
+# goes stale once the GL driver has been loaded (one entry pointing nowhere), and the leak
+# check at exit then crashed ("Tracer caught signal 11") in processes that had drawn offscreen.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:intercept_tls_get_addr=0}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tests/lsan.supp:print_suppressions=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
-# Two raster threads per software-GL context, as on CI's two cores: many test processes at
-# once on a large machine each made one thread per core, which LeakSanitizer's stop-the-world
-# handles badly at exit.
+# Two raster threads per software-GL context, as on CI's two cores, however large the machine.
 export LP_NUM_THREADS=${LP_NUM_THREADS:-2}
 # libFuzzer over the loaders (bounded; skipped without clang), before the tests so that
 # ctest's summary closes the output.
 scripts/fuzz.sh
-# A test that fails is run again, up to three runs in all: LeakSanitizer's stop-the-world now
-# and then gives up on a process whose software-GL threads come and go ("Tracer caught signal
-# 11", "does not work under ptrace") on a loaded machine. A real fault fails every time.
-runner=(ctest --test-dir build/test --output-on-failure -j "$(nproc 2>/dev/null || echo 2)" --timeout 900 --repeat until-pass:3)
+# A test that fails is run once more: LeakSanitizer's stop-the-world can still give up on a
+# loaded machine ("does not work under ptrace"). A real fault fails twice.
+runner=(ctest --test-dir build/test --output-on-failure -j "$(nproc 2>/dev/null || echo 2)" --timeout 900 --repeat until-pass:2)
 if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null 2>&1; then
   exec xvfb-run -a -s "-screen 0 1280x720x24" "${runner[@]}"
 fi
