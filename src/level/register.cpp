@@ -1,6 +1,7 @@
 #include "level/register.h"
 
 #include "level/game_controller.h"
+#include "level/night_lamps.h"
 #include "level/settings_panel.h"
 #include "level/zone_glow.h"
 #include "level/timer.h"
@@ -14,6 +15,7 @@ void registerLevelTypes(Registry& r) {
   registerUtilityTypes(r);
   registerSettingsPanelTypes(r);
   registerZoneGlowTypes(r);
+  registerNightLampTypes(r);
 }
 
 }  // namespace farm::game

@@ -14,6 +14,7 @@
 #include "engine/render/render.h"
 #include "engine/ui/script_player.h"
 #include "level/game_controller.h"
+#include "level/night_lamps.h"
 #include "vehicle/camera_views.h"
 #include "playthrough/offscreen_view.h"
 #include "playthrough/play_world.h"
@@ -153,6 +154,10 @@ TEST_P(EveryControl, TheLevelIsWonWhileThePanelsButtonsActOnTheDrivenVehicle) {
       const std::vector<Light*> lamps = driven.getComponentsInChildren<Light>();
       EXPECT_FALSE(lamps.empty()) << driven.path() << " has no lights";
       for (Light* l : lamps) EXPECT_EQ(l->enabled(), lit) << l->gameObject().path();
+      // The night lamps (the traffic's headlights) follow the sun.
+      for (Behaviour* b : w.behaviours())
+        if (auto* night = dynamic_cast<game::NightLamps*>(b))
+          for (const auto& lamp : night->lamps) EXPECT_EQ(lamp->enabled(), lit) << lamp->gameObject().path();
     }
   };
   const LevelOutcome r = drivers::runLevel(p.world, &hand);

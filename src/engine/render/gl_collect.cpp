@@ -346,9 +346,7 @@ void collectScene(World& world, SceneFrame& out, float detail) {
   env.ambient = e.ambient;
   env.ambientIntensity = e.ambientIntensity;
   // Without a sun the sky and the haze it lights go dark with the land.
-  bool sun = false;
-  for (const LightDesc& l : out.lights) sun = sun || l.kind == LightDesc::Kind::Directional;
-  if (!sun) {
+  if (!rw->sunOn()) {
     const auto tint = [&](Color& c) {
       c.r *= e.nightTint.r;
       c.g *= e.nightTint.g;

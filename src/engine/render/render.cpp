@@ -89,6 +89,12 @@ Camera* Camera::main(World& world) {
 
 void Light::onLiveChanged(bool live) { FARM_TRACK(lights_); }
 
+bool RenderWorld::sunOn() const {
+  for (const Light* l : lights_)
+    if (l->kind == Light::Kind::Directional) return true;
+  return false;
+}
+
 void MeshRenderer::setMaterial(std::shared_ptr<Material> m) {
   if (materials.empty())
     materials.push_back(std::move(m));

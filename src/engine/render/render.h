@@ -160,6 +160,9 @@ class RenderWorld final : public Subsystem {
   std::vector<Camera*> camerasInDrawOrder() const;
   const std::vector<Camera*>& cameras() const { return cameras_; }
   const std::vector<Light*>& lights() const { return lights_; }
+  // Whether a directional light is on: without one it is night (the sky takes the night
+  // tint, night lamps come on).
+  bool sunOn() const;
   const std::vector<MeshRenderer*>& renderers() const { return renderers_; }
   const std::vector<LodGroup*>& lodGroups() const { return lodGroups_; }
   // Grows whenever a LodGroup goes live or dead: renderers' group memberships are stale.
