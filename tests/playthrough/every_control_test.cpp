@@ -155,9 +155,11 @@ TEST_P(EveryControl, TheLevelIsWonWhileThePanelsButtonsActOnTheDrivenVehicle) {
       EXPECT_FALSE(lamps.empty()) << driven.path() << " has no lights";
       for (Light* l : lamps) EXPECT_EQ(l->enabled(), lit) << l->gameObject().path();
       // The night lamps (the traffic's headlights) follow the sun.
-      for (Behaviour* b : w.behaviours())
-        if (auto* night = dynamic_cast<game::NightLamps*>(b))
+      for (Behaviour* b : w.behaviours()) {
+        if (auto* night = dynamic_cast<game::NightLamps*>(b)) {
           for (const auto& lamp : night->lamps) EXPECT_EQ(lamp->enabled(), lit) << lamp->gameObject().path();
+        }
+      }
     }
   };
   const LevelOutcome r = drivers::runLevel(p.world, &hand);

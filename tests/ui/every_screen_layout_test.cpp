@@ -58,7 +58,9 @@ void checkAt(World& w, int width, int height, const std::string& scene, bool may
   w.screen() = {width, height};
   test::runFrames(w, 1);  // the wheel lays itself out in the GUI pass
   std::vector<Control> controls = liveControls(w);
-  if (!mayBeBare) EXPECT_FALSE(controls.empty()) << "no control a finger can press";
+  if (!mayBeBare) {
+    EXPECT_FALSE(controls.empty()) << "no control a finger can press";
+  }
   if (std::getenv("FARM_LIST_CONTROLS"))
     for (const Control& c : controls) std::printf("%s %s %.0f %.0f %.0f %.0f\n", scene.c_str(), c.path.c_str(), c.rect.x, c.rect.y, c.rect.width, c.rect.height);
   // A fingertip is about 7 mm: 36 px on the 800 x 480 reference screen, scaled with it.

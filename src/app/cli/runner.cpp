@@ -171,13 +171,14 @@ int run(const Options& o, std::ostream& out, std::ostream& err) {
           if (world.application().quitRequested()) break;
         }
       } else {
-        desktop::Options d = desktopOptions(o, SettingsService::of(world).settings());
+        const Settings& settings = SettingsService::of(world).settings();
+        desktop::Options d = desktopOptions(o, settings);
         // A played window opens at the size the player last left it, unless --size says.
         if (!o.screenshot) {
           d.rememberSize = true;
           if (!o.sizeGiven) {
-            d.width = SettingsService::of(world).settings().width;
-            d.height = SettingsService::of(world).settings().height;
+            d.width = settings.width;
+            d.height = settings.height;
           }
         }
         code = desktop::runDesktop(world, d);
