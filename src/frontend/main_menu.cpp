@@ -17,13 +17,16 @@ void MainMenuScene::start() {
   }
   if (world().application().platform() != PlatformCode::Android) return;
   adstest* ads = adstest::reach("the main menu's start-up");
-  if (!ads) return;
-  ads->InitializeGoogleAdmobSDK();
-  ads->Show_Admob_Banner();
-  ads->Load_Admob_InterstitialAd();
-  ads->InitChartboost();
-  ads->InitializeVideoAds(false);
-  ads->LoadFacebookInterstitial();
+  if (ads) startAds(*ads);
+}
+
+void MainMenuScene::startAds(adstest& ads) {
+  ads.InitializeGoogleAdmobSDK();
+  ads.Show_Admob_Banner();
+  ads.Load_Admob_InterstitialAd();
+  ads.InitChartboost();
+  ads.InitializeVideoAds(false);
+  ads.LoadFacebookInterstitial();
 }
 
 void MainMenuScene::playClick() {

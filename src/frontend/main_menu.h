@@ -22,6 +22,8 @@ class Button;
 
 namespace farm::game {
 
+class adstest;
+
 class MainMenuScene final : public Behaviour {
  public:
   static constexpr const char* kPackageId = "com.farmvalley.tractordriving";
@@ -37,6 +39,9 @@ class MainMenuScene final : public Behaviour {
   Ref<ui::Button> HelpButton;
 
   void start() override;
+  // The phone's ad start-up, in order: the networks' SDKs, the banner, the first
+  // interstitials and the video ads.
+  static void startAds(adstest& ads);
 
   void Playbutton();
   void Exitbutton();

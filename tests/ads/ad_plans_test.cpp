@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "ads/adstest.h"
+#include "frontend/main_menu.h"
 #include "engine/adnet/adnet.h"
 #include "engine/core/log.h"
 #include "engine/core/reflect.h"
@@ -58,14 +59,7 @@ struct Phone {
   }
 
   // What the main menu does at its start on the phone.
-  void menuStart() {
-    ads->InitializeGoogleAdmobSDK();
-    ads->Show_Admob_Banner();
-    ads->Load_Admob_InterstitialAd();
-    ads->InitChartboost();
-    ads->InitializeVideoAds(false);
-    ads->LoadFacebookInterstitial();
-  }
+  void menuStart() { game::MainMenuScene::startAds(*ads); }
 
   void act(const std::string& op) {
     Input& in = *world.get<Input>();
@@ -331,14 +325,7 @@ TEST(AdPlans, CallsAndEventsTheyProduce) {
 class PhoneMenu : public Behaviour {
  public:
   void start() override {
-    if (adstest* ads = adstest::Instance()) {
-      ads->InitializeGoogleAdmobSDK();
-      ads->Show_Admob_Banner();
-      ads->Load_Admob_InterstitialAd();
-      ads->InitChartboost();
-      ads->InitializeVideoAds(false);
-      ads->LoadFacebookInterstitial();
-    }
+    if (adstest* ads = adstest::Instance()) game::MainMenuScene::startAds(*ads);
   }
 };
 

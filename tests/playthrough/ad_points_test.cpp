@@ -8,6 +8,7 @@
 #include "engine/input/input.h"
 #include "engine/ui/elements.h"
 #include "engine/ui/script_player.h"
+#include "frontend/main_menu.h"
 #include "level/game_controller.h"
 #include "playthrough/play_world.h"
 
@@ -64,13 +65,7 @@ struct Phone : PlayWorld {
 TEST(AdPoints, OnThePhoneThePauseTheResultAndNextShowAdsAndTheLevelWaitsUnderThem) {
   Phone p;
   // What the phone's menu does at its start.
-  game::adstest* ads = game::adstest::Instance();
-  ads->InitializeGoogleAdmobSDK();
-  ads->Show_Admob_Banner();
-  ads->Load_Admob_InterstitialAd();
-  ads->InitChartboost();
-  ads->InitializeVideoAds(false);
-  ads->LoadFacebookInterstitial();
+  game::MainMenuScene::startAds(*game::adstest::Instance());
   ASSERT_TRUE(p.world.loadSceneNow(3));
   TrailerDriver driver;
   long long started = -1;
