@@ -32,8 +32,7 @@ class SettingsScreen : public testing::Test {
   static void openFromPause(test::PlayWorld& p) {
     ASSERT_TRUE(p.world.loadSceneNow(3));
     // Pause opens once the objective has been shown and the level has started.
-    for (int f = 0; f < 60 * 60 && !game::GameController::isstarted; ++f) test::runFrames(p.world, 1);
-    ASSERT_TRUE(game::GameController::isstarted);
+    ASSERT_TRUE(p.runUntilStarted(60));
     tap(p, "Canvas/Controls/Pause");
     ASSERT_TRUE(game::GameController::IsGamePaused);
     EXPECT_FALSE(p.at("Canvas/Settings/Panel").activeSelf());

@@ -126,11 +126,7 @@ TEST(AnimalLevelPlay, APauseDuringTheWalkKeepsTheDrivingControlsHidden) {
   PlayWorld p;
   ASSERT_TRUE(p.world.loadSceneNow(6));
   AnimalDriver driver;
-  test::runFrames(p.world, 1);  // the level flags are the last level's until the first frame
-  for (int f = 0; f < 60 * 30 && !GameController::isstarted; ++f) {
-    driver.step(p.world);
-    test::runFrames(p.world, 1);
-  }
+  ASSERT_TRUE(p.runUntilStarted(30, &driver));
   for (int f = 0; f < 60; ++f) {
     driver.step(p.world);
     test::runFrames(p.world, 1);

@@ -48,9 +48,7 @@ TEST(ExcavatorLevelPlay, TheScriptedDriverDigsThreeLoadsAndParksTheDumper) {
 TEST(ExcavatorLevelPlay, APauseInTheMiddleOfADragLeavesTheBoomStillAndTheBarWorksAfter) {
   PlayWorld p;
   ASSERT_TRUE(p.world.loadSceneNow(7));
-  test::runFrames(p.world, 1);
-  for (int i = 0; i < 60 * 30 && !GameController::isstarted; ++i) test::runFrames(p.world, 1);
-  ASSERT_TRUE(GameController::isstarted);
+  ASSERT_TRUE(p.runUntilStarted(30));
   const std::string bar = "Canvas/Controls/Excavator/Boom";
   Transform& boom = p.at("Excavator/Body/Boom").transform();
   const float bucketHeight = p.at("Excavator/Body/Boom/Arm/Bucket").transform().position().y;

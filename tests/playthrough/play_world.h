@@ -20,6 +20,7 @@
 #include "engine/render/render.h"
 #include "engine/scene/scenes.h"
 #include "engine/ui/ui.h"
+#include "level/game_controller.h"
 #include "support/fixtures.h"
 
 namespace farm::test {
@@ -59,6 +60,18 @@ struct PlayWorld {
     return n;
   }
   std::vector<std::string> faults() const { return log.eventsOf("fault"); }
+
+  // Runs the loaded level until it has started (its objective read), stepping `driver`
+  // before each frame if given; false if it has not within `seconds`. The first frame
+  // always runs: until then the level flags are the last level's.
+  bool runUntilStarted(double seconds, drivers::LevelDriver* driver = nullptr) {
+    const long long frames = static_cast<long long>(seconds * 60);
+    for (long long f = 0; f < frames && (f == 0 || !game::GameController::isstarted); ++f) {
+      if (driver) driver->step(world);
+      world.runFrame(kFrame);
+    }
+    return game::GameController::isstarted;
+  }
 };
 
 // The camera that ends on top of the picture: the enabled one of the highest depth.

@@ -137,8 +137,7 @@ TEST(TrailerLevelPlay, HitchingFromTheInsideViewOrAfterTheFourthCameraPressStart
     PlayWorld p(0);
     ASSERT_TRUE(p.world.loadSceneNow(3));
     TrailerDriver driver;
-    for (int f = 0; f < 60 * 20 && !game::GameController::isstarted; ++f) p.world.runFrame(1.0 / 60);
-    ASSERT_TRUE(game::GameController::isstarted);
+    ASSERT_TRUE(p.runUntilStarted(20));
     for (const std::string& b : presses) {
       std::string error;
       ASSERT_TRUE(ui::tap(p.world, b, &error)) << error;
