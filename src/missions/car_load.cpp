@@ -91,15 +91,8 @@ void CarLoad::nextCar() {
   if (!follow) throw SceneFault("\"Main Camera\" has no VehicleCameraController");
   // The controls and the chosen view come along; the follow camera follows the pivot the
   // camera button turns.
-  Transform* followed = &car->transform();
-  if (auto* views = car->getComponent<VehicleViews>()) {
-    GameObject* previous = at(cars, c - 1);
-    views->takeControls(previous ? previous->getComponent<VehicleViews>() : nullptr);
-    followed = views->pivot.get();
-  } else if (auto* level = camera->getComponent<GameController>()) {
-    level->lendLights(*car);
-  }
-  follow->target = Ref<Transform>(followed);
+  GameObject* previous = at(cars, c - 1);
+  follow->target = Ref<Transform>(&handControlsTo(*car, previous ? previous->getComponent<VehicleViews>() : nullptr));
   follow->followDistance = kFollowDistance;
   follow->followHeight = kFollowHeight;
   if (!slot) throw SceneFault(slotField("parkings", c));

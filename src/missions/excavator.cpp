@@ -140,7 +140,7 @@ void GameManager::Receivemessage(bool over, const std::type_info& t) {
   if (Targets.size() < 2) throw SceneFault("Targets[1]");
   follow->setTarget(&*Targets[1]);
   // The panel's camera, view and light buttons move to the dumper with the chosen view.
-  if (auto* next = Dumper->getComponent<VehicleViews>()) next->takeControls(Excuvator->getComponent<VehicleViews>());
+  handControlsTo(*Dumper, Excuvator->getComponent<VehicleViews>());
 }
 
 // ---- Rotatescript

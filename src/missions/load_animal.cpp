@@ -83,7 +83,7 @@ void LoadAnimal::arriveLoading() {
   arrow->setActive(true);
   joystik->setActive(false);
   // The panel's camera, view and light buttons act on the tractor from now on.
-  if (auto* views = tractor->getComponent<VehicleViews>()) views->takeControls();
+  handControlsTo(*tractor);
   setEnabled(false);
 }
 

@@ -6,7 +6,6 @@
 #include "engine/core/reflect.h"
 #include "engine/core/world.h"
 #include "engine/render/render.h"
-#include "level/game_controller.h"
 #include "level/progress_store.h"
 #include "level/scene_camera.h"
 #include "vehicle/camera_views.h"
@@ -42,19 +41,6 @@ void retargetEnabledCamera(World& w, Transform& vehicle) {
   if (auto* c = o.getComponent<SmoothFollowCamera>(); c && c->enabled()) c->setTarget(&vehicle);
 }
 
-// The driven vehicle takes the light button (its headlights) and the camera buttons (its own
-// views); its pivot is what a follow camera follows, so the camera button turns the view
-// round the vehicle being driven.
-Transform& handOver(GameObject& car) {
-  auto* views = car.getComponent<VehicleViews>();
-  if (!views) {
-    if (auto* level = sceneMainCamera(car.world()).getComponent<GameController>()) level->lendLights(car);
-    return car.transform();
-  }
-  views->takeControls();
-  return *views->pivot;
-}
-
 }  // namespace
 
 void ActiveCarSeleced::start() { activeVehicle(ProgressStore(world()).getInt(keys::myCar, 0)); }
@@ -68,7 +54,7 @@ void ActiveCarSeleced::activeVehicle(int carNo) {
       GameObject& car = entry(vehicles, "vehicles", carNo);
       car.setActive(true);
       entry(trailers, "trailers", carNo).setActive(true);
-      retargetEnabledCamera(w, handOver(car));
+      retargetEnabledCamera(w, handControlsTo(car));
       break;
     }
     case 3: {
@@ -76,19 +62,19 @@ void ActiveCarSeleced::activeVehicle(int carNo) {
       car.setActive(true);
       entry(trailers, "trailers", 3).setActive(true);
       VehicleCameraController& cam = vehicleCamera(w);
-      cam.target = Ref<Transform>(&handOver(car));
+      cam.target = Ref<Transform>(&handControlsTo(car));
       cam.followDistance = 13;
       cam.followHeight = 7;
       break;
     }
     case 4:
       entry(vehicles, "vehicles", 4).setActive(true);
-      handOver(entry(vehicles, "vehicles", 4));
+      handControlsTo(entry(vehicles, "vehicles", 4));
       follow(smoothFollow(w), entry(vehiclePivots, "vehiclePivots", 4).transform(), 11, 6);
       break;
     case 5:
       entry(vehicles, "vehicles", 5).setActive(true);
-      handOver(entry(vehicles, "vehicles", 5));
+      handControlsTo(entry(vehicles, "vehicles", 5));
       follow(smoothFollow(w), entry(vehiclePivots, "vehiclePivots", 5).transform(), 9.5f, 5);
       break;
     default:

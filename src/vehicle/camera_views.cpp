@@ -19,6 +19,12 @@ Camera& camera(const std::vector<Ref<Camera>>& cams, size_t i) {
 
 void heading(Transform& pivot, float degrees) { pivot.setLocalEulerAngles({0, degrees, 0}); }
 
+// The light button switches the level controller's lights: they become the vehicle's own.
+void lendLights(GameObject& vehicle) {
+  if (GameObject* main = vehicle.world().find("Main Camera"))
+    if (auto* level = main->getComponent<GameController>()) level->lendLights(vehicle);
+}
+
 }  // namespace
 
 void CameraScript::start() {
@@ -89,8 +95,17 @@ void VehicleViews::takeControls(VehicleViews* previous) {
       control->innerCam = &inside;
     }
   }
-  if (GameObject* main = world().find("Main Camera"))
-    if (auto* level = main->getComponent<GameController>()) level->lendLights(gameObject());
+  lendLights(gameObject());
+}
+
+Transform& handControlsTo(GameObject& vehicle, VehicleViews* previous) {
+  auto* views = vehicle.getComponent<VehicleViews>();
+  if (!views) {
+    lendLights(vehicle);
+    return vehicle.transform();
+  }
+  views->takeControls(previous);
+  return *views->pivot;
 }
 
 void registerCameraViewTypes(Registry& r) {

@@ -62,6 +62,11 @@ class VehicleViews final : public Behaviour {
   void takeControls(VehicleViews* previous = nullptr);
 };
 
+// Hands `vehicle` the controls: its own views' takeControls(previous) where it has views,
+// else only the light button's lights. Returns what a follow camera should follow: the
+// vehicle's camera pivot, or the vehicle itself.
+Transform& handControlsTo(GameObject& vehicle, VehicleViews* previous = nullptr);
+
 void registerCameraViewTypes(Registry& r);
 
 }  // namespace farm::game
