@@ -26,6 +26,7 @@ using drivers::LevelDriver;
 using drivers::LevelOutcome;
 using test::PlayWorld;
 using test::partOf;
+using test::followed;
 using test::shownCamera;
 
 const std::string kCamera = "Canvas/Controls/Camera", kView = "Canvas/Controls/View",
@@ -69,16 +70,6 @@ class SecondHand final : public LevelDriver {
   int since_ = 0, checkIn_ = 0;
   std::string refused_;
 };
-
-// What "Main Camera"'s enabled follow camera follows, or null.
-Transform* followed(GameObject& main) {
-  Transform* t = nullptr;
-  for (auto* f : main.getComponents<VehicleCameraController>())
-    if (f->enabled()) t = f->target.get();
-  for (auto* f : main.getComponents<SmoothFollowCamera>())
-    if (f->enabled()) t = f->target.get();
-  return t;
-}
 
 // The vehicle a transform belongs to: the nearest ancestor with its own views, else the root.
 GameObject& vehicleOf(Transform& t) {

@@ -13,6 +13,7 @@
 #include "engine/adnet/adnet.h"
 #include "engine/assets/assets.h"
 #include "engine/audio/audio.h"
+#include "engine/cameras/cameras.h"
 #include "engine/core/log.h"
 #include "engine/physics/physics.h"
 #include "engine/prefs/pref_store.h"
@@ -80,6 +81,16 @@ inline Camera* shownCamera(World& w) {
   for (Camera* c : RenderWorld::of(w).camerasInDrawOrder())
     if (c->isActiveAndEnabled()) top = c;
   return top;
+}
+
+// What the enabled follow camera of `main` ("Main Camera") follows, or null.
+inline Transform* followed(GameObject& main) {
+  Transform* t = nullptr;
+  for (auto* f : main.getComponents<VehicleCameraController>())
+    if (f->enabled()) t = f->target.get();
+  for (auto* f : main.getComponents<SmoothFollowCamera>())
+    if (f->enabled()) t = f->target.get();
+  return t;
 }
 
 // Whether `t` is `root`'s transform or one of its descendants'.

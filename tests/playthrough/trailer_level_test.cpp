@@ -69,11 +69,7 @@ TEST(TrailerLevelPlay, EveryVehicleCompletesItWhilePressingEveryControl) {
         EXPECT_EQ(shown, views->insideCam.get());
       } else {
         EXPECT_EQ(&shown->gameObject(), &main);
-        Transform* followed = nullptr;
-        for (auto* f : main.getComponents<VehicleCameraController>())
-          if (f->enabled()) followed = f->target.get();
-        for (auto* f : main.getComponents<SmoothFollowCamera>())
-          if (f->enabled()) followed = f->target.get();
+        Transform* followed = test::followed(main);
         ASSERT_NE(followed, nullptr);
         EXPECT_TRUE(partOf(*followed, *vehicle)) << "the camera follows " << followed->gameObject().path();
         EXPECT_LT(glm::distance(main.transform().position(), vehicle->transform().position()), 30);
