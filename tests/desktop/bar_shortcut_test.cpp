@@ -25,6 +25,14 @@ SDL_Event key(SDL_Scancode code, bool down) {
   return e;
 }
 
+// `n` frames with the key bridge's per-frame step before each, as the desktop loop runs them.
+void frames(desktop::EventBridge& bridge, UiWorld& u, int n) {
+  for (int i = 0; i < n; ++i) {
+    bridge.frame();
+    u.frame();
+  }
+}
+
 TEST(BarShortcut, AHeldKeySlidesTheBarToItsValueAndLiftsAtRelease) {
   UiWorld u(640, 360);
   GameObject& canvas = u.canvas();
@@ -37,12 +45,7 @@ TEST(BarShortcut, AHeldKeySlidesTheBarToItsValueAndLiftsAtRelease) {
   const std::vector<desktop::Shortcut> keys = {{"R/F", {"R"}, {"Y"}, {"Canvas/Boom"}, 0},
                                                {"", {"F"}, {"A"}, {"Canvas/Boom"}, 1}};
   desktop::EventBridge bridge(u.world, nullptr, keys);
-  auto frame = [&](int n = 1) {
-    for (int i = 0; i < n; ++i) {
-      bridge.frame();
-      u.frame();
-    }
-  };
+  const auto frame = [&](int n = 1) { frames(bridge, u, n); };
   frame();
   bridge.handle(key(SDL_SCANCODE_R, true));
   frame();
@@ -80,12 +83,7 @@ TEST(BarShortcut, AHeldPedalIsPressedAgainWhenItsPanelShowsAndAClickButtonIsNot)
   const std::vector<desktop::Shortcut> keys = {{"W", {"W"}, {}, {"Canvas/Controls/Race"}},
                                                {"P", {"P"}, {}, {"Canvas/Controls/Pause"}}};
   desktop::EventBridge bridge(u.world, nullptr, keys);
-  auto frame = [&](int n = 1) {
-    for (int i = 0; i < n; ++i) {
-      bridge.frame();
-      u.frame();
-    }
-  };
+  const auto frame = [&](int n = 1) { frames(bridge, u, n); };
   frame();
   bridge.handle(key(SDL_SCANCODE_W, true));
   bridge.handle(key(SDL_SCANCODE_P, true));
