@@ -47,14 +47,19 @@ void CarsDriver::step(World& w) {
   }
   if (GameController::IsGamePaused || !GameController::isstarted) return;
   GameObject* car = drivenCar(w);
-  if (holding_ && car != holding_) {
-    // Parked: its controller is off. Let go of the brake once the next car is ours.
-    if (!car) return;
-    holding_ = nullptr;
-    ++parked_;
-  }
-  if (!car || holding_) {
+  if (!car) {
     if (holding_) hand_.handbrake(w, true);
+    return;
+  }
+  // Parked: its controller is off and the next car is ours (a car that coasts into its slot
+  // is parked before the brake goes on). Let go of the brake.
+  if (car != current_) {
+    if (current_) ++parked_;
+    current_ = car;
+    holding_ = nullptr;
+  }
+  if (holding_) {
+    hand_.handbrake(w, true);
     return;
   }
   GameObject* slot = litSlot(w);

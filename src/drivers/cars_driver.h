@@ -30,6 +30,7 @@ class CarsDriver final : public LevelDriver {
   void fail(const std::string& why);
   Hand hand_;
   const GameObject* holding_ = nullptr;  // the car braked in its slot
+  const GameObject* current_ = nullptr;  // the car last driven
   int parked_ = 0;
   bool done_ = false;
   std::string failure_;

@@ -104,8 +104,10 @@ bool ForkliftDriver::follow(World& w, GameObject& vehicle, bool creepAtEnd, floa
   const float off = std::min(std::abs(alpha), 40.0f) / 40.0f;
   float wanted = top - (top - creep) * off;
   if (creepAtEnd) wanted = std::min(wanted, std::max(0.9f, toEnd));
+  // The engine holds the forklift back hard once the pedal is up, so the pedal stays down
+  // until the speed is nearly there.
   Hand::Pedal p = Hand::Pedal::None;
-  if (v < wanted - 0.3f) p = Hand::Pedal::Race;
+  if (v < wanted - 0.1f) p = Hand::Pedal::Race;
   else if (v > wanted + (creepAtEnd ? 0.25f : 0.6f) && v > 0.3f) p = Hand::Pedal::Reverse;  // brakes while rolling forwards
   if (!hand_.pedal(w, p)) fail(hand_.error());
   return false;

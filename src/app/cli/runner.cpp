@@ -121,7 +121,11 @@ int run(const Options& o, std::ostream& out, std::ostream& err) {
     return 2;
   }
   if (o.checkScenes) return checkScenes(o, out, err);
-  if (o.provingGround) return runProvingGround(out);
+  if (o.provingGround) {
+    registerAllTypes();
+    const std::filesystem::path templates = templatesDirFor(o);
+    return runProvingGround(out, [&](World& w, Vec3 at) { return placeBareVehicle(w, templates, "tractor_red", at); });
+  }
   // With --scene or --level the render bench draws that scene; else its built-in one.
   if (o.bench == "render" && !o.scene && !o.level)
     return desktop::runRenderBench(desktopOptions(o, loadSettings(settingsFileFor(o))), o.frames.value_or(600), out);

@@ -222,6 +222,27 @@ PrefStore& installGame(World& w, std::unique_ptr<PrefStore> store) {
   return w.add(std::move(store));
 }
 
+std::filesystem::path templatesDirFor(const Options& o) {
+  const std::filesystem::path build = resolveBuild(o);
+  std::string error;
+  if (auto order = BuildOrder::load(build, error)) return order->templatesDir();
+  return build.parent_path().parent_path() / "templates";
+}
+
+VehicleController* placeBareVehicle(World& w, const std::filesystem::path& templates, std::string_view name, Vec3 position) {
+  installResources(w);
+  // No panel to wire: the Drive component's buttons are cut, as the shop's models have them.
+  const std::string placed = R"({"objects": [{"template": ")" + std::string(name) + R"(", "position": [)" + std::to_string(position.x) + ", " +
+                             std::to_string(position.y) + ", " + std::to_string(position.z) +
+                             R"(], "overrides": {".": {"components": {"Drive": {"enabled": false, "controls": {"Race": null, "Reverse": null, "handBrake": null, "camButton": null}}}}}}]})";
+  SceneLoadOptions options;
+  options.templatesDir = templates;
+  const SceneLoadResult r = loadSceneText(w, placed, "bare " + std::string(name), options);
+  for (const std::string& e : r.errors) Log::error(e);
+  if (!r.ok || r.roots.empty()) return nullptr;
+  return r.roots.front()->getComponent<VehicleController>();
+}
+
 int checkScenes(const Options& o, std::ostream& out, std::ostream& err) {
   registerAllTypes();
   (void)err;

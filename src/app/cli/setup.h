@@ -12,6 +12,10 @@
 #include "engine/prefs/pref_store.h"
 #include "engine/platform/desktop.h"
 
+namespace farm {
+class VehicleController;
+}
+
 namespace farm::app {
 
 // Where the game's files live: --data-dir, else the XDG data folder.
@@ -45,6 +49,15 @@ void installAdNetworks(World& w, const Options& o, const std::filesystem::path& 
 
 // Keys and gamepad buttons that press the on-screen controls (through pointer events).
 std::vector<desktop::Shortcut> controlShortcuts();
+
+// The templates folder of the run's build (beside its scenes unless the build names another).
+std::filesystem::path templatesDirFor(const Options& o);
+
+// A vehicle template alone on a test ground (the proving ground, the coast tests): placed at
+// `position` facing +z with its control-panel wiring cut, since there is no panel, so its own
+// controller and standard input drive it. Registers the asset kinds its parts need. nullptr,
+// with every error logged, when it cannot be placed.
+VehicleController* placeBareVehicle(World& w, const std::filesystem::path& templates, std::string_view name, Vec3 position);
 
 // Registers the classes of every module with the reflection table (once per process).
 void registerAllTypes();

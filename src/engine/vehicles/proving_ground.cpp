@@ -176,7 +176,37 @@ void moveMissionCars(MissionBenchScene& s, double dt) {
 }
 
 bool ProvingGroundMetrics::acceptable() const {
-  return zeroToTen >= 2.0 && brakingDistance > 0 && rampCreep <= 0.05 && jointError <= 0.05;
+  // A farm machine let go at 10 m/s stands within 30 m and 8 s on its engine's drag.
+  const bool coasts = coast > 0 && coast <= 30 && coastSeconds > 0 && coastSeconds <= 8;
+  return zeroToTen >= 2.0 && brakingDistance > 0 && rampCreep <= 0.05 && jointError <= 0.05 && coasts;
+}
+
+Coast measureCoast(World& w, VehicleController& vehicle, float speed) {
+  Coast out;
+  auto* rb = vehicle.gameObject().getComponent<Rigidbody>();
+  auto* in = vehicle.gameObject().getComponent<VehicleStandardInput>();
+  if (!rb) return out;
+  auto step = [&] { w.runFrame(0.02); };
+  for (int i = 0; i < 50; ++i) step();  // settle on the suspension
+  if (speed < 0 && in) {  // a moment on the reverse pedal at rest puts the reverse gear in
+    in->Reverseepressed();
+    for (int i = 0; i < 5 && vehicle.gear() > 0; ++i) step();
+    in->Reset();
+  }
+  const Transform& t = vehicle.transform();
+  rb->setVelocity(t.forward() * speed);
+  rb->setAngularVelocity(Vec3(0.0f));
+  const Vec3 from = t.position();
+  for (int n = 1; n <= 1500; ++n) {
+    step();
+    if (std::fabs(vehicle.speed()) < 0.05f) {
+      const Vec3 d = t.position() - from;
+      out.metres = std::sqrt(d.x * d.x + d.z * d.z);
+      out.seconds = n * 0.02;
+      break;
+    }
+  }
+  return out;
 }
 
 namespace {
@@ -207,7 +237,7 @@ struct Run {
 
 }  // namespace
 
-ProvingGroundMetrics measureProvingGround() {
+ProvingGroundMetrics measureProvingGround(const VehiclePlacer& coaster) {
   ProvingGroundMetrics m;
   double stepTime = 0;
   long long steps = 0;
@@ -255,18 +285,31 @@ ProvingGroundMetrics measureProvingGround() {
     }
     account(r);
   }
+  {  // let go at 10 m/s on the flat, clear of the bales and the ramp
+    World w;
+    buildProvingGround(w);
+    const Vec3 at(0, 0, -200);
+    VehicleController* vc = coaster ? coaster(w, at) : buildTractor(w, at, 0, false).controller;
+    if (vc) {
+      const Coast c = measureCoast(w, *vc, 10);
+      m.coast = c.metres;
+      m.coastSeconds = c.seconds;
+    }
+  }
   m.maxPenetration = pen;
   m.stepMicros = steps ? stepTime / static_cast<double>(steps) * 1e6 : 0;
   return m;
 }
 
-int runProvingGround(std::ostream& out) { return printProvingGround(out, measureProvingGround()); }
+int runProvingGround(std::ostream& out, const VehiclePlacer& coaster) { return printProvingGround(out, measureProvingGround(coaster)); }
 
 int printProvingGround(std::ostream& out, const ProvingGroundMetrics& m) {
   out << "zero_to_10_mps_s " << m.zeroToTen << "\n";
   out << "braking_distance_from_10_mps_m " << m.brakingDistance << "\n";
   out << "ramp_creep_10s_handbrake_m " << m.rampCreep << "\n";
   out << "trailer_joint_error_full_lock_m " << m.jointError << "\n";
+  out << "coast_from_10_mps_m " << m.coast << "\n";
+  out << "coast_from_10_mps_s " << m.coastSeconds << "\n";
   out << "max_ground_penetration_m " << m.maxPenetration << "\n";
   out << "headless_step_us " << m.stepMicros << "\n";
   const bool ok = m.acceptable();

@@ -112,13 +112,20 @@ void VehicleController::physicsStep() {
     const float taper = std::clamp((limit - along) / std::max(0.1f, 0.1f * limit), 0.0f, 1.0f);
     torque = maxMotorTorque * torqueFraction(engineRpm_ / std::max(1.0f, maxRpm)) * throttle * ratio * taper / static_cast<float>(driven);
   }
+  // Pedal released: the wheels turn the engine, which holds them back through the gear (its
+  // friction, half of the drag, whatever the rpm; its pumping, the other half, with the rpm).
+  float engineBrake = 0;
+  if (throttle == 0 && driven) {
+    const float drag = 0.5f + 0.5f * std::clamp(engineRpm_ / std::max(1.0f, maxRpm), 0.0f, 1.0f);
+    engineBrake = std::max(0.0f, engineBrakeTorque) * drag * ratio / static_cast<float>(driven);
+  }
   for (VehicleWheel& w : wheels) {
     WheelCollider* c = w.collider.get();
     if (!c) continue;
     c->motorTorque = w.drive ? torque : 0.0f;
     float b = brake * maxBrakeTorque;
     if (w.handbrake) b = std::max(b, hand * handbrakeTorque);
-    if (w.drive && throttle == 0) b = std::max(b, engineBrakeTorque);
+    if (w.drive) b = std::max(b, engineBrake);
     c->brakeTorque = b;
     if (w.steer) c->steerAngle = steer * maxSteerAngle;
   }

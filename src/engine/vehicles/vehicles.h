@@ -43,7 +43,10 @@ class VehicleController : public Behaviour {
   float maxMotorTorque = 800;     // engine torque at the top of the curve
   float maxBrakeTorque = 4000;    // per wheel at full brake
   float handbrakeTorque = 12000;  // per handbrake wheel
-  float engineBrakeTorque = 40;   // per driven wheel with the throttle released
+  // The engine's drag at maxRpm with the throttle released, at the crankshaft (half of it at
+  // standstill): it reaches the driven wheels multiplied by the gear, so a coasting vehicle
+  // slows hardest in the low gears, as a real one does.
+  float engineBrakeTorque = 400;
   float topSpeed = 12;            // m/s forwards
   float reverseTopSpeed = 4;      // m/s backwards
   float idleRpm = 800;
