@@ -5,6 +5,7 @@
 #include "engine/audio/audio.h"
 #include "engine/core/reflect.h"
 #include "engine/core/world.h"
+#include "engine/physics/physics.h"
 #include "engine/physics/wheel.h"
 #include "level/game_controller.h"
 
@@ -44,13 +45,34 @@ void CenterOfmass::crashRule(const Collision& c) {
     GameObject* cam = world().find("Main Camera");
     GameController* level = cam ? cam->getComponent<GameController>() : nullptr;
     if (!level) throw SceneFault("Main Camera GameController");
-    GameController::sayCause("Crash: the " + spokenName(p.thisCollider->gameObject().name()) + " of the " +
-                             spokenName(gameObject().name()) + " touched the " +
-                             spokenName(p.otherCollider->gameObject().name()));
-    level->GameOverMessage(kGameOver);
-    level->CrashSoundPlay();
-    for (AudioSource* s : transform().root().gameObject().getComponentsInChildren<AudioSource>()) s->stop();
+    crash(*level, "Crash: the " + spokenName(p.thisCollider->gameObject().name()) + " of the " + spokenName(gameObject().name()) +
+                      " touched the " + spokenName(p.otherCollider->gameObject().name()));
   }
+}
+
+void CenterOfmass::crash(GameController& level, std::string cause) {
+  GameController::sayCause(std::move(cause));
+  level.GameOverMessage(kGameOver);
+  level.CrashSoundPlay();
+  for (AudioSource* s : transform().root().gameObject().getComponentsInChildren<AudioSource>()) s->stop();
+}
+
+void CenterOfmass::physicsStep() {
+  // The safety net under the world: a vehicle that has fallen off it ends the level as a
+  // crash does, instead of falling with the clock running.
+  if (GameController::IsGameOver || GameController::IsGamePaused) return;
+  Rigidbody* body = getComponent<Rigidbody>();
+  if (!body || body->isKinematic()) return;
+  if (!floorKnown_) {
+    float lowest = 0;
+    if (!Physics::of(world()).lowestStaticPoint(lowest)) return;
+    floor_ = lowest - kFallBelowGround;
+    floorKnown_ = true;
+  }
+  if (transform().position().y >= floor_) return;
+  GameObject* cam = world().find("Main Camera");
+  // Only a level has a controller to end (the shop's models stand on nothing).
+  if (GameController* level = cam ? cam->getComponent<GameController>() : nullptr) crash(*level, "You left the farm");
 }
 
 void Suspension::start() { Wheel = Ref<WheelCollider>(getComponent<WheelCollider>()); }

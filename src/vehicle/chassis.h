@@ -28,16 +28,25 @@ namespace farm::game {
 // guard", "Tractor Red" -> "tractor red", "Fence (3)" -> "fence".
 std::string spokenName(const std::string& objectName);
 
+class GameController;
+
+// Also the safety net under the world: a vehicle more than kFallBelowGround below the lowest
+// static collider of the level (it left the scenery) ends the level with the crash result.
 class CenterOfmass final : public Behaviour {
  public:
+  static constexpr float kFallBelowGround = 5;
   Ref<Transform> com;  // direct child of the vehicle; its local position is the body's centre of mass
 
   void start() override;
+  void physicsStep() override;
   void onContactEnter(const Collision& c) override { crashRule(c); }
   void onContactStay(const Collision& c) override { crashRule(c); }
 
  private:
   void crashRule(const Collision& c);
+  void crash(GameController& level, std::string cause);
+  float floor_ = 0;
+  bool floorKnown_ = false;
 };
 
 class Suspension final : public Behaviour {

@@ -1,6 +1,7 @@
 #include "vehicle/drive.h"
 
 #include "engine/core/reflect.h"
+#include "engine/core/world.h"
 #include "engine/vehicles/vehicles.h"
 
 namespace farm::game {
@@ -58,7 +59,20 @@ void Drive::ConfigureButtonEvent(GameObject& button1, ConfigureButtons CB, ui::E
   trigger->addEntry(t, [CB = std::move(CB)](const ui::PointerEventData&) { CB(); });
 }
 
+void ResetButton::start() {
+  if (world().application().platform() != PlatformCode::Android) gameObject().setActive(false);
+}
+
+void ResetButton::resetVehicle() {
+  for (GameObject* o : world().findAllWithTag("Player")) {
+    auto* vc = o->getComponent<VehicleController>();
+    auto* in = o->getComponent<VehicleStandardInput>();
+    if (vc && in && vc->isActiveAndEnabled()) in->requestReset();
+  }
+}
+
 void registerDriveTypes(Registry& r) {
+  r.add<ResetButton, Behaviour>("ResetButton").method("resetVehicle", &ResetButton::resetVehicle);
   r.add<Drive, Behaviour>("Drive")
       .field("controls", &Drive::controls)
       .field("isBuldoser", &Drive::isBuldoser)

@@ -45,6 +45,15 @@ class Drive final : public Behaviour {
   void ConfigureButtonEvent(GameObject& button1, ConfigureButtons CB, ui::EventTrigger::Kind t);
 };
 
+// The phone panel's reset button: a touch screen has no reset key, so this button does what
+// the key does for the vehicle the panel drives (the "Player" whose controller runs). Off
+// the phone the key is there and the button hides itself at start.
+class ResetButton final : public Behaviour {
+ public:
+  void start() override;
+  void resetVehicle();
+};
+
 void registerDriveTypes(Registry& r);
 
 }  // namespace farm::game

@@ -149,6 +149,31 @@ TEST(VehicleYard, AGuardedPartTouchingTheWorldEndsTheLevelOnce) {
   }
 }
 
+TEST(VehicleYard, ThePhonesResetButtonPutsATippedVehicleBackOnItsWheels) {
+  for (PlatformCode platform : {PlatformCode::Android, PlatformCode::DesktopEditor}) {
+    const bool phone = platform == PlatformCode::Android;
+    SCOPED_TRACE(phone ? "phone" : "desktop");
+    YardWorld y(0, 1280, 720, platform);
+    GameObject& tractor = y.at(kTractor);
+    y.frames(60);
+    GameObject& button = y.at("Canvas/Controls/Reset");
+    // The desktop has the reset key instead.
+    EXPECT_EQ(button.activeInHierarchy(), phone);
+    if (!phone) continue;
+    GameController::IsGameOver = true;  // on its roof is no crash here: the panel stays up
+    const Vec3 at = tractor.transform().position();
+    tractor.transform().setPositionAndRotation(at + Vec3(0, 2.5f, 0), glm::angleAxis(glm::radians(180.0f), Vec3(0, 0, 1)));
+    y.frames(120);
+    ASSERT_LT(tractor.transform().up().y, 0.5f) << "tipped";
+    std::string error;
+    ASSERT_TRUE(ui::tap(y.world, "Canvas/Controls/Reset", &error)) << error;
+    y.frames(120);
+    EXPECT_GT(tractor.transform().up().y, 0.99f);
+    EXPECT_LT(glm::distance(tractor.transform().position(), at), 3.0f) << "upright where it lay";
+    GameController::IsGameOver = false;
+  }
+}
+
 TEST(VehicleYard, EachChoiceActivatesItsVehicleWithNoSceneFaults) {
   const char* names[] = {"Tractor Red", "Tractor Green", "Tractor Blue", "Tractor Yellow", "Truck", "Loader"};
   for (int car = 0; car < 6; ++car) {

@@ -33,11 +33,12 @@ struct YardWorld {
   PrefStore* store = nullptr;
   std::unique_ptr<SceneFiles> scenes;
 
-  explicit YardWorld(std::optional<int> myCar = 0, int width = 1280, int height = 720) {
+  explicit YardWorld(std::optional<int> myCar = 0, int width = 1280, int height = 720,
+                     PlatformCode platform = PlatformCode::Android) {
     registerAllTypes();
     Log::setQuiet(true);
     world.screen() = {width, height};
-    world.application().setPlatform(PlatformCode::Android);
+    world.application().setPlatform(platform);
     store = &app::installGame(world, PrefStore::openInMemory());
     if (myCar) store->setInt("myCar", *myCar);
     std::string error;

@@ -235,6 +235,14 @@ Picture button(std::string_view icon) {
   } else if (icon == "Back") {
     c.polygon({{26, 48}, {48, 28}, {48, 68}}, kWhite);
     c.roundRect(44, 42, 26, 12, 3, kWhite);
+  } else if (icon == "Upright") {
+    // A vehicle on its wheels under the half turn that puts it back there.
+    c.ring({48, 46}, 20, 5, kWhite);
+    c.roundRect(22, 46, 52, 26, 0, kShade);
+    c.polygon({{60, 40}, {74, 40}, {67, 52}}, kWhite);
+    c.roundRect(28, 54, 40, 10, 3, kWhite);
+    c.circle({37, 67}, 5, kWhite);
+    c.circle({59, 67}, 5, kWhite);
   }
   return c.picture();
 }
@@ -600,7 +608,7 @@ const std::vector<Entry>& table() {
     add("Controls/Handbrake", 96, 96, handbrake);
     add("Controls/JoystickBase", 128, 128, [] { return joystick(false); });
     add("Controls/JoystickKnob", 64, 64, [] { return joystick(true); });
-    for (const char* b : {"Camera", "View", "Lights", "Pause", "Play", "Resume", "Restart", "Next", "Menu", "Back"})
+    for (const char* b : {"Camera", "View", "Lights", "Pause", "Play", "Resume", "Restart", "Next", "Menu", "Back", "Upright"})
       add(std::string("Buttons/") + b, 96, 96, [b] { return button(b); });
     add("Stars/Star", 64, 64, [] { return star(true); });
     add("Stars/StarEmpty", 64, 64, [] { return star(false); });

@@ -1162,6 +1162,20 @@ long long Physics::stepCount() const { return impl_->steps; }
 size_t Physics::touchingTriggerPairs() const { return impl_->triggerPairs.size(); }
 float Physics::lastMaxPenetration() const { return impl_->maxPenetration; }
 
+bool Physics::lowestStaticPoint(float& y) {
+  syncWorld(*impl_);
+  bool any = false;
+  for (const auto& rec : impl_->cols) {
+    const btCollisionObject* o = rec->solid.get();
+    if (!o || !o->getCollisionShape()) continue;
+    btVector3 lo, hi;
+    o->getCollisionShape()->getAabb(o->getWorldTransform(), lo, hi);
+    if (!any || lo.y() < y) y = lo.y();
+    any = true;
+  }
+  return any;
+}
+
 namespace {
 RaycastHit toHit(const RawHit& h, const btVector3& from, const btVector3& to) {
   RaycastHit out;

@@ -277,6 +277,9 @@ class Physics final : public Subsystem {
   size_t touchingTriggerPairs() const;
   // Deepest penetration of a body into static colliders (the ground) in the last step, m.
   float lastMaxPenetration() const;
+  // The lowest point of every static solid collider (the level's ground and scenery), y in
+  // metres; false when there is none.
+  bool lowestStaticPoint(float& y);
 
   void physicsStep(World& w, float dt) override;
   void sceneUnloading(World& w) override;

@@ -111,6 +111,9 @@ class VehicleStandardInput : public Behaviour {
   void handBrakePulled();
   void handBrakeReleased();
   void Reset_values();
+  // What the reset key does, for a screen without keys: the vehicle is set upright at the
+  // next physics step.
+  void requestReset() { resetNoted_ = true; }
 
   void onEnable() override;
   void update() override;
