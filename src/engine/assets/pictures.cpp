@@ -301,6 +301,50 @@ Picture banner(std::string_view kind) {
   return c.picture();
 }
 
+// The failure dialog's small icon beside the cause line, one of its own for each way a
+// level ends: a clock, an impact, a car, a red lamp, a fence with the way out over it.
+Picture causeIcon(std::string_view kind) {
+  Canvas c(64, 64);
+  const Vec2 o{32, 32};
+  const Rgba amber{1, 0.82f, 0.25f, 1}, red{0.95f, 0.22f, 0.16f, 1};
+  c.circle(o, 31, {0.05f, 0.08f, 0.14f, 0.85f});
+  c.ring(o, 29, 3, amber);
+  if (kind == "TimeUp") {
+    c.ring(o, 17, 5, kWhite);
+    c.line(o, o + Vec2(0, -12), 4, kWhite);
+    c.line(o, o + Vec2(9, 3), 4, kWhite);
+  } else if (kind == "Crash") {  // a burst of points
+    std::vector<Vec2> pts;
+    for (int i = 0; i < 16; ++i) {
+      const float a = i * kPi / 8, r = i % 2 ? 9.0f : 21.0f;
+      pts.push_back(o + Vec2(std::cos(a), std::sin(a)) * r);
+    }
+    c.polygon(pts, amber);
+    c.circle(o, 6, kWhite);
+  } else if (kind == "Traffic") {  // a car from the side
+    c.roundRect(12, 30, 40, 13, 4, kWhite);
+    c.polygon({{20, 31}, {25, 21}, {40, 21}, {46, 31}}, kWhite);
+    c.polygon({{25, 30}, {28, 24}, {38, 24}, {42, 30}}, kShade);
+    c.circle({22, 44}, 5, kDark);
+    c.circle({42, 44}, 5, kDark);
+    c.circle({22, 44}, 2, kWhite);
+    c.circle({42, 44}, 2, kWhite);
+  } else if (kind == "RedLight") {  // the signal with its top lamp lit
+    c.roundRect(23, 10, 18, 44, 5, kDark);
+    c.circle({32, 19}, 7, {red.r, red.g, red.b, 0.35f});
+    c.circle({32, 19}, 5, red);
+    c.circle({32, 32}, 4, {0.35f, 0.3f, 0.1f, 1});
+    c.circle({32, 45}, 4, {0.1f, 0.3f, 0.12f, 1});
+  } else if (kind == "LeftFarm") {  // a fence and an arrow leaping over it
+    for (float x : {16.0f, 32.0f, 48.0f}) c.line({x, 34}, {x, 52}, 4, kWhite);
+    c.line({11, 38}, {53, 38}, 3, kWhite);
+    c.line({11, 46}, {53, 46}, 3, kWhite);
+    c.line({14, 26}, {44, 16}, 4, amber);
+    c.polygon({{42, 9}, {54, 14}, {46, 24}}, amber);
+  }
+  return c.picture();
+}
+
 // The lit lamp differs by place and shape as well as colour: red a disc at the top,
 // yellow a triangle in the middle, green a square at the bottom.
 Picture signal(int lit) {
@@ -608,6 +652,8 @@ const std::vector<Entry>& table() {
     add("Dialogs/Frame", 400, 260, dialogFrame);
     for (const char* b : {"crashed", "Success", "GameOver", "Pause"})
       add(std::string("Dialogs/") + b, 256, 96, [b] { return banner(b); });
+    for (const char* k : {"TimeUp", "Crash", "Traffic", "RedLight", "LeftFarm"})
+      add(std::string("Causes/") + k, 64, 64, [k] { return causeIcon(k); });
     add("Help/Red", 64, 160, [] { return signal(0); });
     add("Help/Yellow", 64, 160, [] { return signal(1); });
     add("Help/Green", 64, 160, [] { return signal(2); });
