@@ -397,7 +397,7 @@ Picture helpPicture(std::string_view step) {
     c.roundRect(48, 29, 28, 13, 4, kWhite);
     c.circle({64, 60}, 14, kShade);
     c.circle({64, 60}, 8, kWhite);
-    for (int i = 0; i < 5; ++i) c.circle({32 + i * 16.0f, 100}, 5, hot);
+    // The five presses to make are marks over the picture's foot that light as they land.
     return c.picture();
   }
   if (step == "Throttle") {
@@ -669,6 +669,12 @@ const std::vector<Entry>& table() {
       add(std::string("Help/") + h, 128, 128, [h] { return helpPicture(h); });
     add("UI/White", 4, 4, [] { return plain(4, 4, 0); });
     add("UI/Panel", 64, 64, [] { return plain(64, 64, 14); });
+    add("UI/Dot", 32, 32, [] { return plain(32, 32, 16); });
+    add("UI/Ring", 96, 96, [] {  // a loading mark's track; tinted and radially filled by the scene
+      Canvas c(96, 96);
+      c.ring({48, 48}, 38, 12, kWhite);
+      return c.picture();
+    });
     for (const char* g : {"Ground", "Grass", "Road", "Soil", "Sand", "Dirt"})
       add(std::string("Textures/") + g, 128, 128, [g] { return groundTexture(g); });
     add("Textures/MaizeRow", 128, 128, maizeRow);
