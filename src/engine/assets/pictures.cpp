@@ -507,11 +507,12 @@ Picture menuBar() {
   return c.picture();
 }
 
-// A level's tile: a framed card the level's number sits on.
+// A level's tile: a card the level's number sits on, with a plain dark rim. Gold belongs
+// to the highlight alone, so an open tile never reads as the one chosen.
 Picture levelTile() {
   Canvas c(256, 256);
-  c.roundRect(0, 0, 256, 256, 36, {0.95f, 0.80f, 0.30f, 1});
-  c.roundRect(10, 10, 236, 236, 28, {0.12f, 0.30f, 0.16f, 1});
+  c.roundRect(0, 0, 256, 256, 36, {0.06f, 0.12f, 0.07f, 1});
+  c.roundRect(6, 6, 244, 244, 31, {0.12f, 0.30f, 0.16f, 1});
   c.roundRect(18, 18, 220, 150, 22, {0.30f, 0.58f, 0.26f, 1});
   for (int i = 0; i < 5; ++i)  // furrows of a field
     c.line({34, 44 + 26.0f * i}, {222, 36 + 26.0f * i}, 6, {0.22f, 0.46f, 0.18f, 1});
