@@ -41,12 +41,14 @@ struct Word {
 constexpr Word kThings[] = {
     {"tree", "a tree"}, {"oak", "a tree"}, {"pine", "a tree"}, {"birch", "a tree"}, {"bough", "a tree"},
     {"trunk", "a tree"}, {"canopy", "a tree"},
-    {"hedge", "a hedge"}, {"hedges", "a hedge"}, {"bush", "a bush"},
-    {"fence", "a fence"}, {"rail", "a fence"}, {"rails", "a fence"}, {"gate", "a gate"},
+    {"hedge", "a hedge"}, {"hedges", "a hedge"}, {"hedgerow", "a hedge"}, {"bush", "a bush"},
+    {"fence", "a fence"}, {"fencing", "a fence"}, {"rail", "a fence"}, {"rails", "a fence"},
+    {"railing", "a fence"}, {"gate", "a gate"},
     {"barn", "the barn"}, {"shed", "the shed"}, {"house", "the farm house"}, {"silo", "the silo"},
     {"building", "a building"}, {"window", "a building"},
     {"rock", "a rock"}, {"rocks", "a rock"}, {"stone", "a rock"}, {"boulder", "a rock"}, {"cliff", "a rock"},
     {"wall", "a wall"}, {"berm", "a bank of earth"}, {"bank", "a bank of earth"},
+    {"embankment", "a bank of earth"}, {"bund", "a bank of earth"}, {"ridge", "a bank of earth"},
     {"mound", "a heap"}, {"heap", "a heap"}, {"pile", "a heap"}, {"stockpile", "a heap"},
     {"barrier", "a barrier"}, {"block", "a barrier"},
     {"lamp", "a lamp post"}, {"signpost", "a signpost"}, {"sign", "a signpost"}, {"trough", "the water trough"},
@@ -61,6 +63,7 @@ constexpr Word kThings[] = {
     {"field", "the ground", true}, {"slope", "the ground", true}, {"floor", "the ground", true},
     {"upland", "the ground", true}, {"terrain", "the ground", true}, {"quarry", "the ground", true},
     {"valley", "the ground", true}, {"yard", "the ground", true}, {"verge", "the ground", true},
+    {"hill", "the ground", true}, {"hillside", "the ground", true}, {"ditch", "the ground", true},
 };
 
 // A name's last known word is its head: "Road Oak" is an oak, "Fence Gate" a gate.
