@@ -170,6 +170,13 @@ void LevelSelectionScript::selectLevel() {
     tileSizes_.clear();
     for (const auto& t : Levels)
       if (auto* rt = t->gameObject().getComponent<ui::RectTransform>()) tileSizes_.push_back(rt->sizeDelta);
+    // The open tiles may all be on the other page: then the way there pulses too.
+    bool openShown = false;
+    for (size_t k = 0; k < Levels.size(); ++k)
+      openShown = openShown || (playable(world(), unlocklevel, static_cast<int>(k)) && Levels[k]->gameObject().activeInHierarchy());
+    auto* swapRect = SwapButton ? SwapButton->getComponent<ui::RectTransform>() : nullptr;
+    swapPulses_ = !openShown && swapRect;
+    if (swapRect) swapSize_ = swapRect->sizeDelta;
   }
   pulse_ = 0;
 }
@@ -194,6 +201,8 @@ void LevelSelectionScript::pulse(float grow) {
     const Vec2 base = tileSizes_[i++];
     rt->sizeDelta = playable(world(), unlocklevel, static_cast<int>(k)) ? base * (1 + grow) : base;
   }
+  if (swapPulses_)
+    if (auto* rt = SwapButton->getComponent<ui::RectTransform>()) rt->sizeDelta = swapSize_ * (1 + grow);
 }
 
 void LevelSelectionScript::delayLoad() {
@@ -253,6 +262,7 @@ void registerLevelSelectionTypes(Registry& r) {
       .field("set2", &LevelSelectionScript::set2)
       .field("pulseSeconds", &LevelSelectionScript::pulseSeconds)
       .field("pulseGrow", &LevelSelectionScript::pulseGrow)
+      .field("SwapButton", &LevelSelectionScript::SwapButton)
       .method("SetLock", &LevelSelectionScript::SetLock)
       .method("CheckLevelIslocked", &LevelSelectionScript::CheckLevelIslocked)
       .method("selectLevel", &LevelSelectionScript::selectLevel)

@@ -99,6 +99,8 @@ class LevelSelectionScript final : public Behaviour {
   std::vector<Ref<Transform>> Levels;  // the tiles, which pulse
   float pulseSeconds = 1.2f;           // two beats
   float pulseGrow = 0.12f;             // of the tile's size at the beat's top
+  // Optional: the page button, which pulses with them when no open tile is on the page shown.
+  Ref<GameObject> SwapButton;
   int i = 0;
   std::vector<Ref<Transform>> locks;
   Ref<GameObject> BackButton;
@@ -127,6 +129,8 @@ class LevelSelectionScript final : public Behaviour {
   void pulse(float grow);
   float pulse_ = -1;  // seconds into the open tiles' pulse; below 0 while still
   std::vector<Vec2> tileSizes_;
+  Vec2 swapSize_{0.0f};
+  bool swapPulses_ = false;
   int unlocklevel = 0;
   int temp = 0;
   int selectedLevel = 0;

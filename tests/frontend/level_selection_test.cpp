@@ -157,6 +157,22 @@ TEST(LevelSelection, ScriptPlayBeforeAChoicePulsesTheOpenTilesOnly) {
     EXPECT_FALSE(f.screen->pulsing());
     EXPECT_FALSE(f.screen->Loading->activeSelf());
   }
+  // On the second page, where no tile is open, the page button pulses with them.
+  GameObject& swap = f.world.createObject("Swap");
+  swap.addComponent<ui::RectTransform>().sizeDelta = {64, 64};
+  f.screen->SwapButton = &swap;
+  for (int k = 0; k < 10; ++k) f.tiles[static_cast<size_t>(k)]->setActive(k >= 5);
+  f.screen->selectLevel();
+  f.runFor(f.screen->pulseSeconds / 4);
+  EXPECT_GT(swap.getComponent<ui::RectTransform>()->sizeDelta.x, 64.5f);
+  f.runFor(f.screen->pulseSeconds);
+  EXPECT_EQ(swap.getComponent<ui::RectTransform>()->sizeDelta, Vec2(64, 64));
+  for (GameObject* t : f.tiles) t->setActive(true);
+  f.screen->selectLevel();
+  f.runFor(f.screen->pulseSeconds / 4);
+  EXPECT_EQ(swap.getComponent<ui::RectTransform>()->sizeDelta, Vec2(64, 64)) << "open tiles on show: no page pulse";
+  f.runFor(f.screen->pulseSeconds);
+
   f.screen->CheckLevelIslocked(1);
   f.screen->selectLevel();
   f.frames(5);
