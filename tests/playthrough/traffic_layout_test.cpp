@@ -25,6 +25,7 @@ using test::PlayWorld;
 
 constexpr int kGates = 7;  // every road level drives level 0's route
 constexpr float kLaneOffset = 2;  // the lane's middle, right of the road's centre line
+constexpr double kStandSeconds = 120;
 
 int buildIndexOf(int level) { return level + 3; }
 
@@ -143,6 +144,132 @@ TEST(TrafficLayout, GatesAndTheStartLieInThePlayersLane) {
     EXPECT_NEAR(start.x, first.x, 0.05f);
   }
 }
+
+// ---------------------------------------------------------------- standing still
+
+struct Stand {
+  int level;
+  int gate;
+};
+
+class TrafficStandStill : public testing::TestWithParam<Stand> {};
+
+// The rig stands still for two minutes, its vehicle at the gate, facing the way it came
+// from the gate before (the start before the first): no traffic touches it or another car.
+TEST_P(TrafficStandStill, NoTrafficTouchesARigWaitingInItsLaneAtTheGate) {
+  const Stand s = GetParam();
+  RoadLevel r(s.level);
+  const auto& gates = r.route().wayPoints;
+  ASSERT_LT(static_cast<size_t>(s.gate), gates.size());
+  const Vec3 at = gates[static_cast<size_t>(s.gate)]->transform().position();
+  const Vec3 before = s.gate == 0 ? r.vehicle().transform().position() : gates[static_cast<size_t>(s.gate - 1)]->transform().position();
+  // Level 7 holds its rig under the filler until the load is full: it stands where the
+  // player would take it over.
+  if (s.level == 7)
+    for (int f = 0; f < 60 * 60 && r.vehicle().getComponent<Rigidbody>()->isKinematic(); ++f) test::runFrames(r.p.world, 1);
+  const auto bodies = r.rig();
+  r.place(bodies, at, glm::normalize(flat(at - before)));
+  const Vec3 placed = r.vehicle().transform().position();
+
+  drivers::Hand hand;  // on the handbrake, once the panel shows
+  for (int f = 0; f < static_cast<int>(kStandSeconds * 60); ++f) {
+    if (!hand.handbrake(r.p.world, true)) hand = drivers::Hand();
+    r.p.world.runFrame(test::kFrame);
+  }
+  EXPECT_TRUE(r.touches.empty()) << r.touches.front();
+  for (auto* car : r.p.at("Traffic").getComponentsInChildren<game::TrafficCarController>())
+    EXPECT_FALSE(car->caught()) << car->gameObject().name();
+  EXPECT_LT(glm::length(flat(r.vehicle().transform().position() - placed)), 0.5f) << "the rig was pushed";
+  EXPECT_NE(r.result(), game::kCrashed) << game::GameController::lastCause();
+}
+
+std::vector<Stand> standings() {
+  std::vector<Stand> all;
+  for (int level : {0, 3, 7})
+    for (int gate = 0; gate < kGates; ++gate) all.push_back({level, gate});
+  return all;
+}
+
+INSTANTIATE_TEST_SUITE_P(RoadLevels, TrafficStandStill, testing::ValuesIn(standings()),
+                         [](const testing::TestParamInfo<Stand>& i) {
+                           return "Level" + std::to_string(i.param.level) + "Gate" + std::to_string(i.param.gate);
+                         });
+
+// ---------------------------------------------------------------- crossing at walking pace
+
+// The level's own way to the route (the animal walk of level 3), then the trailer driver at
+// walking pace, which waits at red and goes at the start of green.
+struct Walker final : drivers::LevelDriver {
+  std::unique_ptr<drivers::AnimalDriver> before;
+  drivers::TrailerDriver walk;
+  Walker() {
+    walk.cruise = 1.4f;
+    walk.corner = 1.4f;
+  }
+  void step(World& w) override {
+    if (before && before->phase() != drivers::AnimalDriver::Phase::Driving) return before->step(w);
+    walk.step(w);
+  }
+  std::string failure() const override { return before && !before->failure().empty() ? before->failure() : walk.failure(); }
+};
+
+class TrafficWalkingPace : public testing::TestWithParam<int> {};
+
+TEST_P(TrafficWalkingPace, ARigCrossingOnGreenAtWalkingPaceIsNeverTouched) {
+  const int level = GetParam();
+  RoadLevel r(level);
+  Walker driver;
+  if (level == 3) driver.before = std::make_unique<drivers::AnimalDriver>();
+
+  struct Crossing {
+    const Transform* check;
+    Vec3 half;
+    const game::SignalController* light;
+    int enteredOn = -1;  // 0 red, 1 yellow, 2 green
+    bool behind = false;
+  };
+  std::vector<Crossing> crossings;
+  for (auto* c : r.p.at("Traffic").getComponentsInChildren<game::PassCheck>()) {
+    const Transform* parent = c->transform().parent();
+    ASSERT_NE(parent, nullptr);
+    crossings.push_back({&c->transform(), 0.5f * c->getComponent<BoxCollider>()->size(),
+                         parent->gameObject().getComponentInChildren<game::SignalController>()});
+    ASSERT_NE(crossings.back().light, nullptr);
+  }
+  ASSERT_FALSE(crossings.empty());
+
+  auto allBehind = [&] {
+    for (const Crossing& c : crossings)
+      if (!c.behind) return false;
+    return true;
+  };
+  const float limit = 200;
+  float walked = 0;
+  Vec3 last = r.vehicle().transform().position();
+  for (int f = 0; f < static_cast<int>(limit * 60) && !allBehind() && !game::GameController::IsGameOver; ++f) {
+    driver.step(r.p.world);
+    r.p.world.runFrame(test::kFrame);
+    const Transform& v = r.vehicle().transform();
+    const float speed = glm::length(flat(v.position() - last)) * 60;
+    last = v.position();
+    for (Crossing& c : crossings) {
+      const Vec3 local = c.check->inverseTransformPoint(v.position());
+      if (std::abs(local.z) < c.half.z + 20) walked = std::max(walked, speed);
+      const bool inside = std::abs(local.x) < c.half.x + 1 && std::abs(local.z) < c.half.z;
+      if (inside && c.enteredOn < 0) c.enteredOn = c.light->isRedNow() ? 0 : c.light->isYellowNow() ? 1 : 2;
+      if (c.enteredOn >= 0 && std::abs(local.z) > c.half.z + 15) c.behind = true;
+    }
+  }
+  ASSERT_TRUE(driver.failure().empty()) << driver.failure();
+  EXPECT_TRUE(allBehind()) << "still before a crossing after " << limit << " s";
+  for (const Crossing& c : crossings) EXPECT_EQ(c.enteredOn, 2) << c.check->gameObject().path();
+  EXPECT_LT(walked, 2.5f) << "faster than a walk";
+  EXPECT_TRUE(r.touches.empty()) << r.touches.front();
+  EXPECT_NE(r.result(), game::kCrashed) << game::GameController::lastCause();
+}
+
+INSTANTIATE_TEST_SUITE_P(RoadLevels, TrafficWalkingPace, testing::Values(0, 3, 7),
+                         [](const testing::TestParamInfo<int>& i) { return "Level" + std::to_string(i.param); });
 
 }  // namespace
 }  // namespace farm
