@@ -11,6 +11,7 @@
 #include "drivers/hand.h"
 #include "engine/physics/character.h"
 #include "engine/physics/physics.h"
+#include "engine/ui/elements.h"
 #include "level/game_controller.h"
 #include "missions/way_point_change.h"
 #include "playthrough/play_world.h"
@@ -123,8 +124,8 @@ Vec3 flat(Vec3 v) { return {v.x, 0, v.z}; }
 
 // Each gate lies in the player's lane: 2 m right of the road's centre line at the world's
 // mark of that waypoint, facing along the road; the start in the lane the first gate leads
-// into.
-TEST(TrafficLayout, GatesAndTheStartLieInThePlayersLane) {
+// into. Traffic obeys the crossing's one light.
+TEST(TrafficLayout, GatesAndTheStartLieInThePlayersLaneAndTrafficReadsTheOneLight) {
   for (int level : {0, 3, 7}) {
     SCOPED_TRACE("level " + std::to_string(level));
     RoadLevel r(level);
@@ -142,6 +143,12 @@ TEST(TrafficLayout, GatesAndTheStartLieInThePlayersLane) {
     const Vec3 start = r.vehicle().transform().position();
     const Vec3 first = gates[0]->transform().position();
     EXPECT_NEAR(start.x, first.x, 0.05f);
+    // One light a crossing, and every car reads it: what stops the oncoming car is what the
+    // player sees.
+    const auto lights = r.p.at("Traffic").getComponentsInChildren<game::SignalController>();
+    ASSERT_EQ(lights.size(), 1u);
+    for (auto* car : r.p.at("Traffic").getComponentsInChildren<game::TrafficCarController>())
+      EXPECT_EQ(car->signal.get(), lights.front()->signal.get()) << car->gameObject().name();
   }
 }
 
