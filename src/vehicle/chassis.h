@@ -1,7 +1,7 @@
-// A vehicle's physical set-up: `CenterOfmass` (centre of mass from a marker, and the crash
-// rule for the guarded "Box" colliders), `Suspension` (a free wheel model kept on the
-// ground under its wheel collider) and `TrailerScript` (a hitched trailer's wheels kept
-// free-rolling, their models aligned).
+// A vehicle's physical set-up: `CenterOfmass` (centre of mass from a marker, the crash rule
+// for the guarded "Box" colliders and the net under the world), `Suspension` (a free wheel
+// model kept on the ground under its wheel collider) and `TrailerScript` (a hitched
+// trailer's wheels kept free-rolling, their models aligned).
 //
 // Units: metres, world coordinates unless a field says local. The crash rule runs on the
 // vehicle's contacts after each physics step; the wheel models move each frame.
@@ -24,11 +24,8 @@ template <class S> class RecordBuilder;
 
 namespace farm::game {
 
-// An object's name as a player would say it in a crash's cause: "SideGuardL" -> "left side
-// guard", "Tractor Red" -> "tractor red", "Fence (3)" -> "fence".
-std::string spokenName(const std::string& objectName);
-
 class GameController;
+enum class Cause : int;
 
 // Also the safety net under the world: a vehicle more than kFallBelowGround below the lowest
 // static collider of the level (it left the scenery) ends the level with the crash result.
@@ -44,7 +41,7 @@ class CenterOfmass final : public Behaviour {
 
  private:
   void crashRule(const Collision& c);
-  void crash(GameController& level, std::string cause);
+  void crash(GameController& level, Cause kind, std::string cause);
   float floor_ = 0;
   bool floorKnown_ = false;
 };

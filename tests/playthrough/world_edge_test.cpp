@@ -81,6 +81,7 @@ TEST(WorldEdgesNet, AVehicleThatFallsOffTheWorldEndsTheLevelAsACrash) {
   for (int f = 0; f < 120 && !level.handledResult(); ++f) p.world.runFrame(test::kFrame);
   EXPECT_EQ(level.handledResult(), 2);
   EXPECT_EQ(game::GameController::lastCause(), "You left the farm");
+  EXPECT_EQ(game::GameController::lastCauseKind(), game::Cause::LeftFarm);
 }
 
 }  // namespace
