@@ -24,7 +24,15 @@ function(farm_module target)
   list(FILTER sources EXCLUDE REGEX "${FARM_BACKEND_SOURCE_REGEX}")
   list(APPEND sources ${M_SOURCES})
   add_library(${target} STATIC ${sources})
-  target_include_directories(${target} PUBLIC "${PROJECT_SOURCE_DIR}/src")
+  # Each module's include root holds only its own folder (as src/<path>, so includes still read
+  # "engine/core/object.h"); a module sees the folders of the modules it links and nothing
+  # else, so an include that points up the layers fails to build.
+  file(RELATIVE_PATH rel "${PROJECT_SOURCE_DIR}/src" "${M_DIR}")
+  set(root "${CMAKE_BINARY_DIR}/include/${target}")
+  get_filename_component(parent "${root}/${rel}" DIRECTORY)
+  file(MAKE_DIRECTORY "${parent}")
+  file(CREATE_LINK "${M_DIR}" "${root}/${rel}" SYMBOLIC)
+  target_include_directories(${target} PUBLIC "${root}")
   target_compile_options(${target} PRIVATE ${FARM_WARNINGS})
   target_link_libraries(${target} PUBLIC ${M_PUBLIC_DEPS} PRIVATE ${M_PRIVATE_DEPS})
   set_property(GLOBAL APPEND PROPERTY FARM_LIBS ${target})
