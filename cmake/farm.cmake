@@ -1,6 +1,10 @@
 # Shared build settings and the helper that turns a source folder into a module library.
 
-set(FARM_WARNINGS -Wall -Wextra -Wno-missing-field-initializers)
+option(FARM_WERROR "Warnings are errors (the test build)" OFF)
+set(FARM_WARNINGS -Wall -Wextra -Wshadow -Wno-missing-field-initializers)
+if(FARM_WERROR)
+  list(APPEND FARM_WARNINGS -Werror)
+endif()
 set(FARM_SANITIZER_FLAGS)
 if(FARM_SANITIZE)
   set(FARM_SANITIZER_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)

@@ -5,10 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace farm {
@@ -27,15 +28,28 @@ const std::vector<std::string> kKnownStray = {
 
 // "SDL2/SDL.h", "epoxy/gl.h", "GLES3/gl3.h", "EGL/egl.h", "btBulletDynamicsCommon.h" ...
 bool wrappedLibraryHeader(const std::string& header) {
-  static const std::regex lib(
-      R"(^(SDL2?/|SDL[_.]|epoxy/|GL/|GLES[0-9]*/|EGL/|KHR/|emscripten|bt[A-Z]|Bullet[A-Za-z]*/|LinearMath/))");
-  return std::regex_search(header, lib);
+  auto starts = [&](std::string_view p) { return header.rfind(p, 0) == 0; };
+  for (std::string_view p : {"SDL2/", "SDL.h", "SDL_", "epoxy/", "GL/", "GLES", "EGL/", "KHR/", "emscripten",
+                             "Bullet", "LinearMath/"})
+    if (starts(p)) return true;
+  return header.size() > 2 && starts("bt") && std::isupper(static_cast<unsigned char>(header[2]));
+}
+
+// The header a line includes, or empty: `#include <x>` or `#include "x"`, spaces allowed.
+std::string includedHeader(const std::string& line) {
+  size_t at = line.find_first_not_of(" \t");
+  if (at == std::string::npos || line[at] != '#') return {};
+  at = line.find_first_not_of(" \t", at + 1);
+  if (at == std::string::npos || line.compare(at, 7, "include") != 0) return {};
+  at = line.find_first_of("<\"", at + 7);
+  if (at == std::string::npos) return {};
+  const size_t end = line.find_first_of(">\"", at + 1);
+  return end == std::string::npos ? std::string{} : line.substr(at + 1, end - at - 1);
 }
 
 // Every include of a wrapped library's header in src/ outside the wrapping modules, as
 // "file: header".
 std::vector<std::string> strayIncludes(const fs::path& src) {
-  static const std::regex include(R"(^\s*#\s*include\s*[<"]([^>"]+)[>"])");
   std::vector<std::string> stray;
   for (const auto& entry : fs::recursive_directory_iterator(src)) {
     const auto ext = entry.path().extension();
@@ -46,10 +60,8 @@ std::vector<std::string> strayIncludes(const fs::path& src) {
     if (wrapper) continue;
     std::ifstream in(entry.path());
     std::string line;
-    std::smatch m;
     while (std::getline(in, line))
-      if (std::regex_search(line, m, include) && wrappedLibraryHeader(m[1].str()))
-        stray.push_back(rel + ": " + m[1].str());
+      if (const auto h = includedHeader(line); !h.empty() && wrappedLibraryHeader(h)) stray.push_back(rel + ": " + h);
   }
   return stray;
 }
@@ -61,6 +73,9 @@ TEST(Layers, TheHeaderRuleKnowsTheLibrariesHeaders) {
   for (const char* h : {"engine/render/gl_renderer.h", "glm/glm.hpp", "sqlite3.h", "nlohmann/json.hpp",
                         "stb_truetype.h", "engine/physics/physics.h"})
     EXPECT_FALSE(wrappedLibraryHeader(h)) << h;
+  EXPECT_EQ(includedHeader("#include <SDL2/SDL.h>"), "SDL2/SDL.h");
+  EXPECT_EQ(includedHeader("  #  include \"epoxy/gl.h\"  // why"), "epoxy/gl.h");
+  EXPECT_EQ(includedHeader("// #include <SDL2/SDL.h>"), "");
 }
 
 TEST(Layers, OnlyTheWrappingModulesIncludeSdlGlOrBullet) {
