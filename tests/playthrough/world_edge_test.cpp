@@ -68,20 +68,27 @@ INSTANTIATE_TEST_SUITE_P(Levels, WorldEdges, testing::Range(0, 10), [](const tes
   return "Level" + std::to_string(i.param);
 });
 
-// The safety net: a vehicle dropped below the world ends the level with the crash result
-// and says why.
+// The safety net, in every level: the lowest ground is the level's own (no stray collider
+// deep below would hold the net off), and a vehicle dropped past it ends the level with the
+// crash result and says why.
 TEST(WorldEdgesNet, AVehicleThatFallsOffTheWorldEndsTheLevelAsACrash) {
-  PlayWorld p;
-  ASSERT_TRUE(p.world.loadSceneNow(3));
-  p.world.runFrame(test::kFrame);
-  VehicleController* truck = app::placeBareVehicle(p.world, kTemplates, "truck", {0, -30, 0});
-  ASSERT_NE(truck, nullptr);
-  GameObject& cam = p.at("Main Camera");
-  auto& level = *cam.getComponent<game::GameController>();
-  for (int f = 0; f < 120 && !level.handledResult(); ++f) p.world.runFrame(test::kFrame);
-  EXPECT_EQ(level.handledResult(), 2);
-  EXPECT_EQ(game::GameController::lastCause(), "You left the farm");
-  EXPECT_EQ(game::GameController::lastCauseKind(), game::Cause::LeftFarm);
+  for (int level = 0; level < 10; ++level) {
+    SCOPED_TRACE("level " + std::to_string(level));
+    PlayWorld p;
+    ASSERT_TRUE(p.world.loadSceneNow(level + 3));
+    p.world.runFrame(test::kFrame);
+    float lowest = 0;
+    ASSERT_TRUE(Physics::of(p.world).lowestStaticPoint(lowest));
+    EXPECT_GT(lowest, -2.0f);
+    EXPECT_LE(lowest, 0.0f);
+    VehicleController* truck = app::placeBareVehicle(p.world, kTemplates, "truck", {0, lowest - 8, 0});
+    ASSERT_NE(truck, nullptr);
+    auto& controller = *p.at("Main Camera").getComponent<game::GameController>();
+    for (int f = 0; f < 120 && !controller.handledResult(); ++f) p.world.runFrame(test::kFrame);
+    EXPECT_EQ(controller.handledResult(), 2);
+    EXPECT_EQ(game::GameController::lastCause(), "You left the farm");
+    EXPECT_EQ(game::GameController::lastCauseKind(), game::Cause::LeftFarm);
+  }
 }
 
 }  // namespace
