@@ -104,9 +104,14 @@ class GameController final : public Behaviour {
   Ref<GameObject> vehicle;
 
   void start() override;
+  // A tap, a click or a key while the objective types shows all of it at once (skipTyping).
+  void update() override;
 
   void objectiveTyping();
   Routine Start_display();
+  // Ends the typing where it is: the whole objective shows, and the 7 s hold starts now.
+  void skipTyping();
+  bool typing() const { return typing_; }
   void hideObjective();
   Timer* createTimer(int time);
   void OnandOffLights();
@@ -149,6 +154,7 @@ class GameController final : public Behaviour {
   void setText(const Ref<GameObject>& holder, const char* field, std::string value);
   void showStar(size_t i);
   int handled_ = 0;
+  bool typing_ = false;
   static std::string pendingCause_;  // said for the result on its way
   static std::string cause_;         // of the handled result
 };
