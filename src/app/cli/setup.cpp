@@ -18,6 +18,7 @@
 #include "engine/render/gui.h"
 #include "engine/render/render.h"
 #include "engine/scene/scenes.h"
+#include "engine/ui/key_shortcuts.h"
 #include "engine/ui/ui.h"
 #include "engine/vehicles/vehicles.h"
 #include "frontend/help.h"
@@ -111,9 +112,9 @@ void installAdNetworks(World& w, const Options& o, const std::filesystem::path& 
   adnet::AdNetworks::simulate(w, plan);
 }
 
-std::vector<desktop::Shortcut> controlShortcuts() {
-  // The first path active in the scene takes the press; scenes without a control panel
-  // simply get none.
+std::vector<Shortcut> controlShortcuts() {
+  // The first path shown in the scene that takes the press gets it; scenes without a
+  // control panel simply get none.
   return {
       {"W", {"Up", "W"}, {"RightTrigger"}, {"Canvas/Controls/Race"}},
       {"S", {"Down", "S"}, {"LeftTrigger"}, {"Canvas/Controls/Reverse"}},
@@ -121,7 +122,9 @@ std::vector<desktop::Shortcut> controlShortcuts() {
       {"C", {"C"}, {"Y"}, {"Canvas/Controls/Camera"}},
       {"V", {"V"}, {"X"}, {"Canvas/Controls/View"}},
       {"L", {"L"}, {"B"}, {"Canvas/Controls/LightButton"}},
-      {"P", {"P", "Escape"}, {"Start"}, {"Canvas/Controls/Pause", "Canvas/PauseButton", "Canvas/Hud/PauseButton"}},
+      // Paused, the pause button takes no press and the dialog's resume does.
+      {"P", {"P", "Escape"}, {"Start"},
+       {"Canvas/Controls/Pause", "Canvas/PauseButton", "Canvas/Hud/PauseButton", "Canvas/PauseDialog/Resume"}},
       // The excavator's drag bars, and the pedals of the dumper it loads.
       {"Q/E", {"Q"}, {"LeftShoulder"}, {"Canvas/Controls/Excavator/Body"}, 0},
       {"", {"E"}, {"RightShoulder"}, {"Canvas/Controls/Excavator/Body"}, 1},
@@ -212,6 +215,7 @@ PrefStore& installGame(World& w, std::unique_ptr<PrefStore> store) {
   // Frame order of the services: input and pointer events first, then physics, sound,
   // what is drawn, and the store (which flushes at the end of the frame).
   ui::installUi(w);
+  ui::KeyShortcuts::install(w, controlShortcuts());
   Physics::of(w);
   SettingsService::of(w);
   w.add(std::make_unique<SettingsApplier>());
