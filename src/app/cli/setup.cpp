@@ -125,6 +125,9 @@ std::vector<Shortcut> controlShortcuts() {
       // Paused, the pause button takes no press and the dialog's resume does.
       {"P", {"P", "Escape"}, {"Start"},
        {"Canvas/Controls/Pause", "Canvas/PauseButton", "Canvas/Hud/PauseButton", "Canvas/PauseDialog/Resume"}},
+      // The back key closes the settings panel (the pad's B and Back are the back key), and
+      // closing it is all it does: the press is the panel's, not the menu's back-key rule.
+      {"Esc", {"Escape"}, {}, {"Canvas/Settings/Panel/Frame/Close"}},
       // The excavator's drag bars, and the pedals of the dumper it loads.
       {"Q/E", {"Q"}, {"LeftShoulder"}, {"Canvas/Controls/Excavator/Body"}, 0},
       {"", {"E"}, {"RightShoulder"}, {"Canvas/Controls/Excavator/Body"}, 1},
