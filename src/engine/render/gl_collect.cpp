@@ -377,6 +377,8 @@ void collectGuiPass(World& world, Layer2D& out) {
 
 void collectKeyHints(World& world, Layer2D& out, TextBaker& text, const std::vector<KeyHint>& hints) {
   if (const auto* settings = world.get<SettingsService>(); settings && !settings->settings().keyHints) return;
+  // A phone has a touch screen and a back key, nothing the labels could name.
+  if (world.application().platform() == PlatformCode::Android) return;
   // Under a full-screen ad the keys press nothing of the game, and the labels would show
   // through the ad.
   if (world.suspended()) return;
