@@ -33,6 +33,14 @@ size_t charLength(const std::string& s, size_t i) {
 
 }  // namespace
 
+void GameController::resetLevelFlags() {
+  IsGamePaused = false;
+  isstarted = false;
+  IsGameOver = false;
+  showSteering = false;
+  counter = 0;
+}
+
 void GameController::start() {
   counter = 0;
   isstarted = false;

@@ -21,6 +21,7 @@
 #include "engine/core/handle.h"
 #include "engine/core/object.h"
 #include "engine/core/routine.h"
+#include "engine/core/world.h"
 
 namespace farm {
 class Registry;
@@ -56,6 +57,9 @@ class GameController final : public Behaviour {
   // Time limit in seconds by level index (build index - 3).
   static std::vector<int> TimerPerlevel;
   static std::vector<int> TotalMilageperlevel;
+
+  // The flags as a scene starts: not paused, not started, not over, no wheel, car 0.
+  static void resetLevelFlags();
 
   static constexpr float kLetterDelay = 0.1f;
   static constexpr float kObjectiveHold = 7.0f;
@@ -174,6 +178,14 @@ class StarChain final : public Behaviour {
  private:
   double clock_ = 0;
   int next_ = 3;
+};
+
+// Resets the level flags at every scene load, menus included, so a level left paused or
+// lost leaves no flag behind for the scene after it (the menu's backdrop crops read the
+// pause flag). A mission's controller resets them again at its start.
+class LevelFlagsAtLoad final : public Subsystem {
+ public:
+  void sceneLoaded(World&) override { GameController::resetLevelFlags(); }
 };
 
 void registerGameControllerTypes(Registry& r);

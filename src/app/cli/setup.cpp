@@ -23,6 +23,7 @@
 #include "engine/vehicles/vehicles.h"
 #include "frontend/help.h"
 #include "frontend/register.h"
+#include "level/game_controller.h"
 #include "level/register.h"
 #include "missions/excavator.h"
 #include "missions/forklift.h"
@@ -145,6 +146,9 @@ std::vector<Shortcut> controlShortcuts() {
       // The forklift's lift buttons, held like the pedals.
       {"R", {"R"}, {"DpadUp"}, {"Canvas/Controls/Forklift/LiftUp"}},
       {"F", {"F"}, {"DpadDown"}, {"Canvas/Controls/Forklift/LiftDown"}},
+      // Its fork spread, held: open or close while down, hold the spread when let go.
+      {"Q", {"Q"}, {"DpadLeft"}, {"Canvas/Controls/Forklift/ForksOpen"}},
+      {"E", {"E"}, {"DpadRight"}, {"Canvas/Controls/Forklift/ForksClose"}},
   };
 }
 
@@ -219,6 +223,7 @@ PrefStore& installGame(World& w, std::unique_ptr<PrefStore> store) {
   // what is drawn, and the store (which flushes at the end of the frame).
   ui::installUi(w);
   ui::KeyShortcuts::install(w, controlShortcuts());
+  w.add(std::make_unique<game::LevelFlagsAtLoad>());
   Physics::of(w);
   SettingsService::of(w);
   w.add(std::make_unique<SettingsApplier>());
