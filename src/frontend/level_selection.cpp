@@ -234,7 +234,7 @@ void LevelSelectionScript::backButton() {
 void registerLevelSelectionTypes(Registry& r) {
   r.add<NewLevelSelection, Behaviour>("NewLevelSelection")
       .field("Levels", &NewLevelSelection::Levels)
-      .field("Loading", &NewLevelSelection::Loading)
+      .field("Loading", &NewLevelSelection::Loading).required()
       .field("i", &NewLevelSelection::i)
       .field("locks", &NewLevelSelection::locks)
       .field("click", &NewLevelSelection::click)
@@ -256,7 +256,7 @@ void registerLevelSelectionTypes(Registry& r) {
       .field("locks", &LevelSelectionScript::locks)
       .field("BackButton", &LevelSelectionScript::BackButton)
       .field("touch", &LevelSelectionScript::touch)
-      .field("Loading", &LevelSelectionScript::Loading)
+      .field("Loading", &LevelSelectionScript::Loading).required()
       .field("images", &LevelSelectionScript::images)
       .field("set1", &LevelSelectionScript::set1)
       .field("set2", &LevelSelectionScript::set2)
