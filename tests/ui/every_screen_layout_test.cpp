@@ -110,7 +110,8 @@ void checkAt(World& w, int width, int height, const std::string& scene, bool may
     }
 }
 
-// While a level's objective shows, no control (the top-right buttons) sits over its panel.
+// While a level's objective shows, no control (the top-right buttons) and no notice sits over
+// its panel.
 void checkObjectiveAt(World& w, int width, int height, const std::string& scene) {
   SCOPED_TRACE(scene + " objective at " + std::to_string(width) + " x " + std::to_string(height));
   w.screen() = {width, height};
@@ -119,6 +120,8 @@ void checkObjectiveAt(World& w, int width, int height, const std::string& scene)
   if (!objective || !objective->activeInHierarchy()) return;
   const Rect panel = objective->getComponent<ui::RectTransform>()->screenRect();
   for (const Control& c : liveControls(w)) EXPECT_EQ(overlap(panel, c.rect), 0.0f) << c.path << " covers the objective";
+  ui::notice(w, "Progress restored from the backup");
+  EXPECT_EQ(overlap(panel, ui::Notices::of(w).screenRect(w)), 0.0f) << "the notice line covers the objective";
 }
 
 TEST(EveryScreenLayout, ControlsAreOnScreenLargeEnoughAndApartAtEverySize) {
