@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "drivers/forklift_driver.h"
+#include "engine/input/input.h"
 #include "engine/physics/physics.h"
 #include "engine/ui/elements.h"
 #include "engine/ui/script_player.h"
@@ -107,8 +108,8 @@ TEST(ForkliftLevel, TheSceneHoldsWhatTheRulesNeed) {
   EXPECT_TRUE(p.faults().empty()) << p.faults().front();
 }
 
-// The fork spread's buttons: held, close or open the tines across the carriage; let go, the
-// spread stays where it is.
+// The fork spread's buttons (and their keys): held, close or open the tines across the
+// carriage; let go, the spread stays where it is.
 TEST(ForkliftLevel, TheForkSpreadButtonsCloseAndOpenTheTinesWhileHeld) {
   PlayWorld p(0);
   ASSERT_TRUE(p.world.loadSceneNow(kLevel + 3));
@@ -132,6 +133,13 @@ TEST(ForkliftLevel, TheForkSpreadButtonsCloseAndOpenTheTinesWhileHeld) {
   EXPECT_NEAR(left.localPosition().x, -right.localPosition().x, 1e-4f);
   hold("Canvas/Controls/Forklift/ForksOpen", 10);
   EXPECT_GT(right.localPosition().x, game::Lift::kSpreadOpen - 0.06f);
+  // E is the close button's key.
+  Input& in = *p.world.get<Input>();
+  in.injectKey("E", true);
+  test::runFrames(p.world, 10);
+  in.injectKey("E", false);
+  test::runFrames(p.world, 2);
+  EXPECT_NEAR(right.localPosition().x, game::Lift::kSpreadClosed, 0.06f) << "E closes the forks";
 }
 
 }  // namespace
