@@ -95,7 +95,7 @@ void GameController::update() {
   if (!in) return;
   bool pressed = in->anyKeyDown();
   for (int b : {Input::kMouseLeft, Input::kMouseRight, Input::kMouseMiddle}) pressed = pressed || in->mouseButtonDown(b);
-  for (const Touch& t : in->touches()) pressed = pressed || t.phase == TouchPhase::Began;
+  for (const Touch& touch : in->touches()) pressed = pressed || touch.phase == TouchPhase::Began;
   if (pressed) skipTyping();
 }
 

@@ -20,8 +20,8 @@
 // Place: a band across the middle of the screen, centred, in the first of kSlots whose rect
 // covers no live control (button, scroll bar, event trigger) nor NoticeClear element of any
 // canvas, worked out each time it is asked for, so a control that shows later pushes it
-// elsewhere. Canvas units for
-// the sizes below (800 x 480 reference, scaled by height like every canvas).
+// elsewhere. Canvas units for the sizes below (800 x 480 reference, scaled by height like
+// every canvas).
 //
 // Must not touch: drawing (the renderer reads screenRect, text and alpha), input devices.
 #pragma once
