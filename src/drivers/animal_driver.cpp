@@ -49,7 +49,28 @@ bool AnimalDriver::plan(World& w, const game::LoadAnimal& load) {
   return true;
 }
 
+void AnimalDriver::playAsNovice(Reflexes& r) {
+  reflexes_ = &r;
+  drive_.playAsNovice(r);
+  r.onFrame([this](World& w) {
+    if (auto p = late_.take(w))
+      if (const GameObject* pad = p->pad.get(); pad && pad->activeInHierarchy()) pushNow(w, *pad, p->stick);
+  });
+}
+
 void AnimalDriver::push(World& w, const GameObject& pad, Vec2 stick) {
+  if (!reflexes_) return pushNow(w, pad, stick);
+  // The thumb's error holds a while, each way apart, until the eye sees it.
+  if (Reflexes::now(w) >= gainUntil_) {
+    gain_ = {reflexes_->gain(), reflexes_->gain()};
+    gainUntil_ = Reflexes::now(w) + 0.5;
+  }
+  Vec2 s = stick * gain_;
+  if (const float n = glm::length(s); n > 1) s /= n;
+  late_.decide(w, *reflexes_, Push{Ref<GameObject>(const_cast<GameObject*>(&pad)), s});
+}
+
+void AnimalDriver::pushNow(World& w, const GameObject& pad, Vec2 stick) {
   Vec2 centre;
   const auto* rect = pad.getComponent<ui::RectTransform>();
   if (!rect || !ui::elementCentre(w, pad.path(), centre)) return fail("the joystick " + pad.path() + " is no UI element");
@@ -65,6 +86,7 @@ void AnimalDriver::push(World& w, const GameObject& pad, Vec2 stick) {
 }
 
 void AnimalDriver::lift(World& w) {
+  late_.clear();
   if (!down_) return;
   ui::touch(w, kFinger, TouchPhase::Ended, at_);
   down_ = false;

@@ -21,6 +21,13 @@ using game::GameController;
 
 }  // namespace
 
+void PathDriver::playAsNovice(Reflexes& r) {
+  hand_.useReflexes(r);
+  // A late hand keeps to the line only slower.
+  cruise = std::min(cruise, 5.5f);
+  corner = std::min(corner, 2.8f);
+}
+
 void PathDriver::fail(const std::string& why) {
   if (failure_.empty()) failure_ = why;
   done_ = over_ = true;
@@ -103,6 +110,12 @@ std::vector<Vec3> PathDriver::lanes(const std::vector<float>& xs, float zLow, fl
     north = !north;
   }
   return path;
+}
+
+PloughDriver::PloughDriver() {
+  // The field's straights are long and its turns wide: faster than the default on both.
+  cruise = 7;
+  corner = 3.5f;
 }
 
 std::vector<Vec3> PloughDriver::plan(World& w, GameObject& vehicle) {

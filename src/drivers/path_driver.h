@@ -25,6 +25,7 @@ class PathDriver : public LevelDriver {
 
   void step(World& w) override;
   std::string failure() const override { return failure_; }
+  void playAsNovice(Reflexes& r) override;
   bool finished() const { return done_; }
 
  protected:
@@ -51,6 +52,9 @@ class PathDriver : public LevelDriver {
 // Level 1: the lanes of the field's patches, every other one on the way across and the
 // rest on the way back, so each turn at a headland spans two lanes or more.
 class PloughDriver final : public PathDriver {
+ public:
+  PloughDriver();
+
  protected:
   std::vector<Vec3> plan(World& w, GameObject& vehicle) override;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "drivers/reflexes.h"
 #include "drivers/steering.h"
 #include "engine/physics/character.h"
 #include "engine/physics/wheel.h"
@@ -41,6 +42,14 @@ Vec3 TrailerDriver::pursuitPoint(Vec3 at, float ahead) const {
   const Vec3 side = phase_ == Phase::Route && !goal ? Vec3(dir.z, 0, -dir.x) * lane : Vec3(0.0f);
   if (len - along <= ahead) return target_ + side;
   return from_ + side + dir * (along + ahead);
+}
+
+void TrailerDriver::playAsNovice(Reflexes& r) {
+  hand_.useReflexes(r);
+  // Through the middle of each gate, as they show; at the light, any green is a go.
+  lane = 0;
+  crossing.goOnAnyGreen = true;
+  crossing.knowsCycle = false;
 }
 
 void TrailerDriver::fail(const std::string& why) {
