@@ -34,6 +34,7 @@ class AnimalDriver final : public LevelDriver {
   float aligned = 2;        // degrees off the facing: walk straight
   int stuckFrames = 180;    // no headway with the stick pushed: give up
 
+  AnimalDriver();
   void step(World& w) override;
   std::string failure() const override;
   void playAsNovice(Reflexes& r) override;

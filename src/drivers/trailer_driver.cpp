@@ -48,6 +48,7 @@ void TrailerDriver::playAsNovice(Reflexes& r) {
   hand_.useReflexes(r);
   // Through the middle of each gate, as they show; at the light, any green is a go.
   lane = 0;
+  cruise = std::min(cruise, 8.0f);
   crossing.goOnAnyGreen = true;
   crossing.knowsCycle = false;
 }
