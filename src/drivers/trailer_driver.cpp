@@ -46,6 +46,7 @@ Vec3 TrailerDriver::pursuitPoint(Vec3 at, float ahead) const {
 
 void TrailerDriver::playAsNovice(Reflexes& r) {
   hand_.useReflexes(r);
+  novice_ = true;
   // Through the middle of each gate, as they show; at the light, any green is a go.
   lane = 0;
   cruise = std::min(cruise, 8.0f);
@@ -108,6 +109,15 @@ void TrailerDriver::step(World& w) {
       }
       if (!target) return;
       float speed = cruise;
+      if (novice_ && a && a->target && !onScreen(w, *target)) {
+        // Not in the picture: turn the way the arrow points, steadily, until it shows; from
+        // there the way runs straight from where the rig is.
+        const Vec3 f = a->transform().forward();
+        const float n = std::hypot(f.x, f.z);
+        if (n > 1e-3f) target = vehicle->transform().position() + Vec3(f.x, 0, f.z) * (12 / n);
+        speed = corner;
+        hasTarget_ = false;
+      }
       if (phase_ == Phase::Parking) {
         const Vec3 d = *target - vehicle->transform().position();
         const float ahead = d.x * vehicle->transform().forward().x + d.z * vehicle->transform().forward().z;

@@ -84,6 +84,7 @@ class TrailerDriver final : public LevelDriver {
   size_t nextPress_ = 0;
   int sincePress_ = 0;
   int checkIn_ = 0;
+  bool novice_ = false;
   std::string failure_;
 };
 

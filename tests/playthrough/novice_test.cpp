@@ -10,6 +10,8 @@
 #include "drivers/autoplay.h"
 #include "drivers/novice.h"
 #include "drivers/reflexes.h"
+#include "drivers/steering.h"
+#include "engine/render/render.h"
 #include "level/game_controller.h"
 #include "playthrough/play_world.h"
 
@@ -124,6 +126,19 @@ TEST(Reflexes, AnAimComesDueOneReactionLateAndTheLastOfAFrameCounts) {
   EXPECT_EQ(*got, 20.0f);
   EXPECT_NEAR(at - decidedAt, reflexes.lateness(), kStep / 2);
   EXPECT_FALSE(late.take(w)) << "handed back once";
+}
+
+// What the novice counts as seen: in front of the camera on top and inside its frame.
+TEST(NoviceSight, IsWhatTheCameraOnTopShows) {
+  PlayWorld p(0);
+  ASSERT_TRUE(p.world.loadSceneNow(3));
+  for (int f = 0; f < 30; ++f) p.world.runFrame(1.0 / 30);
+  const Camera* cam = test::shownCamera(p.world);
+  ASSERT_NE(cam, nullptr);
+  const Transform& t = cam->transform();
+  EXPECT_TRUE(drivers::onScreen(p.world, t.position() + t.forward() * 20.0f));
+  EXPECT_FALSE(drivers::onScreen(p.world, t.position() - t.forward() * 20.0f)) << "behind it";
+  EXPECT_FALSE(drivers::onScreen(p.world, t.position() + t.forward() * 20.0f + t.right() * 200.0f)) << "off to the side";
 }
 
 }  // namespace
