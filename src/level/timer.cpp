@@ -100,7 +100,7 @@ void Timer::update() {
   ProgressStore store(world());
   store.setInt(keys::Seconds, roundSeconds(seconds));
   if (Toggle() && !GameController::IsGameOver) {
-    GameController::sayCause("Time is up");
+    GameController::sayCause(Cause::TimeUp, "Time is up");
     sendResult(world(), 2);
     store.setInt(keys::Seconds, roundSeconds(seconds));
   }
@@ -109,7 +109,7 @@ void Timer::update() {
 void registerTimerTypes(Registry& r) {
   r.add<Timer, Behaviour>("Timer")
       .field("timeDelay", &Timer::timeDelay)
-      .field("TimerDispaly", &Timer::TimerDispaly)
+      .field("TimerDispaly", &Timer::TimerDispaly).required()
       .method("reset", &Timer::reset)
       .method("SetTimeDuration", &Timer::SetTimeDuration)
       .method("pause", &Timer::pause)
