@@ -28,7 +28,7 @@ Vec3 flat(Vec3 v) { return {v.x, 0, v.z}; }
 
 AnimalDriver::AnimalDriver() {
   // The loaded rig's way is the farm road, long and open: it keeps up a little more speed.
-  drive_.cruise = 10;
+  drive_.cruise = 9;
 }
 
 std::string AnimalDriver::failure() const { return failure_.empty() ? drive_.failure() : failure_; }

@@ -46,8 +46,7 @@ Vec3 TrailerDriver::pursuitPoint(Vec3 at, float ahead) const {
 void TrailerDriver::playAsNovice(Reflexes& r) {
   hand_.useReflexes(r);
   novice_ = true;
-  // Through the middle of each gate, as they show; at the light, any green is a go.
-  lane = 0;
+  // At the light, any green is a go.
   cruise = std::min(cruise, 8.0f);
   crossing.goOnAnyGreen = true;
   crossing.knowsCycle = false;
@@ -116,6 +115,11 @@ void TrailerDriver::step(World& w) {
         if (n > 1e-3f) target = vehicle->transform().position() + Vec3(f.x, 0, f.z) * (12 / n);
         speed = corner;
         hasTarget_ = false;
+      } else if (novice_ && phase_ == Phase::Route && !goal) {
+        // Where the way goes after this gate shows only once it is passed: a new player
+        // comes up to each gate ready to turn.
+        const float d = flatDistance(vehicle->transform().position(), *target);
+        speed = std::min(speed, std::max(gateSpeed, corner + 0.35f * d));
       }
       if (phase_ == Phase::Parking) {
         const Vec3 d = *target - vehicle->transform().position();
