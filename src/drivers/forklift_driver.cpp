@@ -138,7 +138,7 @@ bool ForkliftDriver::follow(World& w, GameObject& vehicle, bool creepAtEnd, floa
   if (creepAtEnd) wanted = std::min(wanted, std::max(0.9f, toEnd));
   Hand::Pedal p = Hand::Pedal::None;
   if (v < wanted - 0.3f) p = Hand::Pedal::Race;
-  if (p == Hand::Pedal::Race) p = tap(w, p, wanted - v);
+  if (p == Hand::Pedal::Race) p = tap(w, p, wanted - v, v);
   else if (v > wanted + (reflexes_ ? 1.2f : creepAtEnd ? 0.25f : 0.6f) && v > (reflexes_ ? kNoviceBrakeFloor : 0.3f) &&
            !(reflexes_ && top <= loadedCruise))
     p = Hand::Pedal::Reverse;  // brakes while rolling forwards
@@ -146,14 +146,18 @@ bool ForkliftDriver::follow(World& w, GameObject& vehicle, bool creepAtEnd, floa
   return false;
 }
 
-Hand::Pedal ForkliftDriver::tap(World& w, Hand::Pedal p, float lack) {
+Hand::Pedal ForkliftDriver::tap(World& w, Hand::Pedal p, float lack, float v) {
   if (!reflexes_) return p;
   // This forklift leaps: a new player taps the pedal for about as long as the speed it
   // lacks should take, and looks again once that has shown.
   const double now = Reflexes::now(w);
   if (now >= pulseEnd_ && now < lookAgain_) return Hand::Pedal::None;
   if (now >= lookAgain_) {
-    pulseEnd_ = now + std::clamp(std::abs(lack) / std::max(eye_.fastest(), 1.0f), 0.05f, 0.5f);
+    // A tap that moved nothing (a standstill, a load against a stop) is held longer the
+    // next time, until the forklift is seen to go.
+    stalledTaps_ = std::abs(v) < 0.1f ? std::min(stalledTaps_ + 1, 4) : 0;
+    const float shortest = 0.05f * static_cast<float>(1 << stalledTaps_);
+    pulseEnd_ = now + std::clamp(std::abs(lack) / std::max(eye_.fastest(), 1.0f), shortest, std::max(0.5f, shortest));
     lookAgain_ = pulseEnd_ + reflexes_->lateness() + 0.1;
   }
   return p;
@@ -172,7 +176,7 @@ bool ForkliftDriver::backUp(World& w, GameObject& vehicle, float top, float dist
   }
   const float wanted = -std::min(top, 0.8f + (distance - gone));
   const float v = eye_.speed(w, vc.speed());
-  hand_.pedal(w, v > wanted ? tap(w, Hand::Pedal::Reverse, wanted - v) : Hand::Pedal::None);
+  hand_.pedal(w, v > wanted ? tap(w, Hand::Pedal::Reverse, wanted - v, v) : Hand::Pedal::None);
   return false;
 }
 
@@ -284,7 +288,6 @@ void ForkliftDriver::step(World& w) {
     case Phase::Lowering:
       stopHere(w, vc);
       if (b.object->compareTag("loaded") || lift->height() <= game::Lift::kBottom + game::Lift::kStep) {
-        if (placedAt_ < game::Lift::kBottom) placedAt_ = lift->height();
         liftTo(w, *lift, lift->height());
         if (held_.empty()) {
           backFrom_ = at;
@@ -295,12 +298,12 @@ void ForkliftDriver::step(World& w) {
       }
       break;
     case Phase::BackFromTrolley:
-      // Forks down to the pallets' height while backing straight; a late hand first gets
-      // them out from under the load, or they catch on the trolley.
+      // Forks down to the pallets' height while backing straight; a late hand leaves them
+      // where they stopped until they are out from under the load: a press to set them
+      // would come late, overshoot and lift it again, or catch them on the trolley.
       if (!reflexes_ || flatDistance(at, backFrom_) > 1.5f) liftTo(w, *lift, game::Lift::kBottom);
-      else liftTo(w, *lift, placedAt_ + 0.1f);
+      else liftTo(w, *lift, lift->height());
       if (backUp(w, *vehicle, cruise * 0.7f, trolleyBackOff) && held_.empty()) {
-        placedAt_ = -10;
         if (++bale_ == bales_.size()) {
           phase_ = Phase::Done;
           break;
