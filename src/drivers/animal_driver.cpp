@@ -72,7 +72,9 @@ void AnimalDriver::push(World& w, const GameObject& pad, Vec2 stick) {
   }
   Vec2 s = stick * gain_;
   if (const float n = glm::length(s); n > 1) s /= n;
-  late_.decide(w, *reflexes_, Push{Ref<GameObject>(const_cast<GameObject*>(&pad)), s});
+  // The animal turns a fixed step and walks at one pace past a small push, so what the
+  // thumb gets wrong that shows is how long each push lasts: held, as a pedal is.
+  late_.decide(w, *reflexes_, Push{Ref<GameObject>(const_cast<GameObject*>(&pad)), s}, true);
 }
 
 void AnimalDriver::pushNow(World& w, const GameObject& pad, Vec2 stick) {
