@@ -194,11 +194,11 @@ void LevelSelectionScript::update() {
 }
 
 void LevelSelectionScript::pulse(float grow) {
-  size_t i = 0;
+  size_t sized = 0;
   for (size_t k = 0; k < Levels.size(); ++k) {
     auto* rt = Levels[k]->gameObject().getComponent<ui::RectTransform>();
-    if (!rt || i >= tileSizes_.size()) continue;
-    const Vec2 base = tileSizes_[i++];
+    if (!rt || sized >= tileSizes_.size()) continue;
+    const Vec2 base = tileSizes_[sized++];
     rt->sizeDelta = playable(world(), unlocklevel, static_cast<int>(k)) ? base * (1 + grow) : base;
   }
   if (swapPulses_)

@@ -41,7 +41,11 @@
 
 namespace farm {
 
+// GCC's -Wshadow takes a scoped enumerator for a shadow of the math types of the same name.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wshadow"
 enum class FieldType { Bool, Int, Float, Double, String, Vec2, Vec3, Vec4, Color, Rect, Quat, Enum, ObjectRef, ComponentRef, Asset, Record, Array };
+#pragma GCC diagnostic pop
 
 struct FieldInfo {
   std::string name;

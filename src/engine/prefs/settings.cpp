@@ -72,8 +72,8 @@ Settings loadSettings(const std::filesystem::path& file) {
     setAsideDamaged(file, "no object");
     return s;
   }
-  auto bad = [&](const char* field, const std::string& why) {
-    Log::warning("settings " + file.string() + ": \"" + field + "\" " + why + "; keeping the default");
+  auto bad = [&](const char* field, const std::string& problem) {
+    Log::warning("settings " + file.string() + ": \"" + field + "\" " + problem + "; keeping the default");
   };
   if (auto it = j.find("masterVolume"); it != j.end()) {
     if (it->is_number() && std::isfinite(it->get<double>()) && it->get<double>() >= 0 && it->get<double>() <= 1)
