@@ -9,6 +9,7 @@
 #include "app/cli/setup.h"
 #include "drivers/autoplay.h"
 #include "drivers/frontend_driver.h"
+#include "drivers/novice.h"
 #include "engine/vehicles/proving_ground.h"
 #include "engine/platform/desktop.h"
 #include "engine/prefs/settings.h"
@@ -99,6 +100,11 @@ desktop::Options desktopOptions(const Options& o, const Settings& settings) {
   d.height = o.height;
   d.fullscreen = o.fullscreen || settings.fullscreen;
   d.fixedDt = o.fixedDt || o.screenshot.has_value();
+  if (o.autoplay && o.novice) {
+    // The novice plays at the phone's rate in a window too.
+    d.fixedDt = true;
+    d.framePeriod = drivers::Novice::kFrame;
+  }
   d.screenshot = o.screenshot;
   if (o.screenshot) d.frames = o.frames.value_or(1);
   else d.maxFrames = o.frames.value_or(0);
