@@ -108,7 +108,6 @@ desktop::Options desktopOptions(const Options& o, const Settings& settings) {
   d.screenshot = o.screenshot;
   if (o.screenshot) d.frames = o.frames.value_or(1);
   else d.maxFrames = o.frames.value_or(0);
-  d.shortcuts = controlShortcuts();
   if (!o.quality || !qualityFromName(*o.quality, d.quality)) d.quality = settings.quality;
   return d;
 }
