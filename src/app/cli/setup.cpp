@@ -88,7 +88,7 @@ std::filesystem::path resolveBuild(const Options& o) {
   if (const auto installed = installedDataDir(); !installed.empty() && std::filesystem::exists(installed / o.build))
     return installed / o.build;
 #ifdef FARM_ASSET_ROOT
-  const std::filesystem::path fromRoot = std::filesystem::path(FARM_ASSET_ROOT) / o.build;
+  std::filesystem::path fromRoot = std::filesystem::path(FARM_ASSET_ROOT) / o.build;
   if (std::filesystem::exists(fromRoot)) return fromRoot;
 #endif
   return o.build;

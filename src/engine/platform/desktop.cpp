@@ -112,8 +112,8 @@ struct LoopHooks {
 int runLoop(World& world, const Options& o, gl::GlRenderer& renderer, const LoopHooks& hooks) {
   const bool shot = o.screenshot.has_value();
   const long long shotFrame = std::max(1LL, o.frames);
-  FrameClock clock(o.fixedDt || shot);
-  FrameLimiter limiter;
+  FrameClock clock(o.fixedDt || shot, o.framePeriod);
+  FrameLimiter limiter(o.framePeriod);
   gStats = {};
   const double started = nowSeconds();
   bool wasPaused = false;

@@ -33,6 +33,8 @@ struct Options {
   bool fullscreen = false;
   // The fixed 1/60 s frame of headless runs instead of the clock.
   bool fixedDt = false;
+  // Seconds from one frame to the next: the limiter's pace, and the fixed frame's length.
+  double framePeriod = 1.0 / 60.0;
   // Renders `frames` frames at the fixed frame time, writes the last as a PNG and returns.
   std::optional<std::filesystem::path> screenshot;
   long long frames = 1;

@@ -37,9 +37,9 @@ const char* inputKeyName(int sc) {
   if (sc >= SDL_SCANCODE_1 && sc <= SDL_SCANCODE_0) return digits[sc - SDL_SCANCODE_1];
   if (sc >= SDL_SCANCODE_F1 && sc <= SDL_SCANCODE_F12) return fkeys[sc - SDL_SCANCODE_F1];
   switch (sc) {
-    case SDL_SCANCODE_ESCAPE: return "Escape";
-    case SDL_SCANCODE_AC_BACK: return "Escape";
-    case SDL_SCANCODE_RETURN: return "Return";
+    case SDL_SCANCODE_ESCAPE:
+    case SDL_SCANCODE_AC_BACK: return "Escape";  // the phone's back key is Escape
+    case SDL_SCANCODE_RETURN:
     case SDL_SCANCODE_KP_ENTER: return "Return";
     case SDL_SCANCODE_SPACE: return "Space";
     case SDL_SCANCODE_TAB: return "Tab";
