@@ -41,7 +41,16 @@ void PathDriver::step(World& w) {
     over_ = true;
     return;
   }
-  if (GameController::IsGamePaused || !GameController::isstarted) return;
+  if (GameController::IsGamePaused) {
+    // The pause hides the panel under the fingers: the buttons forget them, so the hand lets
+    // go and presses afresh after it (an engine-braked vehicle would stand with the pedal
+    // the hand thinks it holds).
+    if (!paused_) hand_.letGo(w);
+    paused_ = true;
+    return;
+  }
+  paused_ = false;
+  if (!GameController::isstarted) return;
   GameObject* vehicle = w.findWithTag("Player");
   if (!vehicle) return;
   if (!vehicle->getComponent<VehicleController>() || !vehicle->getComponent<game::Rotation>())

@@ -47,7 +47,7 @@ class PathDriver : public LevelDriver {
   void follow(World& w, GameObject& vehicle);
   std::vector<Vec3> path_;
   size_t seg_ = 0;
-  bool planned_ = false, done_ = false, over_ = false;
+  bool planned_ = false, done_ = false, over_ = false, paused_ = false;
   bool novice_ = false;
   static constexpr int kReplans = 3;     // goes back for what is left at most this often
   static constexpr float kBackUp = 40;   // metres at most backed towards what is left
