@@ -2,7 +2,7 @@
 // program compilation with readable errors, framebuffers, error checks in debug builds.
 #pragma once
 
-#include <epoxy/gl.h>
+#include "engine/render/gl_api.h"
 
 #include <string>
 
