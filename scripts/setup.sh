@@ -13,9 +13,9 @@ packages=(
   xvfb xauth
   clang libclang-rt-14-dev
   # The web build (scripts/build.sh web): emscripten, the tools that unpack Debian's sources
-  # of SDL2, Bullet and SQLite (tclsh makes SQLite's one-file source), and the browser the
+  # of SDL2, Bullet and SQLite (tclsh makes SQLite's one-file source), the icons' PNGs, and the browser the
   # web tests drive.
-  emscripten dpkg-dev tcl chromium
+  emscripten dpkg-dev tcl librsvg2-bin chromium
 )
 
 # `apt-get source` needs a deb-src line; one for the release's own archive if none is there.

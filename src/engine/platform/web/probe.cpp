@@ -1,6 +1,6 @@
 // What the browser tests read of the running game (they press with real input events; this
-// only tells them where things are): the scene, the player's vehicle and every control on
-// screen in the page's CSS pixels, top-left origin.
+// only tells them where things are): the scene, the player's vehicle, the texts shown and
+// every control on screen in the page's CSS pixels, top-left origin.
 #include <emscripten.h>
 
 #include <algorithm>
@@ -20,19 +20,35 @@ namespace {
 
 farm::World* gWorld = nullptr;
 
-void addControls(const farm::Transform& t, double sx, double sy, double pageHeight, nlohmann::json& out) {
+// The texts shown on and under `t`, joined by spaces.
+std::string label(const farm::Transform& t) {
+  std::string out;
+  const farm::GameObject& o = t.gameObject();
+  if (!o.activeInHierarchy()) return out;
+  if (const auto* text = o.getComponent<farm::ui::Text>(); text && !text->text.empty()) out = text->text;
+  for (const farm::Transform* c : t.children()) {
+    const std::string more = label(*c);
+    if (!more.empty()) out += (out.empty() ? "" : " ") + more;
+  }
+  return out;
+}
+
+void collect(const farm::Transform& t, double sx, double sy, double pageHeight, nlohmann::json& controls,
+             nlohmann::json& texts) {
   const farm::GameObject& o = t.gameObject();
   if (!o.activeInHierarchy()) return;
   const bool control = o.getComponent<farm::ui::Button>() || o.getComponent<farm::ui::Scrollbar>();
   if (const auto* rt = control ? o.getComponent<farm::ui::RectTransform>() : nullptr) {
     const farm::Rect r = rt->screenRect();
-    out.push_back({{"path", o.path()},
-                   {"x", r.x * sx},
-                   {"y", pageHeight - (r.y + r.height) * sy},
-                   {"width", r.width * sx},
-                   {"height", r.height * sy}});
+    controls.push_back({{"path", o.path()},
+                        {"label", label(t)},
+                        {"x", r.x * sx},
+                        {"y", pageHeight - (r.y + r.height) * sy},
+                        {"width", r.width * sx},
+                        {"height", r.height * sy}});
   }
-  for (const farm::Transform* c : t.children()) addControls(*c, sx, sy, pageHeight, out);
+  if (const auto* text = o.getComponent<farm::ui::Text>(); text && !text->text.empty()) texts.push_back(text->text);
+  for (const farm::Transform* c : t.children()) collect(*c, sx, sy, pageHeight, controls, texts);
 }
 
 }  // namespace
@@ -53,9 +69,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE char* farm_probe(double cssWidth, double cssHeig
       const farm::Vec3 p = v->gameObject().transform().position();
       j["vehicle"] = {p.x, p.y, p.z};
     }
-    nlohmann::json controls = nlohmann::json::array();
-    for (farm::GameObject* root : w->rootObjects()) addControls(root->transform(), sx, sy, cssHeight, controls);
+    nlohmann::json controls = nlohmann::json::array(), texts = nlohmann::json::array();
+    for (farm::GameObject* root : w->rootObjects()) collect(root->transform(), sx, sy, cssHeight, controls, texts);
     j["controls"] = std::move(controls);
+    j["texts"] = std::move(texts);
   }
   const std::string text = j.dump();
   char* copy = static_cast<char*>(malloc(text.size() + 1));
