@@ -89,7 +89,7 @@
   function orientation() {
     const portrait = innerHeight > innerWidth;
     $('turn').classList.toggle('hidden', !portrait);
-    if (window.Module && Module._farm_page_hold) Module._farm_page_hold(portrait ? 1 : 0);
+    if (window.Module && Module.calledRun) Module._farm_page_hold(portrait ? 1 : 0);
   }
   addEventListener('resize', orientation);
   orientation();
@@ -108,6 +108,13 @@
     for (const type of ['keydown', 'keyup'])
       window.dispatchEvent(new KeyboardEvent(type, { key: 'Escape', code: 'Escape', keyCode: 27, bubbles: true }));
   });
+
+  // Browsers start sound only inside a tap's or a key's handler.
+  function resumeSound() {
+    const ctx = window.Module && Module.SDL2 && Module.SDL2.audioContext;
+    if (ctx && ctx.state !== 'running') ctx.resume().catch(() => {});
+  }
+  for (const type of ['pointerdown', 'touchend', 'keydown']) addEventListener(type, resumeSound, true);
 
   $('again').addEventListener('click', () => location.reload());
   $('linkclose').addEventListener('click', () => $('linkbox').classList.add('hidden'));
@@ -145,6 +152,7 @@
     onRuntimeInitialized: () => {
       $('loading').classList.add('hidden');
       orientation();
+      if (!storage) Module._farm_page_no_storage();
       console.log('farm: started');
     },
     onAbort: (what) => fail('The game stopped: ' + what),

@@ -23,6 +23,7 @@
 #ifdef __EMSCRIPTEN__
 #include "engine/platform/web/page.h"
 #include "engine/prefs/pref_store.h"
+#include "engine/ui/notice.h"
 #else
 #include "engine/platform/egl_offscreen.h"
 #endif
@@ -229,6 +230,10 @@ class PageDuties {
     if (const SettingsService* settings = world_.get<SettingsService>())
       changed |= written(settings->file(), settingsStamp_);
     if (changed) web::syncStorage();
+    if (web::storageRefused() && !toldNoStorage_) {
+      toldNoStorage_ = true;
+      ui::notice(world_, "This browser keeps no progress here: playing on without saving");
+    }
     const auto& opened = world_.application().openedURLs();
     for (; urls_ < opened.size(); ++urls_) web::openInNewTab(opened[urls_]);
   }
@@ -247,6 +252,7 @@ class PageDuties {
   World& world_;
   std::filesystem::file_time_type storeStamp_{}, settingsStamp_{};
   size_t urls_ = 0;
+  bool toldNoStorage_ = false;
 };
 
 #endif

@@ -13,6 +13,7 @@ namespace {
 std::function<bool()> gFrame;
 std::function<void()> gDone;
 bool gHeld = false;
+bool gNoStorage = false;
 
 void tick() {
   bool more = false;
@@ -37,6 +38,8 @@ EM_JS(void, pageEnded, (), { if (Module.farmPage) Module.farmPage.ended(); });
 
 // The page holds the game while it is portrait.
 extern "C" EMSCRIPTEN_KEEPALIVE void farm_page_hold(int held) { gHeld = held != 0; }
+// The browser refused IndexedDB (a private window): the game plays on without saving.
+extern "C" EMSCRIPTEN_KEEPALIVE void farm_page_no_storage() { gNoStorage = true; }
 
 namespace farm::web {
 
@@ -48,6 +51,7 @@ void runFrames(std::function<bool()> frame, std::function<void()> done) {
 }
 
 bool pageHolds() { return gHeld; }
+bool storageRefused() { return gNoStorage; }
 void syncStorage() { pageSync(); }
 void openInNewTab(const std::string& url) { pageOpen(url.c_str()); }
 void showEnded() { pageEnded(); }

@@ -28,6 +28,9 @@ void openInNewTab(const std::string& url);
 // The page holds the game still (a portrait view under "Turn your phone").
 bool pageHolds();
 
+// The browser keeps nothing of this page (IndexedDB refused).
+bool storageRefused();
+
 // The game quit: the page says "Thanks for playing" with a Play again button.
 void showEnded();
 
