@@ -15,7 +15,7 @@
 #include "engine/input/input.h"
 #include "engine/platform/desktop.h"
 #include "engine/prefs/settings.h"
-#include "engine/render/gl_renderer.h"
+#include "engine/gl/gl_renderer.h"
 #include "engine/ui/elements.h"
 #include "engine/ui/layout.h"
 #include "support/fixtures.h"

@@ -1,9 +1,9 @@
-#include "engine/render/gl_device.h"
+#include "engine/gl/gl_device.h"
 
 #include <vector>
 
 #include "engine/core/log.h"
-#include "engine/render/gl_shaders.h"
+#include "engine/gl/gl_shaders.h"
 
 namespace farm::gl {
 namespace {

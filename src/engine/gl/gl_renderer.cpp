@@ -1,4 +1,4 @@
-#include "engine/render/gl_renderer.h"
+#include "engine/gl/gl_renderer.h"
 
 #include <algorithm>
 #include <array>
@@ -9,9 +9,9 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include "engine/core/log.h"
-#include "engine/render/gl_device.h"
-#include "engine/render/gl_lod.h"
-#include "engine/render/gl_shaders.h"
+#include "engine/gl/gl_device.h"
+#include "engine/gl/gl_lod.h"
+#include "engine/gl/gl_shaders.h"
 #include "engine/ui/texture.h"
 
 namespace farm::gl {

@@ -1,7 +1,7 @@
 #include "engine/platform/desktop.h"
 
 #include <SDL2/SDL.h>
-#include "engine/render/gl_api.h"
+#include "engine/gl/gl_api.h"
 
 #include <chrono>
 #include <ctime>
@@ -17,9 +17,9 @@
 #include "engine/platform/event_bridge.h"
 #include "engine/platform/frame_pacing.h"
 #include "engine/platform/screenshot.h"
-#include "engine/render/gl_collect.h"
-#include "engine/render/gl_device.h"
-#include "engine/render/gl_renderer.h"
+#include "engine/gl/gl_collect.h"
+#include "engine/gl/gl_device.h"
+#include "engine/gl/gl_renderer.h"
 #ifdef __EMSCRIPTEN__
 #include "engine/platform/web/page.h"
 #include "engine/prefs/pref_store.h"
