@@ -15,8 +15,9 @@
     const flag = (name) => params.has(name);
     const value = (name) => params.get(name);
     if (flag('level')) args.push('--level', value('level'));
-    // The scripted players run the frames back to back, as the command line's headless runs.
-    if (flag('autoplay')) args.push('--headless', '--autoplay');
+    // The scripted players run the frames back to back, as the command line's headless runs;
+    // under the render bench they drive a drawn level.
+    if (flag('autoplay')) args.push(...(flag('bench') ? [] : ['--headless']), '--autoplay');
     if (flag('platform')) args.push('--platform', value('platform'));
     if (flag('ads')) args.push('--ads', value('ads'));
     if (flag('bench')) args.push('--bench', value('bench'));

@@ -224,10 +224,15 @@ test('at phone sizes every control of the menu and of level 1 is on screen and c
   }
 });
 
-test('the physics bench prints its figures', async () => {
+test('the render and physics benches print their figures', async () => {
   const browser = await launch();
   try {
-    const page = await open(browser, server.url + '?bench=physics&frames=600');
+    let page = await open(browser, server.url + '?bench=render&level=0&autoplay&frames=120');
+    const [, fps] = await page.farm.waitFor(/^ {2}([0-9.]+) frames per second, .* draw calls/, 300000);
+    assert.ok(+fps > 0, `render bench: ${fps} frames per second`);
+    assert.deepEqual(page.farm.errors, []);
+    await page.close();
+    page = await open(browser, server.url + '?bench=physics&frames=600');
     const [, us] = await page.farm.waitFor(/^physics: .*: ([0-9.]+) us per frame/, 300000);
     assert.ok(+us > 0);
   } finally {

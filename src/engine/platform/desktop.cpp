@@ -408,6 +408,7 @@ void runFrames(WindowRun& run) {
         web::setProbedWorld(nullptr);
         if (PrefStore* store = run.world.get<PrefStore>()) store->flush();
         run.end();
+        if (run.o.finished) run.o.finished();
         web::syncStorage();
         web::showEnded();
       });

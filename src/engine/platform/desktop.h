@@ -10,6 +10,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -67,6 +68,9 @@ struct Options {
   bool rememberSize = false;
   std::string title = "Farm";
   std::vector<Shortcut> shortcuts;
+  // Called once the last frame has run. In a page the frames run after runDesktop has
+  // returned, so what reads lastRunStats() goes here.
+  std::function<void()> finished;
 };
 
 // A display SDL can open a window on (X11 or Wayland).
