@@ -32,6 +32,11 @@ for p in "${packages[@]}"; do
   fi
 done
 
+# npm installs the browser tests' pinned runner; a node from elsewhere may bring its own.
+if ! command -v npm >/dev/null 2>&1 && ! dpkg-query -W -f='${Status}' npm 2>/dev/null | grep -q "install ok installed"; then
+  missing+=(npm)
+fi
+
 if [ ${#missing[@]} -eq 0 ] && [ $need_src -eq 0 ]; then
   echo "setup: all ${#packages[@]} packages present"
   exit 0

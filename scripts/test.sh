@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds once with AddressSanitizer and UBSan, and runs every test
-# (unit tests, headless play-throughs, fuzz loops, screenshot tests under a virtual display).
+# (unit tests, headless play-throughs, fuzz loops, screenshot tests under a virtual display),
+# then the browser tests of the web build (scripts/web-test.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -14,13 +15,23 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 # Two raster threads per software-GL context, as on CI's two cores, however large the machine.
 export LP_NUM_THREADS=${LP_NUM_THREADS:-2}
-# libFuzzer over the loaders (bounded; skipped without clang), before the tests so that
-# ctest's summary closes the output.
+# libFuzzer over the loaders (bounded; skipped without clang), before the tests so that the
+# test runners' summaries close the output.
 scripts/fuzz.sh
 # A test that fails is run once more: LeakSanitizer's stop-the-world can still give up on a
 # loaded machine ("does not work under ptrace"). A real fault fails twice.
 runner=(ctest --test-dir build/test --output-on-failure -j "$(nproc 2>/dev/null || echo 2)" --timeout 900 --repeat until-pass:2)
+native=0
 if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null 2>&1; then
-  exec xvfb-run -a -s "-screen 0 1280x720x24" "${runner[@]}"
+  xvfb-run -a -s "-screen 0 1280x720x24" "${runner[@]}" || native=$?
+else
+  "${runner[@]}" || native=$?
 fi
-exec "${runner[@]}"
+# Then the page: the wasm build (its libraries once, cached in build/web-deps) played in the
+# machine's chromium. FARM_WEB_TESTS=0 leaves it out.
+web=0
+if [ "${FARM_WEB_TESTS:-1}" != 0 ]; then
+  scripts/web-test.sh || web=$?
+fi
+[ "$native" -eq 0 ] || exit "$native"
+exit "$web"
