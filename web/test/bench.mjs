@@ -1,5 +1,5 @@
-// The browser's side of scripts/bench-web.sh: page load to the menu, frames a second at level
-// 1's start at 1280 x 720 (SwiftShader), and the physics bench in wasm. One line each.
+// The browser's side of scripts/bench-web.sh: page load to the menu, level 1's scripted drive
+// at 1280 x 720 (SwiftShader) and the physics bench in wasm. One line each.
 import { serve, launch, open } from './harness.mjs';
 
 const sleep = (ms) => new Promise((ok) => setTimeout(ok, ms));
@@ -10,6 +10,7 @@ const probe = (page) => page.evaluate(() => {
   Module._free(p);
   return JSON.parse(text);
 });
+const frames = Number(process.env.FARM_BENCH_FRAMES || 1800);
 
 const server = await serve();
 const browser = await launch();
@@ -26,17 +27,18 @@ try {
   console.log(`web page load to the menu: ${((Date.now() - t0) / 1000).toFixed(2)} s`);
   await page.close();
 
-  page = await open(browser, server.url + '?level=0');
-  for (;;) {
+  // The bench's own figure counts the frames' time in the game's thread; the browser draws
+  // after it returns, so the frames a second between the animation frames are given too.
+  page = await open(browser, server.url + `?bench=render&level=0&autoplay&frames=${frames}`);
+  let first;
+  while (!first) {
     const p = await probe(page);
-    if (p.scene === 3 && p.frame > 60) break;
+    if (p.scene === 3 && p.frame > 30) first = { frame: p.frame, at: Date.now() };
     await sleep(100);
   }
-  const a = await probe(page);
-  const ta = Date.now();
-  await sleep(10000);
-  const b = await probe(page);
-  console.log(`web level 1 start view, 1280 x 720: ${((b.frame - a.frame) / ((Date.now() - ta) / 1000)).toFixed(1)} fps`);
+  const [, fps] = await page.farm.waitFor(/^ {2}([0-9.]+) frames per second/, 1800000);
+  const wall = (frames + 30 - first.frame) / ((Date.now() - first.at) / 1000);
+  console.log(`web level 1 scripted drive, 1280 x 720: ${(+fps).toFixed(1)} frames per second in the game's thread, ${wall.toFixed(1)} between animation frames`);
   await page.close();
 
   page = await open(browser, server.url + '?bench=physics&frames=3000');
