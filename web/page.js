@@ -154,6 +154,8 @@
       $('loading').classList.add('hidden');
       orientation();
       if (!storage) Module._farm_page_no_storage();
+      const small = Math.min(screen.width, screen.height) <= 480;
+      Module._farm_page_device(small ? 1 : 0, touch ? 1 : 0, params.has('quality') ? 1 : 0);
       console.log('farm: started');
     },
     onAbort: (what) => fail('The game stopped: ' + what),

@@ -224,6 +224,39 @@ test('at phone sizes every control of the menu and of level 1 is on screen and c
   }
 });
 
+// The settings file in the page's data folder, or null before the first save.
+const storedSettings = (page) => page.evaluate(() => {
+  try {
+    return JSON.parse(Module.FS.readFile('/home/web_user/.config/farm/settings.json', { encoding: 'utf8' }));
+  } catch {
+    return null;
+  }
+});
+
+test("a phone's first visit plays at low quality without the keys' hints; a later visit keeps what is stored", async () => {
+  const browser = await launch();
+  try {
+    const page = await open(browser, server.url, { width: 640, height: 360, touch: true, mobile: true });
+    await until(page, 'the menu', (p) => p.scene === 0);
+    let settings = null;
+    for (let i = 0; i < 150 && !settings; ++i) {
+      await sleep(200);
+      settings = await storedSettings(page);
+    }
+    assert.ok(settings, 'no settings saved in the first seconds');
+    assert.equal(settings.quality, 'low');
+    assert.equal(settings.keyHints, false);
+    await page.farm.waitFor(/^farm: saved/);
+    await page.close();
+    // A quality the address names stands, and the stored file is not touched on later visits.
+    const again = await open(browser, server.url + '?quality=high', { width: 640, height: 360, touch: true, mobile: true });
+    await until(again, 'the menu', (p) => p.scene === 0 && p.frame > 200);
+    assert.deepEqual(await storedSettings(again), settings);
+  } finally {
+    await browser.farmClose();
+  }
+});
+
 test('the render and physics benches print their figures', async () => {
   const browser = await launch();
   try {

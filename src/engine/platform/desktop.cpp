@@ -3,6 +3,7 @@
 #include <SDL2/SDL.h>
 #include "engine/gl/gl_api.h"
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <cstdlib>
@@ -223,8 +224,16 @@ class FrameLoop {
 // of the store or the settings file, and addresses the game opened go to a new tab.
 class PageDuties {
  public:
-  explicit PageDuties(World& world) : world_(world) { world.application().setLaunchesOpener(false); }
+  PageDuties(World& world, bool pickDefaults) : world_(world) {
+    world.application().setLaunchesOpener(false);
+    const SettingsService* settings = world.get<SettingsService>();
+    std::error_code ec;
+    firstVisit_ = pickDefaults && settings && !settings->file().empty() && !web::device().qualityNamed &&
+                  !std::filesystem::exists(settings->file(), ec);
+    if (firstVisit_) revision_ = settings->revision();
+  }
   void afterFrame() {
+    if (firstVisit_) pickDefaults();
     bool changed = false;
     if (const PrefStore* store = world_.get<PrefStore>()) changed |= written(store->file(), storeStamp_);
     if (const SettingsService* settings = world_.get<SettingsService>())
@@ -249,10 +258,39 @@ class PageDuties {
     stamp = now;
     return true;
   }
+  // The first visit, before the player has chosen anything: a touch screen goes without the
+  // keys' hints, and a phone-sized screen, or one whose first seconds draw under 40 frames a
+  // second, gets low quality. The typical frame is the median, so a held or hidden stretch and
+  // the first frames' shader compiles do not count.
+  void pickDefaults() {
+    constexpr size_t kSkipped = 30, kMeasured = 120;
+    const double now = nowSeconds();
+    if (++frames_ > kSkipped && now - last_ < 0.25 && !web::pageHolds()) intervals_.push_back(now - last_);
+    last_ = now;
+    if (intervals_.size() < kMeasured) return;
+    firstVisit_ = false;
+    std::nth_element(intervals_.begin(), intervals_.begin() + kMeasured / 2, intervals_.end());
+    const double fps = 1.0 / std::max(1e-6, intervals_[kMeasured / 2]);
+    SettingsService& service = SettingsService::of(world_);
+    if (service.revision() != revision_) return;  // the player chose already
+    Settings s = service.settings();
+    if (web::device().touch) s.keyHints = false;
+    if (s.quality == Quality::Default && (web::device().small || fps < 40)) s.quality = Quality::Low;
+    if (s == service.settings()) return;
+    Log::info("first visit at " + std::to_string(static_cast<int>(fps)) + " frames a second: quality " +
+              qualityName(s.quality) + (s.keyHints ? "" : ", no key hints"));
+    service.set(s);
+  }
+
   World& world_;
   std::filesystem::file_time_type storeStamp_{}, settingsStamp_{};
   size_t urls_ = 0;
   bool toldNoStorage_ = false;
+  bool firstVisit_ = false;
+  std::uint64_t revision_ = 0;
+  size_t frames_ = 0;
+  double last_ = 0;
+  std::vector<double> intervals_;
 };
 
 #endif
@@ -396,7 +434,8 @@ void runFrames(WindowRun& run) {
   static FrameLoop* loop = nullptr;
   static PageDuties* duties = nullptr;
   loop = new FrameLoop(run.world, run.o, run.renderer, run.hooks);
-  duties = new PageDuties(run.world);
+  // Benchmarks and screenshots keep the quality they were given.
+  duties = new PageDuties(run.world, !run.o.unlimited && !run.o.screenshot);
   web::setProbedWorld(&run.world);
   web::runFrames(
       [] {

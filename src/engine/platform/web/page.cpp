@@ -14,6 +14,7 @@ std::function<bool()> gFrame;
 std::function<void()> gDone;
 bool gHeld = false;
 bool gNoStorage = false;
+farm::web::Device gDevice;
 
 void tick() {
   bool more = false;
@@ -40,6 +41,9 @@ EM_JS(void, pageEnded, (), { if (Module.farmPage) Module.farmPage.ended(); });
 extern "C" EMSCRIPTEN_KEEPALIVE void farm_page_hold(int held) { gHeld = held != 0; }
 // The browser refused IndexedDB (a private window): the game plays on without saving.
 extern "C" EMSCRIPTEN_KEEPALIVE void farm_page_no_storage() { gNoStorage = true; }
+extern "C" EMSCRIPTEN_KEEPALIVE void farm_page_device(int small, int touch, int qualityNamed) {
+  gDevice = {small != 0, touch != 0, qualityNamed != 0};
+}
 
 namespace farm::web {
 
@@ -52,6 +56,7 @@ void runFrames(std::function<bool()> frame, std::function<void()> done) {
 
 bool pageHolds() { return gHeld; }
 bool storageRefused() { return gNoStorage; }
+const Device& device() { return gDevice; }
 void syncStorage() { pageSync(); }
 void openInNewTab(const std::string& url) { pageOpen(url.c_str()); }
 void showEnded() { pageEnded(); }

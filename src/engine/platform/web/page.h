@@ -1,6 +1,6 @@
 // The browser page around the game (private to the platform backend): the animation-frame
 // loop, the store's copy in IndexedDB, addresses opened in a new tab and the page shown when
-// the game ends. The page's side lives in web/shell.html.
+// the game ends. The page's side lives in web/page.js.
 #pragma once
 
 #include <functional>
@@ -30,6 +30,15 @@ bool pageHolds();
 
 // The browser keeps nothing of this page (IndexedDB refused).
 bool storageRefused();
+
+// What the page knows of the device: a phone-sized screen, a touch screen, and whether the
+// address names a quality (which then stands).
+struct Device {
+  bool small = false;
+  bool touch = false;
+  bool qualityNamed = false;
+};
+const Device& device();
 
 // The game quit: the page says "Thanks for playing" with a Play again button.
 void showEnded();
