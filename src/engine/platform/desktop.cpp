@@ -263,7 +263,7 @@ class PageDuties {
   // second, gets low quality. The typical frame is the median, so a held or hidden stretch and
   // the first frames' shader compiles do not count.
   void pickDefaults() {
-    constexpr size_t kSkipped = 30, kMeasured = 120;
+    constexpr size_t kSkipped = 20, kMeasured = 60;
     const double now = nowSeconds();
     if (++frames_ > kSkipped && now - last_ < 0.25 && !web::pageHolds()) intervals_.push_back(now - last_);
     last_ = now;
