@@ -322,7 +322,7 @@ void GameController::centreButtons() {
 int GameController::ScoreCalculator() {
   ProgressStore store(world());
   const int old = store.getInt(keys::Score, 0);
-  const int total = old == 0 ? 1000 : old + 1000;
+  const int total = old == 0 ? 1000 : addScore(old, 1000);
   store.setInt(keys::Score, total);
   return total;
 }
@@ -386,17 +386,17 @@ void registerGameControllerTypes(Registry& r) {
   r.add<GameController, Behaviour>("GameController")
       .field("Message", &GameController::Message)
       .field("type_sound", &GameController::type_sound)
-      .field("objective", &GameController::objective)
-      .field("PauseButton", &GameController::PauseButton)
-      .field("PauseDialoge", &GameController::PauseDialoge)
-      .field("GameControls", &GameController::GameControls)
+      .field("objective", &GameController::objective).required()
+      .field("PauseButton", &GameController::PauseButton).required()
+      .field("PauseDialoge", &GameController::PauseDialoge).required()
+      .field("GameControls", &GameController::GameControls).required()
       .field("fader", &GameController::fader)
       .field("Cars", &GameController::Cars)
       .field("TimeGameOver", &GameController::TimeGameOver)
       .field("ScoreGameOver", &GameController::ScoreGameOver)
-      .field("GameOverDialoge", &GameController::GameOverDialoge)
-      .field("GameOverImage", &GameController::GameOverImage)
-      .field("Nextbutton", &GameController::Nextbutton)
+      .field("GameOverDialoge", &GameController::GameOverDialoge).required()
+      .field("GameOverImage", &GameController::GameOverImage).required()
+      .field("Nextbutton", &GameController::Nextbutton).required()
       .field("CauseText", &GameController::CauseText)
       .field("CauseIcon", &GameController::CauseIcon)
       .field("DialogButtons", &GameController::DialogButtons)
@@ -424,7 +424,7 @@ void registerGameControllerTypes(Registry& r) {
       .method("activeStar1", &GameController::activeStar1)
       .method("activeStar2", &GameController::activeStar2);
   r.add<StarChain, Behaviour>("StarChain")
-      .field("controller", &StarChain::controller)
+      .field("controller", &StarChain::controller).required()
       .field("interval", &StarChain::interval)
       .method("run", &StarChain::run);
 }

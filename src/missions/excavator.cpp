@@ -150,7 +150,7 @@ void Rotatescript::update() { transform().rotate({0, Speed * kStep, 0}); }
 void registerExcavatorTypes(Registry& r) {
   r.add<Scroller, Behaviour>("Scroller")
       .field("movement", &Scroller::movement)
-      .field("objecttorotate", &Scroller::objecttorotate)
+      .field("objecttorotate", &Scroller::objecttorotate).required()
       .field("maxRotation", &Scroller::maxRotation)
       .field("minRotation", &Scroller::minRotation)
       .field("speed", &Scroller::speed)
@@ -159,20 +159,20 @@ void registerExcavatorTypes(Registry& r) {
       .field("isUpclicked", &Scroller::isUpclicked)
       .field("isDownclicked", &Scroller::isDownclicked);
   r.add<Scoob, Behaviour>("Scoob")
-      .field("sandinhand", &Scoob::sandinhand)
-      .field("dirtinhand", &Scoob::dirtinhand)
-      .field("SandStorm", &Scoob::SandStorm)
+      .field("sandinhand", &Scoob::sandinhand).required()
+      .field("dirtinhand", &Scoob::dirtinhand).required()
+      .field("SandStorm", &Scoob::SandStorm).required()
       .field("dig", &Scoob::dig)
       .field("dirtinDumper", &Scoob::dirtinDumper)
       .field("totaltimes", &Scoob::totaltimes)
       .field("gameover", &Scoob::gameover);
   r.add<GameManager, Behaviour>("GameManager")
-      .field("Excuvator", &GameManager::Excuvator)
-      .field("Dumper", &GameManager::Dumper)
-      .field("ExcuvatorControls", &GameManager::ExcuvatorControls)
-      .field("DumperControls", &GameManager::DumperControls)
-      .field("excuvatorparking", &GameManager::excuvatorparking)
-      .field("dumperparking", &GameManager::dumperparking)
+      .field("Excuvator", &GameManager::Excuvator).required()
+      .field("Dumper", &GameManager::Dumper).required()
+      .field("ExcuvatorControls", &GameManager::ExcuvatorControls).required()
+      .field("DumperControls", &GameManager::DumperControls).required()
+      .field("excuvatorparking", &GameManager::excuvatorparking).required()
+      .field("dumperparking", &GameManager::dumperparking).required()
       .field("Targets", &GameManager::Targets);
   r.add<Rotatescript, Behaviour>("Rotatescript").field("Speed", &Rotatescript::Speed);
 }

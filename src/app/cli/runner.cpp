@@ -71,13 +71,13 @@ int runAutoplay(const Options& o, std::ostream& out, std::ostream& err) {
     const drivers::FrontEndRun run = player.run(world, o.frames.value_or(-1));
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     out << "level  result     time\n";
-    double game = 0;
+    double played = 0;
     for (const drivers::LevelOutcome& r : run.levels) {
       out << tableRow(r) << "\n";
-      game += r.seconds;
+      played += r.seconds;
     }
     char total[128];
-    std::snprintf(total, sizeof total, "total: %zu levels, %.1f s of play in %.2f s of wall clock", run.levels.size(), game, wall);
+    std::snprintf(total, sizeof total, "total: %zu levels, %.1f s of play in %.2f s of wall clock", run.levels.size(), played, wall);
     out << total << "\n";
     if (!run.error.empty()) err << "farm: autoplay stopped: " << run.error << "\n";
     if (run.levels.empty() && run.error.empty()) err << "farm: autoplay found no open level to play\n";

@@ -23,6 +23,7 @@
 #include "frontend/help.h"
 #include "frontend/register.h"
 #include "level/register.h"
+#include "level/store_notices.h"
 #include "missions/excavator.h"
 #include "missions/forklift.h"
 #include "missions/harvest.h"
@@ -219,6 +220,7 @@ PrefStore& installGame(World& w, std::unique_ptr<PrefStore> store) {
   Animations::of(w);
   RenderWorld::of(w);
   Gui::of(w);
+  w.add(std::make_unique<game::StoreNotices>());
   return w.add(std::move(store));
 }
 

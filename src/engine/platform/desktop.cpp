@@ -346,8 +346,8 @@ void chooseSwapInterval(SDL_Window* window) {
 // One window's run: what the frames need, kept together so that in the browser, where the
 // frames run after runWindow returns, it can outlive the call.
 struct WindowRun {
-  WindowRun(World& w, const Options& options, SDL_Window* win, SDL_GLContext ctx, gl::GlRenderer& r)
-      : world(w), o(options), window(win), context(ctx), renderer(r), bridge(w, win, o.shortcuts) {
+  WindowRun(World& into, const Options& options, SDL_Window* win, SDL_GLContext ctx, gl::GlRenderer& r)
+      : world(into), o(options), window(win), context(ctx), renderer(r), bridge(into, win, o.shortcuts) {
     hooks.pump = [this] { return pump(); };
 #ifdef __EMSCRIPTEN__
     hooks.paused = [this] { return web::pageHolds() || (o.pauseWhenAway && pause.paused()); };
