@@ -29,3 +29,7 @@ farm_web_lib(glm::glm)
 # than emulating it in JavaScript.
 add_compile_options(-fwasm-exceptions)
 add_link_options(-fwasm-exceptions)
+
+# Its libc++ has only <experimental/coroutine> (core/coroutine.h chooses), which warns on
+# every co_await that it is to be removed in a later LLVM than this one.
+add_compile_options(-Wno-deprecated-experimental-coroutine)

@@ -293,7 +293,7 @@ class PageDuties {
   std::vector<double> intervals_;
 };
 
-#endif
+#else
 
 int runLoop(World& world, const Options& o, gl::GlRenderer& renderer, const LoopHooks& hooks) {
   FrameLoop loop(world, o, renderer, hooks);
@@ -302,7 +302,6 @@ int runLoop(World& world, const Options& o, gl::GlRenderer& renderer, const Loop
   return loop.rc();
 }
 
-#ifndef __EMSCRIPTEN__
 int runOffscreen(World& world, const Options& o) {
   std::string error;
   auto context = OffscreenContext::create(error);
@@ -328,8 +327,6 @@ int runOffscreen(World& world, const Options& o) {
   return rc;
 }
 
-#endif
-
 // 60 Hz displays (and their multiples) throttle the loop through vsync; anything else
 // leaves it to the limiter, so the game runs at 60 whatever the refresh.
 void chooseSwapInterval(SDL_Window* window) {
@@ -342,6 +339,8 @@ void chooseSwapInterval(SDL_Window* window) {
     Log::info("vsync off; the frame limiter holds 60 frames a second");
   }
 }
+
+#endif
 
 // One window's run: what the frames need, kept together so that in the browser, where the
 // frames run after runWindow returns, it can outlive the call.
@@ -540,7 +539,7 @@ const RunStats& lastRunStats() { return gStats; }
 // The software renderer frees and takes back megabytes of vertex and bin memory every
 // frame. glibc hands the top of the heap back to the kernel as soon as 128 KiB are free,
 // so each frame faulted the same pages in again: a fifth of the draw thread's time.
-static void keepHeapPages() {
+[[maybe_unused]] static void keepHeapPages() {
 #if defined(__GLIBC__)
   static const bool once = [] {
     mallopt(M_TRIM_THRESHOLD, 256 << 20);
