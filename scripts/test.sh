@@ -5,7 +5,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
+# Warnings are errors in this build (-Wall -Wextra -Wshadow).
 scripts/build.sh test
+# clang-tidy's bugprone and performance checks over src/ (.clang-tidy).
+scripts/tidy.sh
 # Without intercept_tls_get_addr: the sanitizer's record of dynamically loaded libraries' TLS
 # goes stale once the GL driver has been loaded (one entry pointing nowhere), and the leak
 # check at exit then crashed ("Tracer caught signal 11") in processes that had drawn offscreen.

@@ -218,6 +218,7 @@ void LevelSelectionScript::delayLoad() {
   world().loadScene(selectedLevel);
 }
 
+// NOLINTNEXTLINE(bugprone-exception-escape): the page button's handler, not a value swap
 void LevelSelectionScript::swap() {
   playTouch();
   set1->setActive(swaped);

@@ -78,7 +78,19 @@ void Scroller::endDrag() {
 
 // ---- Scoob
 
-void Scoob::start() { counter = 0; }
+void Scoob::start() {
+  counter = 0;
+  showLoadsLeft();
+}
+
+void Scoob::showLoadsLeft() {
+  ui::Text* text = LoadsText.get();
+  if (!text) return;
+  // A full bucket is a load taken, not yet emptied.
+  const int left = totaltimes - counter + (dig ? 1 : 0);
+  text->text = "Loads left: " + std::to_string(std::max(left, 0));
+  text->gameObject().setActive(left > 0);
+}
 
 void Scoob::onTriggerEnter(Collider& other) {
   const GameObject& c = other.gameObject();
@@ -89,6 +101,7 @@ void Scoob::onTriggerEnter(Collider& other) {
     scale += kScaleStep;
     SandStorm->setActive(false);
     dig = false;
+    showLoadsLeft();
     checkLoads();
   }
   if (c.compareTag("Dirt") && !dig) {
@@ -165,7 +178,8 @@ void registerExcavatorTypes(Registry& r) {
       .field("dig", &Scoob::dig)
       .field("dirtinDumper", &Scoob::dirtinDumper)
       .field("totaltimes", &Scoob::totaltimes)
-      .field("gameover", &Scoob::gameover);
+      .field("gameover", &Scoob::gameover)
+      .field("LoadsText", &Scoob::LoadsText);
   r.add<GameManager, Behaviour>("GameManager")
       .field("Excuvator", &GameManager::Excuvator).required()
       .field("Dumper", &GameManager::Dumper).required()

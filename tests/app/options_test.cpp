@@ -25,6 +25,7 @@ TEST(Options, GoodCommandLines) {
   EXPECT_EQ(r.options.dataDir, std::filesystem::path("/tmp/x"));
   EXPECT_EQ(parseOptions({"--scene", "menu"}).options.scene, "menu");
   EXPECT_EQ(parseOptions({"--bench", "frame"}).options.bench, "frame");
+  EXPECT_EQ(parseOptions({"--headless", "--autoplay", "--novice", "3"}).options.novice, 3u);
   const auto phone = parseOptions({"--platform", "android", "--ads", "none,admob=ok,latency=5"});
   ASSERT_EQ(phone.error, "");
   ASSERT_TRUE(phone.options.ads);
@@ -49,6 +50,9 @@ TEST(Options, BadCommandLinesSayWhatIsWrong) {
       {{"--headless", "--screenshot", "a.png"}, "--screenshot renders"},
       {{"--headless=yes"}, "--headless takes no value"},
       {{"--autoplay"}, "--autoplay runs headless"},
+      {{"--headless", "--novice", "1"}, "--novice is a way to --autoplay: add --autoplay"},
+      {{"--headless", "--autoplay", "--novice", "-1"}, "--novice takes a seed of 0 to 4294967295"},
+      {{"--headless", "--autoplay", "--novice", "x"}, "--novice needs a whole number"},
       {{"--bench", "render", "--autoplay"}, "--autoplay with --bench render needs --level K"},
       {{"--bench", "frame", "--autoplay", "--level", "0"}, "--bench runs alone"},
       {{"--ads", "fill"}, "--ads plans the phone's ad networks: add --platform android"},

@@ -77,15 +77,11 @@ gl::RenderSettings settingsFor(Quality q) {
 }
 
 // The renderer on the World, made on first use with the collectors of the live scene.
-gl::GlRenderer* rendererFor(World& world, Quality quality, const std::vector<Shortcut>& shortcuts) {
+gl::GlRenderer* rendererFor(World& world, Quality quality) {
   gl::GlRenderer* r = world.get<gl::GlRenderer>();
   if (!r) {
     r = &world.add(std::make_unique<gl::GlRenderer>());
-    std::vector<gl::KeyHint> hints;
-    for (const Shortcut& s : shortcuts)
-      if (!s.hint.empty())
-        for (const std::string& p : s.paths) hints.push_back({p, s.hint});
-    gl::installCollectors(*r, std::move(hints));
+    gl::installCollectors(*r);
   }
   std::string error;
   if (!r->init(error)) {
@@ -128,7 +124,8 @@ class FrameLoop {
  public:
   FrameLoop(World& world, const Options& o, gl::GlRenderer& renderer, const LoopHooks& hooks)
       : world_(world), o_(o), renderer_(renderer), hooks_(hooks), shot_(o.screenshot.has_value()),
-        shotFrame_(std::max(1LL, o.frames)), clock_(o.fixedDt || shot_), started_(nowSeconds()),
+        shotFrame_(std::max(1LL, o.frames)), clock_(o.fixedDt || shot_, o.framePeriod), limiter_(o.framePeriod),
+        started_(nowSeconds()),
         settings_(world.get<SettingsService>()), seenRevision_(settings_ ? settings_->revision() : 0) {
     gStats = {};
   }
@@ -311,7 +308,7 @@ int runOffscreen(World& world, const Options& o) {
   }
   gl::Framebuffer target;
   if (!target.ensure(o.width, o.height)) return 1;
-  gl::GlRenderer* renderer = rendererFor(world, o.quality, o.shortcuts);
+  gl::GlRenderer* renderer = rendererFor(world, o.quality);
   if (!renderer) return 1;
   LoopHooks hooks;
   hooks.framebuffer = target.id();
@@ -346,7 +343,7 @@ void chooseSwapInterval(SDL_Window* window) {
 // frames run after runWindow returns, it can outlive the call.
 struct WindowRun {
   WindowRun(World& into, const Options& options, SDL_Window* win, SDL_GLContext ctx, gl::GlRenderer& r)
-      : world(into), o(options), window(win), context(ctx), renderer(r), bridge(into, win, o.shortcuts) {
+      : world(into), o(options), window(win), context(ctx), renderer(r), bridge(into, win) {
     hooks.pump = [this] { return pump(); };
 #ifdef __EMSCRIPTEN__
     hooks.paused = [this] { return web::pageHolds() || (o.pauseWhenAway && pause.paused()); };
@@ -393,7 +390,6 @@ struct WindowRun {
       }
       if (!o.pauseWhenAway || !pause.paused()) bridge.handle(e);
     }
-    bridge.frame();
     return !quit;
   }
 
@@ -493,7 +489,7 @@ int runWindow(World& world, const Options& o) {
 #ifndef __EMSCRIPTEN__
   chooseSwapInterval(window);  // the browser paces frames itself
 #endif
-  gl::GlRenderer* renderer = rendererFor(world, o.quality, o.shortcuts);
+  gl::GlRenderer* renderer = rendererFor(world, o.quality);
   if (!renderer) {
     SDL_GL_DeleteContext(context);
     SDL_DestroyWindow(window);
