@@ -1,6 +1,7 @@
 // Every screen of the game laid out at the window sizes players have, from the smallest
 // phone-like 800 x 480 to 4K: each control a finger can press is wholly on screen, large
-// enough to hit, and not under another control. Levels are checked once their controls show.
+// enough to hit, and not under another control nor under the notice line. Levels are
+// checked once their controls show.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 
 #include "engine/ui/elements.h"
 #include "engine/ui/layout.h"
+#include "engine/ui/notice.h"
 #include "frontend/level_selection.h"
 #include "level/game_controller.h"
 #include "vehicle/rotation.h"
@@ -88,6 +90,14 @@ void checkAt(World& w, int width, int height, const std::string& scene, bool may
       EXPECT_TRUE(touch.contains(drawn.center()));
       controls.push_back({wheel->gameObject().path() + " (wheel)", touch});
     }
+  // The notice line, at its longest, sits where no control is.
+  ui::notice(w, "You need more than 3000 to buy this tractor; you have 1200");
+  const Rect line = ui::Notices::of(w).screenRect(w);
+  EXPECT_GE(line.x, 0.0f);
+  EXPECT_GE(line.y, 0.0f);
+  EXPECT_LE(line.x + line.width, static_cast<float>(width));
+  EXPECT_LE(line.y + line.height, static_cast<float>(height));
+  for (const Control& c : controls) EXPECT_EQ(overlap(line, c.rect), 0.0f) << "the notice line covers " << c.path;
   for (size_t i = 0; i < controls.size(); ++i)
     for (size_t j = i + 1; j < controls.size(); ++j) {
       const Control &a = controls[i], &b = controls[j];

@@ -16,6 +16,7 @@
 #include "engine/ui/elements.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/layout.h"
+#include "engine/ui/notice.h"
 
 namespace farm::gl {
 namespace {
@@ -410,6 +411,34 @@ void collectKeyHints(World& world, Layer2D& out, TextBaker& text, const std::vec
   }
 }
 
+void collectNotice(World& world, Layer2D& out, TextBaker& text) {
+  const auto* notices = world.get<ui::Notices>();
+  // Under a full-screen ad the line waits with the game rather than show through it.
+  if (!notices || !notices->showing() || world.suspended()) return;
+  const float a = notices->alpha();
+  if (a <= 0) return;
+  const float h = static_cast<float>(world.screen().height);
+  const float scale = h / ui::Canvas::kReferenceHeight;
+  Rect g = toGui(notices->screenRect(world), h);
+  TextStyle st;
+  st.pixelSize = ui::Notices::kFontSize * scale;
+  // The place is kept for the line without the font at hand: the band shrinks round the
+  // drawn line, and a line wider than the place comes down to fit it.
+  const float pad = ui::Notices::kMargin * scale;
+  const float w = text.measure(notices->text(), st.pixelSize);
+  if (w > g.width - 2 * pad && w > 0) st.pixelSize *= (g.width - 2 * pad) / w;
+  const float band = std::min(g.width, std::min(w, g.width - 2 * pad) + 2 * pad);
+  g.x += (g.width - band) * 0.5f;
+  g.width = band;
+  out.quad(nullptr, g, Rect{0, 0, 1, 1}, Color{0.05f, 0.07f, 0.06f, 0.6f * a});
+  st.alignment = 4;  // middle centre
+  st.color = {1, 1, 1, a};
+  st.outline = true;
+  st.outlineColor = {0, 0, 0, 0.6f * a};
+  st.outlineOffset = {std::max(1.0f, scale), std::max(1.0f, scale)};
+  text.draw(out, notices->text(), g, st);
+}
+
 void installCollectors(GlRenderer& renderer, std::vector<KeyHint> hints) {
   auto text = std::make_shared<TextBaker>();
   renderer.setSceneCollector([&renderer](World& w, SceneFrame& f) { collectScene(w, f, renderer.settings().detail); });
@@ -418,6 +447,7 @@ void installCollectors(GlRenderer& renderer, std::vector<KeyHint> hints) {
     renderer.addLayerCollector(
         [text, hints = std::move(hints)](World& w, Layer2D& out) { collectKeyHints(w, out, *text, hints); });
   renderer.addLayerCollector(collectGuiPass);
+  renderer.addLayerCollector([text](World& w, Layer2D& out) { collectNotice(w, out, *text); });
   renderer.onShutdown([text] { text->release(); });
 }
 

@@ -1,7 +1,7 @@
 // The collectors that turn a World into what the GL renderer draws each frame: the live
 // cameras, lights, mesh renderers and environment (RenderWorld) into a SceneFrame, the
 // UI canvases (images, filled images, texts, button looks) into a 2D layer, and the
-// immediate-mode GUI pass's draw list into the last 2D layer.
+// immediate-mode GUI pass's draw list and the notice line into the last 2D layers.
 //
 // They only read components; the 2D layout is pure, so tests check it without GL (the
 // text baker needs a context only to bake atlases).
@@ -24,7 +24,7 @@ struct KeyHint {
   std::string label;
 };
 
-// Sets the scene collector and adds the UI, key hint and GUI layers, in that order.
+// Sets the scene collector and adds the UI, key hint, GUI and notice layers, in that order.
 void installCollectors(GlRenderer& renderer, std::vector<KeyHint> hints = {});
 
 // `detail` scales the reach of LodGroups' detailed side (the renderer's detail setting).
@@ -35,5 +35,7 @@ void collectParticles(World& world, SceneFrame& out);
 void collectCanvases(World& world, Layer2D& out, TextBaker* text);
 void collectGuiPass(World& world, Layer2D& out);
 void collectKeyHints(World& world, Layer2D& out, TextBaker& text, const std::vector<KeyHint>& hints);
+// The notice line (engine/ui/notice.h) on its band, over everything else.
+void collectNotice(World& world, Layer2D& out, TextBaker& text);
 
 }  // namespace farm::gl

@@ -6,6 +6,7 @@
 #include "engine/ui/elements.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/layout.h"
+#include "engine/ui/notice.h"
 #include "engine/ui/sprite.h"
 #include "engine/ui/texture.h"
 
@@ -111,8 +112,10 @@ void registerUiResources(Resources& res) {
 EventSystem& installUi(World& world) {
   if (!world.get<Input>()) world.add(std::make_unique<Input>());
   if (!world.resources().hasKind(Sprite::kAssetKind)) registerUiResources(world.resources());
-  if (EventSystem* es = world.get<EventSystem>()) return *es;
-  return world.add(std::make_unique<EventSystem>());
+  EventSystem* es = world.get<EventSystem>();
+  if (!es) es = &world.add(std::make_unique<EventSystem>());
+  Notices::of(world);
+  return *es;
 }
 
 }  // namespace farm::ui
