@@ -38,9 +38,8 @@ Vec3 TrailerDriver::pursuitPoint(Vec3 at, float ahead) const {
   if (len < 0.1f) return target_;
   const Vec3 dir = ab / len;
   const float along = std::clamp((at.x - from_.x) * dir.x + (at.z - from_.z) * dir.z, 0.0f, len);
-  const Vec3 side = phase_ == Phase::Route && !goal ? Vec3(dir.z, 0, -dir.x) * lane : Vec3(0.0f);
-  if (len - along <= ahead) return target_ + side;
-  return from_ + side + dir * (along + ahead);
+  if (len - along <= ahead) return target_;
+  return from_ + dir * (along + ahead);
 }
 
 void TrailerDriver::fail(const std::string& why) {

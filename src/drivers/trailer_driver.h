@@ -42,7 +42,6 @@ class TrailerDriver final : public LevelDriver {
   float cruise = 8;          // m/s on a straight
   float corner = 3.5f;       // m/s when the target is far off the heading
   float wheelbase = 2.6f;    // of the pursuit circle
-  float lane = 2.0f;         // right of the gates' centre line (not of a goal): the own lane, clear of oncoming traffic
   float towedStop = 2.5f;    // the tractor stops this far past the spot's centre, so the trailer is in too
   // Drive here instead of the arrow's target (a test leaving the road); nothing = the arrow.
   std::function<std::optional<Vec3>(World&)> goal;

@@ -4,6 +4,7 @@
 
 #include "engine/core/reflect.h"
 #include "engine/core/world.h"
+#include "engine/input/input.h"
 #include "engine/ui/elements.h"
 #include "level/game_controller.h"
 #include "missions/excavator.h"
@@ -50,11 +51,24 @@ void Help::advance() {
 }
 
 void Help::update() {
+  const Input* in = world().get<Input>();
+  if (in && in->keyUp("Escape")) {
+    BackButton();
+    return;
+  }
+  steps();
+}
+
+void Help::BackButton() { world().loadScene(0); }
+
+void Help::steps() {
   switch (buttontype) {
     case camera: {
       GameObject& button = control(currentHelp);
+      const int presses = component<CameraScript>(button, "CameraScript").click;
+      for (size_t i = 0; i < dots.size(); ++i) dots[i]->color = static_cast<int>(i) < presses ? dotLit : dotDim;
       // At least, not exactly: two presses in one frame must not skip past the count.
-      if (component<CameraScript>(button, "CameraScript").click >= kCameraPresses) {
+      if (presses >= kCameraPresses) {
         component<ui::Button>(button, "Button").interactable = false;
         advance();
         buttontype = enginethrottle;
@@ -106,7 +120,11 @@ void registerHelpTypes(Registry& r) {
       .field("Images", &Help::Images)
       .field("renderImage", &Help::renderImage)
       .field("arrows", &Help::arrows)
-      .method("LoadLevel", &Help::LoadLevel);
+      .field("dots", &Help::dots)
+      .field("dotLit", &Help::dotLit)
+      .field("dotDim", &Help::dotDim)
+      .method("LoadLevel", &Help::LoadLevel)
+      .method("BackButton", &Help::BackButton);
 }
 
 }  // namespace farm::game

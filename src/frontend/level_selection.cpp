@@ -1,5 +1,6 @@
 #include "frontend/level_selection.h"
 
+#include <cmath>
 #include <filesystem>
 #include <string>
 
@@ -10,6 +11,7 @@
 #include "engine/core/world.h"
 #include "engine/ui/elements.h"
 #include "engine/ui/layout.h"
+#include "engine/ui/notice.h"
 #include "level/progress_store.h"
 
 namespace farm::game {
@@ -160,7 +162,47 @@ void LevelSelectionScript::selectLevel() {
   if (temp < unlocklevel && selected) {
     Loading->setActive(true);
     invoke("delayLoad", kLoadDelay);
+    return;
   }
+  // A highlight alone (a locked tile) is no choice: show where a choice can be made.
+  ui::notice(world(), kTapFirst);
+  if (pulse_ < 0) {
+    tileSizes_.clear();
+    for (const auto& t : Levels)
+      if (auto* rt = t->gameObject().getComponent<ui::RectTransform>()) tileSizes_.push_back(rt->sizeDelta);
+    // The open tiles may all be on the other page: then the way there pulses too.
+    bool openShown = false;
+    for (size_t k = 0; k < Levels.size(); ++k)
+      openShown = openShown || (playable(world(), unlocklevel, static_cast<int>(k)) && Levels[k]->gameObject().activeInHierarchy());
+    auto* swapRect = SwapButton ? SwapButton->getComponent<ui::RectTransform>() : nullptr;
+    swapPulses_ = !openShown && swapRect;
+    if (swapRect) swapSize_ = swapRect->sizeDelta;
+  }
+  pulse_ = 0;
+}
+
+void LevelSelectionScript::update() {
+  if (pulse_ < 0) return;
+  pulse_ += world().time().unscaledDeltaTime();
+  if (pulse_ >= pulseSeconds) {
+    pulse(0);
+    pulse_ = -1;
+    return;
+  }
+  const float beat = std::sin(pulse_ / pulseSeconds * 2 * 3.14159265f);
+  pulse(pulseGrow * beat * beat);
+}
+
+void LevelSelectionScript::pulse(float grow) {
+  size_t i = 0;
+  for (size_t k = 0; k < Levels.size(); ++k) {
+    auto* rt = Levels[k]->gameObject().getComponent<ui::RectTransform>();
+    if (!rt || i >= tileSizes_.size()) continue;
+    const Vec2 base = tileSizes_[i++];
+    rt->sizeDelta = playable(world(), unlocklevel, static_cast<int>(k)) ? base * (1 + grow) : base;
+  }
+  if (swapPulses_)
+    if (auto* rt = SwapButton->getComponent<ui::RectTransform>()) rt->sizeDelta = swapSize_ * (1 + grow);
 }
 
 void LevelSelectionScript::delayLoad() {
@@ -218,6 +260,9 @@ void registerLevelSelectionTypes(Registry& r) {
       .field("images", &LevelSelectionScript::images)
       .field("set1", &LevelSelectionScript::set1)
       .field("set2", &LevelSelectionScript::set2)
+      .field("pulseSeconds", &LevelSelectionScript::pulseSeconds)
+      .field("pulseGrow", &LevelSelectionScript::pulseGrow)
+      .field("SwapButton", &LevelSelectionScript::SwapButton)
       .method("SetLock", &LevelSelectionScript::SetLock)
       .method("CheckLevelIslocked", &LevelSelectionScript::CheckLevelIslocked)
       .method("selectLevel", &LevelSelectionScript::selectLevel)

@@ -7,7 +7,8 @@
 //   LevelsScroll          pages a wide panel of level buttons by a scroll bar's value.
 //   LevelSelectionScript  two pages of level buttons with a highlight of the tapped one; the
 //                         confirm shows the loading panel, and 3 s later the "tg" ad, hides
-//                         the banner and loads.
+//                         the banner and loads. Play before any open level was
+//                         tapped says so and makes the open tiles pulse.
 // A stored "levels" of 0 or below counts as 1 (and is stored so); past the number of levels
 // everything built is open. Sounds are one-shots on the own object's audio source.
 // Must not touch: progress-store keys other than "levels", "level" and "tg".
@@ -93,8 +94,13 @@ class LevelsScroll final : public Behaviour {
 class LevelSelectionScript final : public Behaviour {
  public:
   static constexpr float kLoadDelay = 3.0f;
+  static constexpr const char* kTapFirst = "Tap a level first";
 
-  std::vector<Ref<Transform>> Levels;
+  std::vector<Ref<Transform>> Levels;  // the tiles, which pulse
+  float pulseSeconds = 1.2f;           // two beats
+  float pulseGrow = 0.12f;             // of the tile's size at the beat's top
+  // Optional: the page button, which pulses with them when no open tile is on the page shown.
+  Ref<GameObject> SwapButton;
   int i = 0;
   std::vector<Ref<Transform>> locks;
   Ref<GameObject> BackButton;
@@ -104,6 +110,7 @@ class LevelSelectionScript final : public Behaviour {
   Ref<GameObject> set1, set2;
 
   void start() override;
+  void update() override;
   void SetLock();
   void CheckLevelIslocked(int temp);
   void selectLevel();
@@ -115,9 +122,15 @@ class LevelSelectionScript final : public Behaviour {
   int selectedBuildIndex() const { return selectedLevel; }
   bool isSelected() const { return selected; }
   bool isSwapped() const { return swaped; }
+  bool pulsing() const { return pulse_ >= 0; }
 
  private:
   void playTouch();
+  void pulse(float grow);
+  float pulse_ = -1;  // seconds into the open tiles' pulse; below 0 while still
+  std::vector<Vec2> tileSizes_;
+  Vec2 swapSize_{0.0f};
+  bool swapPulses_ = false;
   int unlocklevel = 0;
   int temp = 0;
   int selectedLevel = 0;

@@ -8,6 +8,7 @@
 #include "engine/core/reflect.h"
 #include "engine/core/world.h"
 #include "engine/ui/elements.h"
+#include "engine/ui/notice.h"
 #include "frontend/car_position.h"
 #include "level/progress_store.h"
 
@@ -24,6 +25,10 @@ void oneShot(Behaviour& b, const std::shared_ptr<AudioClip>& clip) {
 }  // namespace
 
 // ---------------------------------------------------------------- GunSelection
+
+std::string GunSelection::refusal(int price, int score) {
+  return "You need more than " + std::to_string(price) + "; you have " + std::to_string(score);
+}
 
 void GunSelection::start() {
   world().time().setTimeScale(1);
@@ -50,6 +55,9 @@ void GunSelection::start() {
   }
 
   CarPrice->text = std::to_string(gunPoints[0]);
+  priceColor_ = CarPrice->color;
+  waits_ = 0;
+  if (Loading) Loading->setActive(false);
   store.setInt(keys::Car(0), 1);
   store.setInt(keys::GunPass, 0);
   store.setInt(keys::myCar, 0);
@@ -66,6 +74,31 @@ void GunSelection::update() {
   Locked->setActive(!have);
   buy->interactable = !have;
   IscurrentGunLocked = !have;
+  CarPrice->color = priceOutOfReach() ? priceShortColor : priceColor_;
+  if (waits_ > 0 && LoadingRing) {
+    waited_ += world().time().deltaTime();
+    LoadingRing->setFillAmount(waited_ / kLeaveDelay);
+  }
+}
+
+bool GunSelection::priceOutOfReach() const {
+  if (Currentindex < 0 || Currentindex >= usable_ || owned(Currentindex)) return false;
+  return Totalscore <= gunPoints[static_cast<size_t>(Currentindex)];
+}
+
+void GunSelection::beginWait() {
+  ++waits_;
+  waited_ = 0;
+  if (LoadingRing) LoadingRing->setFillAmount(0);
+  if (Loading) Loading->setActive(true);
+}
+
+// A wait that ends without leaving (select with a vehicle not owned on show) takes its
+// mark away once no other wait runs.
+void GunSelection::endWait() {
+  if (--waits_ > 0) return;
+  waits_ = 0;
+  if (Loading) Loading->setActive(false);
 }
 
 void GunSelection::playClick() { oneShot(*this, buttonClick); }
@@ -121,6 +154,7 @@ void GunSelection::BuyButton() {
 void GunSelection::CheckLocked(int current) {
   if (current < 1 || current >= usable_ || Totalscore <= gunPoints[static_cast<size_t>(current)]) {
     IscurrentGunLocked = true;
+    if (current >= 1 && current < usable_) ui::notice(world(), refusal(gunPoints[static_cast<size_t>(current)], Totalscore));
     return;
   }
   IscurrentGunLocked = false;
@@ -135,18 +169,25 @@ void GunSelection::CheckLocked(int current) {
 void GunSelection::SelectButton() {
   playClick();
   playClick();
+  if (!owned(Currentindex)) ui::notice(world(), kBuyFirst);
+  beginWait();
   startRoutine(WaitForSelect());
 }
 
 Routine GunSelection::WaitForSelect() {
   co_await WaitSeconds{kLeaveDelay};
-  if (!owned(Currentindex)) co_return;
+  if (!owned(Currentindex)) {
+    endWait();
+    ui::notice(world(), kBuyFirst);
+    co_return;
+  }
   writeChoice(Currentindex);
   world().loadScene(world().buildIndex() + 1);
 }
 
 void GunSelection::BackButton() {
   playClick();
+  beginWait();
   startRoutine(WaitForBack());
 }
 
@@ -199,6 +240,9 @@ void registerShopTypes(Registry& r) {
       .field("UpgradePanal", &GunSelection::UpgradePanal)
       .field("Totalcash", &GunSelection::Totalcash)
       .field("BodyRenders", &GunSelection::BodyRenders)
+      .field("Loading", &GunSelection::Loading)
+      .field("LoadingRing", &GunSelection::LoadingRing)
+      .field("priceShortColor", &GunSelection::priceShortColor)
       .method("RightButtonClicked", &GunSelection::RightButtonClicked)
       .method("LeftButtonClick", &GunSelection::LeftButtonClick)
       .method("BuyButton", &GunSelection::BuyButton)

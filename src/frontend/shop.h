@@ -7,12 +7,18 @@
 // last owned choice, so a purchase cannot be skipped. `Guns` longer than the price table,
 // a data panel list of another length or a vehicle without `CarPosition` is a scene fault
 // reported at start; browsing then stays within what is whole.
+// While the score does not exceed the price of the vehicle on show (and it is not owned)
+// the price reads in `priceShortColor`; during the 2.5 s waits after back and select the
+// optional `Loading` mark shows, its ring (`LoadingRing`, a filled image) filling with the
+// wait. A refused purchase, and select with a vehicle not owned on show, say why on the
+// notice line.
 // Must not touch: progress-store keys other than "Score", "Car" + N, "myCar", "GunName"
 // and "Gun Pass".
 #pragma once
 
 #include <array>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/core/handle.h"
@@ -23,8 +29,9 @@ namespace farm {
 class AudioClip;
 class Registry;
 namespace ui {
+class Image;
 class Text;
-}
+}  // namespace ui
 }  // namespace farm
 
 namespace farm::game {
@@ -35,6 +42,9 @@ class GunSelection final : public Behaviour {
  public:
   static constexpr float kLeaveDelay = 2.5f;
   static constexpr std::array<int, 4> kPrices = {0, 3000, 5000, 7000};
+  static constexpr const char* kBuyFirst = "Buy this tractor first";
+  // What a purchase refused for want of score says: more than the price is needed.
+  static std::string refusal(int price, int score);
 
   Ref<ui::Text> CashyouHave;
   Ref<GameObject> Locked;
@@ -47,6 +57,9 @@ class GunSelection final : public Behaviour {
   Ref<ui::Text> CarPrice;
   Ref<GameObject> UpgradeButton, UpgradePanal, BodyRenders;
   Ref<ui::Text> Totalcash;
+  Ref<GameObject> Loading;
+  Ref<ui::Image> LoadingRing;
+  Color priceShortColor{0.95f, 0.25f, 0.2f, 1};
 
   void start() override;
   void update() override;
@@ -59,6 +72,8 @@ class GunSelection final : public Behaviour {
 
   int currentIndex() const { return Currentindex; }
   bool currentLocked() const { return IscurrentGunLocked; }
+  // A purchase of the vehicle on show would be refused for want of score.
+  bool priceOutOfReach() const;
   // Vehicles the shop can show: Guns, cut to the price table, the data panels and the
   // first vehicle without a CarPosition.
   int usableCount() const { return usable_; }
@@ -66,6 +81,8 @@ class GunSelection final : public Behaviour {
  private:
   Routine WaitForSelect();
   Routine WaitForBack();
+  void beginWait();
+  void endWait();
   void playClick();
   bool owned(int n) const;
   void putAway(int n);
@@ -77,6 +94,9 @@ class GunSelection final : public Behaviour {
   std::array<int, 4> gunPoints{};
   int temp = 0;
   int usable_ = 0;
+  Color priceColor_{1, 1, 1, 1};  // the scene's own, when the price is within reach
+  int waits_ = 0;                 // back and select waits still running
+  float waited_ = 0;              // seconds into the latest of them
 };
 
 class VehicleSelectionOld final : public Behaviour {

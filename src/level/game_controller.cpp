@@ -7,6 +7,7 @@
 #include "engine/core/world.h"
 #include "engine/render/render.h"
 #include "engine/ui/elements.h"
+#include "engine/ui/layout.h"
 #include "engine/ui/sprite.h"
 #include "level/progress_store.h"
 #include "level/timer.h"
@@ -53,7 +54,9 @@ void GameController::start() {
   IsGamePaused = false;
   handled_ = 0;
   pendingCause_.clear();
+  pendingKind_ = Cause::None;
   cause_.clear();
+  causeKind_ = Cause::None;
   pausebutton = PauseButton->getComponent<ui::Button>();
   pausebutton.setLabel("pausebutton (PauseButton has no Button)");
   GameObject& timerObject = world().createObject("Timer");
@@ -204,9 +207,35 @@ void GameController::CrashSoundPlay() { play(crashsound); }
 // ---- results
 
 std::string GameController::pendingCause_;
+Cause GameController::pendingKind_ = Cause::None;
 std::string GameController::cause_;
+Cause GameController::causeKind_ = Cause::None;
 
-void GameController::sayCause(std::string why) { pendingCause_ = std::move(why); }
+const char* causeIcon(Cause kind) {
+  switch (kind) {
+    case Cause::TimeUp: return "Causes/TimeUp";
+    case Cause::Crash: return "Causes/Crash";
+    case Cause::Traffic: return "Causes/Traffic";
+    case Cause::RedLight: return "Causes/RedLight";
+    case Cause::LeftFarm: return "Causes/LeftFarm";
+    case Cause::None: break;
+  }
+  return "";
+}
+
+void GameController::sayCause(Cause kind, std::string why) {
+  pendingCause_ = std::move(why);
+  pendingKind_ = kind;
+}
+
+Cause GameController::causeKind(int result, Cause kind, bool said) {
+  if (kind != Cause::None) return kind;
+  // Unsaid, the line is the id's default ("Time is up", "Crashed"); words alone come from
+  // a sender of that id that did not name its kind.
+  if (result == kGameOver) return said ? Cause::Crash : Cause::TimeUp;
+  if (result == kCrashed) return said ? Cause::Traffic : Cause::Crash;
+  return Cause::None;
+}
 
 std::string GameController::causeLine(int result, const std::string& said) {
   if (!said.empty()) return said;
@@ -218,7 +247,9 @@ std::string GameController::causeLine(int result, const std::string& said) {
 void GameController::GameOverMessage(int messageID) {
   const std::string id = std::to_string(messageID);
   std::string said = std::move(pendingCause_);
+  const Cause saidKind = pendingKind_;
   pendingCause_.clear();
+  pendingKind_ = Cause::None;
   const bool result = messageID >= kMissionCompleted && messageID <= kCrashed;
   if (result && handled_ != 0) {
     // Senders report without looking at each other: a second completion must not add
@@ -235,6 +266,7 @@ void GameController::GameOverMessage(int messageID) {
   Log::event("result", id);
   handled_ = messageID;
   cause_ = messageID == kMissionCompleted ? std::string() : causeLine(messageID, said);
+  causeKind_ = messageID == kMissionCompleted ? Cause::None : causeKind(messageID, saidKind, !said.empty());
   IsGameOver = true;
   t->pause();
   if (messageID == kCrashed) {
@@ -265,6 +297,7 @@ void GameController::Createdialoge(ResultId result, std::shared_ptr<ui::Sprite> 
       CauseText->setActive(true);
       setText(CauseText, "CauseText", cause_);
     }
+    if (CauseIcon) CauseIcon->sprite = world().resources().load<ui::Sprite>(causeIcon(causeKind_));
     setText(ScoreGameOver, "ScoreGameOver", std::to_string(store.getInt(keys::Score, 0)));
     Nextbutton->setActive(false);
     auto* image = GameOverImage->getComponent<ui::Image>();
@@ -272,6 +305,18 @@ void GameController::Createdialoge(ResultId result, std::shared_ptr<ui::Sprite> 
     if (!obj) Log::event("fault", std::string("the failure picture of result ") + std::to_string(result) + " is missing");
     image->sprite = std::move(obj);
   }
+  centreButtons();
+}
+
+void GameController::centreButtons() {
+  std::vector<ui::RectTransform*> shown;
+  for (const auto& b : DialogButtons)
+    if (b->activeSelf())
+      if (auto* rt = b->getComponent<ui::RectTransform>()) shown.push_back(rt);
+  if (shown.empty()) return;
+  const float left = -buttonSpacing * static_cast<float>(shown.size() - 1) / 2;
+  for (size_t i = 0; i < shown.size(); ++i)
+    shown[i]->anchoredPosition.x = left + buttonSpacing * static_cast<float>(i);
 }
 
 int GameController::ScoreCalculator() {
@@ -353,6 +398,9 @@ void registerGameControllerTypes(Registry& r) {
       .field("GameOverImage", &GameController::GameOverImage)
       .field("Nextbutton", &GameController::Nextbutton)
       .field("CauseText", &GameController::CauseText)
+      .field("CauseIcon", &GameController::CauseIcon)
+      .field("DialogButtons", &GameController::DialogButtons)
+      .field("buttonSpacing", &GameController::buttonSpacing)
       .field("GameOver", &GameController::GameOver)
       .field("stars", &GameController::stars)
       .field("text", &GameController::text)

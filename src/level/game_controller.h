@@ -43,6 +43,12 @@ class Timer;
 // The result ids of "GameOverMessage".
 enum ResultId : int { kMissionCompleted = 1, kGameOver = 2, kCrashed = 3 };
 
+// What ended the level, for the failure dialog's icon beside the cause line. `None`: the
+// sender said only words; the icon then follows the result id.
+enum class Cause : int { None, TimeUp, Crash, Traffic, RedLight, LeftFarm };
+// The icon's resource path for `kind` ("Causes/TimeUp").
+const char* causeIcon(Cause kind);
+
 class GameController final : public Behaviour {
  public:
   using DisableGuiEvent = std::function<void()>;
@@ -89,8 +95,12 @@ class GameController final : public Behaviour {
   Ref<GameObject> GameOverImage;
   Ref<GameObject> Nextbutton;
   // Optional: the failure dialog's line that says why the level ended (time up, a crash,
-  // a traffic car, a red light). A scene without one shows no cause.
+  // a traffic car, a red light), and the icon beside it. A scene without them shows none.
   Ref<GameObject> CauseText;
+  Ref<ui::Image> CauseIcon;
+  // Optional: the dialog's row of buttons, centred on the dialog whichever of them show.
+  std::vector<Ref<GameObject>> DialogButtons;
+  float buttonSpacing = 140;
   std::shared_ptr<ui::Sprite> GameOver;
   std::vector<Ref<ui::Image>> stars;
   bool activated0 = false, activated1 = false, activated2 = false;
@@ -139,18 +149,25 @@ class GameController final : public Behaviour {
   // Why the next result is sent, said by its sender just before sending it ("Time is up").
   // Only shown: the result's rules do not read it. Each result takes the cause said for it
   // and clears it, handled or not, so a later sender that says none shows its id's default.
-  static void sayCause(std::string why);
+  static void sayCause(std::string why) { sayCause(Cause::None, std::move(why)); }
+  static void sayCause(Cause kind, std::string why);
   static const std::string& lastCause() { return cause_; }
+  static Cause lastCauseKind() { return causeKind_; }
   // The line the failure dialog shows for `result` with `said` as its sender's cause.
   static std::string causeLine(int result, const std::string& said);
+  // The icon's kind for `result` when its sender said `kind` (with words or without).
+  static Cause causeKind(int result, Cause kind, bool said);
 
  private:
   void play(const std::shared_ptr<AudioClip>& clip);
   void setText(const Ref<GameObject>& holder, const char* field, std::string value);
   void showStar(size_t i);
   int handled_ = 0;
+  void centreButtons();
   static std::string pendingCause_;  // said for the result on its way
+  static Cause pendingKind_;
   static std::string cause_;         // of the handled result
+  static Cause causeKind_;
 };
 
 // Shows the stars of the success dialog one after another, `interval` unscaled seconds

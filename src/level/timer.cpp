@@ -100,7 +100,7 @@ void Timer::update() {
   ProgressStore store(world());
   store.setInt(keys::Seconds, roundSeconds(seconds));
   if (Toggle() && !GameController::IsGameOver) {
-    GameController::sayCause("Time is up");
+    GameController::sayCause(Cause::TimeUp, "Time is up");
     sendResult(world(), 2);
     store.setInt(keys::Seconds, roundSeconds(seconds));
   }

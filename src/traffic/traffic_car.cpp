@@ -143,7 +143,7 @@ void TrafficCarController::onContactStay(const Collision& c) {
   for (const ContactPoint& p : c.contacts) {
     if (!p.otherCollider || p.otherCollider->gameObject().name() != "Chassis" || cought) continue;
     cought = true;
-    GameController::sayCause("A traffic car ran into you");
+    GameController::sayCause(Cause::Traffic, "A traffic car ran into you");
     sendResult(world(), kCrashed);
   }
 }

@@ -1,34 +1,13 @@
 #include "vehicle/chassis.h"
 
-#include <cctype>
-
 #include "engine/audio/audio.h"
 #include "engine/core/reflect.h"
 #include "engine/core/world.h"
 #include "engine/physics/wheel.h"
 #include "level/game_controller.h"
+#include "vehicle/crash_words.h"
 
 namespace farm::game {
-
-std::string spokenName(const std::string& objectName) {
-  std::string name = objectName;
-  // "Fence (3)": the copy's number means nothing to a player.
-  if (const auto open = name.rfind(" ("); open != std::string::npos && !name.empty() && name.back() == ')')
-    name.erase(open);
-  std::string side;
-  if (name.size() > 1 && std::isupper(static_cast<unsigned char>(name[name.size() - 2])) == 0 &&
-      (name.back() == 'L' || name.back() == 'R')) {
-    side = name.back() == 'L' ? "left " : "right ";
-    name.pop_back();
-  }
-  std::string out;
-  for (size_t i = 0; i < name.size(); ++i) {
-    const unsigned char c = static_cast<unsigned char>(name[i]);
-    if (std::isupper(c) && i > 0 && std::islower(static_cast<unsigned char>(name[i - 1]))) out += ' ';
-    out += static_cast<char>(std::tolower(c));
-  }
-  return side + out;
-}
 
 void CenterOfmass::start() {
   Rigidbody* body = getComponent<Rigidbody>();
@@ -44,9 +23,7 @@ void CenterOfmass::crashRule(const Collision& c) {
     GameObject* cam = world().find("Main Camera");
     GameController* level = cam ? cam->getComponent<GameController>() : nullptr;
     if (!level) throw SceneFault("Main Camera GameController");
-    GameController::sayCause("Crash: the " + spokenName(p.thisCollider->gameObject().name()) + " of the " +
-                             spokenName(gameObject().name()) + " touched the " +
-                             spokenName(p.otherCollider->gameObject().name()));
+    GameController::sayCause(Cause::Crash, crashLine(p.thisCollider->gameObject(), gameObject(), p.otherCollider->gameObject()));
     level->GameOverMessage(kGameOver);
     level->CrashSoundPlay();
     for (AudioSource* s : transform().root().gameObject().getComponentsInChildren<AudioSource>()) s->stop();

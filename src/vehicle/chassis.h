@@ -24,10 +24,6 @@ template <class S> class RecordBuilder;
 
 namespace farm::game {
 
-// An object's name as a player would say it in a crash's cause: "SideGuardL" -> "left side
-// guard", "Tractor Red" -> "tractor red", "Fence (3)" -> "fence".
-std::string spokenName(const std::string& objectName);
-
 class CenterOfmass final : public Behaviour {
  public:
   Ref<Transform> com;  // direct child of the vehicle; its local position is the body's centre of mass

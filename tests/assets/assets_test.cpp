@@ -81,6 +81,22 @@ TEST_F(AssetsTest, EveryPictureHasItsSizeAndSomethingDrawn) {
   }
 }
 
+// Gold is the highlight's alone: an open level's tile that carried it read as already
+// chosen, and Play then did nothing.
+TEST_F(AssetsTest, OnlyTheLevelHighlightIsGoldNotTheTile) {
+  auto gold = [&](const char* path) {
+    const auto tex = world_.resources().load<ui::Texture>(path);
+    size_t n = 0;
+    for (size_t i = 0; i + 3 < tex->pixels.size(); i += 4) {
+      const int r = tex->pixels[i], g = tex->pixels[i + 1], b = tex->pixels[i + 2], a = tex->pixels[i + 3];
+      n += a > 128 && r > 180 && g > 140 && b < 140 && r - b > 90;
+    }
+    return n;
+  };
+  EXPECT_EQ(gold("Menu/Tile"), 0u);
+  EXPECT_GT(gold("Menu/Highlight"), 2000u);
+}
+
 TEST_F(AssetsTest, SteeringWheelIs168Square) {
   auto wheel = world_.resources().load<ui::Sprite>("steering");
   ASSERT_TRUE(wheel);

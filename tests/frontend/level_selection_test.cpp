@@ -4,6 +4,7 @@
 
 #include "engine/ui/elements.h"
 #include "engine/ui/layout.h"
+#include "engine/ui/notice.h"
 #include "frontend/level_selection.h"
 #include "frontend/fixture.h"
 
@@ -19,7 +20,7 @@ namespace keys = game::keys;
 // each with a lock and a highlight, and a loading panel.
 struct ScriptScreen : test::FrontEndWorld {
   LevelSelectionScript* screen = nullptr;
-  std::vector<GameObject*> locks, highlights;
+  std::vector<GameObject*> locks, highlights, tiles;
 
   ScriptScreen() {
     builders[2] = [this](World& w) {
@@ -34,7 +35,12 @@ struct ScriptScreen : test::FrontEndWorld {
       s.Loading->setActive(false);
       locks.clear();
       highlights.clear();
+      tiles.clear();
       for (int k = 0; k < 10; ++k) {
+        GameObject& tile = w.createObject("Level " + std::to_string(k + 1));
+        tile.addComponent<ui::RectTransform>().sizeDelta = {128, 128};
+        s.Levels.push_back(&tile.transform());
+        tiles.push_back(&tile);
         GameObject& lock = w.createObject("Lock " + std::to_string(k));
         lock.setActive(false);
         s.locks.push_back(&lock.transform());
@@ -123,6 +129,55 @@ TEST(LevelSelection, ScriptChoosesLoadsAfterItsDelayWithAlternatingAds) {
   EXPECT_EQ(f.world.buildIndex(), 3);
   EXPECT_EQ(f.ads(), (std::vector<std::string>{"Show_Admob_InterstitialAd", "Hide_Admob_Banner"}));
   EXPECT_EQ(f.store().getInt(keys::tg), 0);
+}
+
+// Play with no open level chosen (nothing tapped, or only a locked tile) makes the open
+// tiles pulse and then stand as they were; a choice loads without a pulse.
+TEST(LevelSelection, ScriptPlayBeforeAChoicePulsesTheOpenTilesOnly) {
+  ScriptScreen f;
+  f.store().setInt(keys::levels, 2);
+  f.open(2);
+  auto sizes = [&] {
+    std::string s;
+    for (GameObject* t : f.tiles) {
+      const float w = t->getComponent<ui::RectTransform>()->sizeDelta.x;
+      s += w > 128.5f ? '+' : w > 127.5f ? '.' : '-';
+    }
+    return s;
+  };
+  for (int locked : {-1, 7}) {
+    SCOPED_TRACE(locked < 0 ? "nothing tapped" : "a locked tile tapped");
+    if (locked >= 0) f.screen->CheckLevelIslocked(locked);
+    f.screen->selectLevel();
+    f.runFor(f.screen->pulseSeconds / 4);
+    EXPECT_EQ(sizes(), "++........");
+    EXPECT_EQ(ui::Notices::of(f.world).text(), "Tap a level first");
+    f.runFor(f.screen->pulseSeconds);
+    EXPECT_EQ(sizes(), "..........");
+    EXPECT_FALSE(f.screen->pulsing());
+    EXPECT_FALSE(f.screen->Loading->activeSelf());
+  }
+  // On the second page, where no tile is open, the page button pulses with them.
+  GameObject& swap = f.world.createObject("Swap");
+  swap.addComponent<ui::RectTransform>().sizeDelta = {64, 64};
+  f.screen->SwapButton = &swap;
+  for (int k = 0; k < 10; ++k) f.tiles[static_cast<size_t>(k)]->setActive(k >= 5);
+  f.screen->selectLevel();
+  f.runFor(f.screen->pulseSeconds / 4);
+  EXPECT_GT(swap.getComponent<ui::RectTransform>()->sizeDelta.x, 64.5f);
+  f.runFor(f.screen->pulseSeconds);
+  EXPECT_EQ(swap.getComponent<ui::RectTransform>()->sizeDelta, Vec2(64, 64));
+  for (GameObject* t : f.tiles) t->setActive(true);
+  f.screen->selectLevel();
+  f.runFor(f.screen->pulseSeconds / 4);
+  EXPECT_EQ(swap.getComponent<ui::RectTransform>()->sizeDelta, Vec2(64, 64)) << "open tiles on show: no page pulse";
+  f.runFor(f.screen->pulseSeconds);
+
+  f.screen->CheckLevelIslocked(1);
+  f.screen->selectLevel();
+  f.frames(5);
+  EXPECT_FALSE(f.screen->pulsing());
+  EXPECT_TRUE(f.screen->Loading->activeSelf());
 }
 
 TEST(LevelSelection, ScriptLockedTapMovesOnlyTheHighlight) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/ui/elements.h"
+#include "engine/ui/notice.h"
 #include "frontend/car_position.h"
 #include "frontend/fixture.h"
 #include "frontend/shop.h"
@@ -18,7 +19,7 @@ namespace keys = game::keys;
 struct ShopScreen : test::FrontEndWorld {
   GunSelection* shop = nullptr;
   std::vector<GameObject*> guns, specs;
-  GameObject *locked = nullptr, *buy = nullptr;
+  GameObject *locked = nullptr, *buy = nullptr, *loading = nullptr;
 
   // `vehicles` models, `panels` data panels; `flyIn` false leaves the CarPosition off the last.
   explicit ShopScreen(int vehicles = 4, int panels = -1, bool flyIn = true) {
@@ -53,6 +54,10 @@ struct ShopScreen : test::FrontEndWorld {
       s.buyButton = buy;
       s.CashyouHave = &w.createObject("Cash").addComponent<ui::Text>();
       s.CarPrice = &w.createObject("Price").addComponent<ui::Text>();
+      loading = &w.createObject("Loading");
+      loading->setActive(false);
+      s.Loading = loading;
+      s.LoadingRing = &w.createObject("Ring", &loading->transform()).addComponent<ui::Image>();
       shop = &s;
     };
   }
@@ -254,6 +259,92 @@ TEST(Shop, OldVariantWrapsAndStoresTheChoice) {
   EXPECT_TRUE(shop->Loading->activeSelf());
   f.frames(1);
   EXPECT_EQ(f.world.buildIndex(), 2);
+}
+
+// A refused press says why on the notice line: the purchase with the score and the price
+// ("more than" the price is needed), select with a vehicle not owned on show.
+TEST(Shop, RefusedPressesSayWhy) {
+  ShopScreen f;
+  f.store().setInt(keys::Score, 1200);
+  f.open(1);
+  const ui::Notices& line = ui::Notices::of(f.world);
+  f.browseTo(1);
+  f.shop->BuyButton();
+  EXPECT_EQ(line.text(), "You need more than 3000; you have 1200");
+  f.shop->SelectButton();
+  EXPECT_EQ(line.text(), GunSelection::kBuyFirst);
+  f.runFor(GunSelection::kLeaveDelay + 0.1);
+  EXPECT_EQ(f.world.buildIndex(), 1);
+  EXPECT_EQ(line.text(), GunSelection::kBuyFirst) << "the wait ended without leaving: it says so again";
+  // Equal to the price is still short.
+  ShopScreen g;
+  g.store().setInt(keys::Score, 3000);
+  g.open(1);
+  g.browseTo(1);
+  g.shop->BuyButton();
+  EXPECT_EQ(ui::Notices::of(g.world).text(), "You need more than 3000; you have 3000");
+  EXPECT_EQ(g.store().getInt(keys::Car(1)), 0);
+}
+
+// The price reads red exactly while a purchase of the vehicle on show would be refused
+// for want of score (more than the price is needed); an owned one never does.
+TEST(Shop, ThePriceReadsRedWhileTheScoreDoesNotExceedIt) {
+  struct Case {
+    int score, vehicle;
+    bool owned, red;
+  };
+  const Case cases[] = {
+      {1200, 1, false, true}, {3000, 1, false, true}, {3001, 1, false, false},
+      {0, 0, true, false},    {1200, 2, true, false}, {8000, 3, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.score) + " for vehicle " + std::to_string(c.vehicle));
+    ShopScreen f;
+    f.store().setInt(keys::Score, c.score);
+    if (c.owned) f.store().setInt(keys::Car(c.vehicle), 1);
+    f.open(1);
+    const Color normal = f.shop->CarPrice->color;
+    f.browseTo(c.vehicle);
+    EXPECT_EQ(f.shop->CarPrice->color == f.shop->priceShortColor, c.red);
+    if (!c.red) EXPECT_EQ(f.shop->CarPrice->color, normal);
+  }
+  // A purchase that leaves too little for the next one turns that one red.
+  ShopScreen f;
+  f.store().setInt(keys::Score, 8000);
+  f.open(1);
+  f.browseTo(3);
+  f.shop->BuyButton();
+  f.shop->LeftButtonClick();
+  f.frames(1);
+  EXPECT_EQ(f.shop->CarPrice->color, f.shop->priceShortColor);
+}
+
+// Back and select wait 2.5 s: the loading mark shows for the whole wait, its ring filling,
+// and goes when a select ends without leaving (only once no other wait runs).
+TEST(Shop, TheWaitsAfterBackAndSelectShowTheLoadingMark) {
+  {
+    ShopScreen f;
+    f.open(1);
+    f.frames(1);
+    EXPECT_FALSE(f.loading->activeSelf());
+    f.shop->BackButton();
+    f.runFor(GunSelection::kLeaveDelay / 2);
+    EXPECT_TRUE(f.loading->activeSelf());
+    EXPECT_NEAR(f.shop->LoadingRing->fillAmount(), 0.5f, 0.05f);
+  }
+  {
+    ShopScreen f;
+    f.open(1);
+    f.browseTo(1);  // not owned: select stays
+    f.shop->SelectButton();
+    f.runFor(1.0);
+    f.shop->SelectButton();
+    f.runFor(GunSelection::kLeaveDelay - 1.0 + 0.1);
+    EXPECT_TRUE(f.loading->activeSelf()) << "the second wait still runs";
+    f.runFor(1.0);
+    EXPECT_FALSE(f.loading->activeSelf());
+    EXPECT_EQ(f.world.buildIndex(), 1);
+  }
 }
 
 }  // namespace

@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "drivers/help_driver.h"
+#include "engine/input/input.h"
 #include "engine/ui/elements.h"
+#include "engine/ui/layout.h"
+#include "engine/ui/script_player.h"
 #include "frontend/help.h"
 #include "level/game_controller.h"
 #include "playthrough/play_world.h"
@@ -118,6 +121,87 @@ TEST(HelpTutorialPlay, TwoCameraPressesInOneFrameDoNotSkipTheCount) {
   t.p.world.runFrame(test::kFrame);
   EXPECT_EQ(camera.click, 6);
   EXPECT_EQ(t.help().step(), Help::enginethrottle);
+}
+
+// The marks under the camera picture light one per press as it lands, and go with the step.
+TEST(HelpTutorialPlay, TheCameraStepsMarksLightAsThePressesLand) {
+  Tutorial t;
+  t.p.world.runFrame(test::kFrame);
+  auto& camera = *t.p.at("Canvas/Controls/Camera").getComponent<game::CameraScript>();
+  auto lit = [&] {
+    int n = 0;
+    for (const auto& dot : t.help().dots) n += dot->color == t.help().dotLit;
+    return n;
+  };
+  ASSERT_EQ(t.help().dots.size(), 5u);
+  EXPECT_EQ(lit(), 0);
+  for (int press = 1; press <= 4; ++press) {
+    camera.UpdateAngles();
+    t.p.world.runFrame(test::kFrame);
+    EXPECT_EQ(lit(), press);
+    EXPECT_TRUE(t.help().dots.front()->gameObject().activeInHierarchy());
+  }
+  camera.UpdateAngles();
+  t.p.world.runFrame(test::kFrame);
+  EXPECT_EQ(t.help().step(), Help::enginethrottle);
+  EXPECT_FALSE(t.help().dots.front()->gameObject().activeInHierarchy());
+}
+
+// The tutorial can be left at any step: its back button, or the back key on release (the
+// menu it goes to reads the same key to quit, on its own release).
+TEST(HelpTutorialPlay, TheBackButtonAndTheBackKeyLeaveForTheMenuAtAnyStep) {
+  for (Help::ButtonsType at : {Help::camera, Help::elevator}) {
+    for (bool key : {false, true}) {
+      SCOPED_TRACE(std::string(key ? "key" : "button") + " at step " + std::to_string(at));
+      Tutorial t;
+      HelpDriver d;
+      while (t.help().step() != at) t.run(d, 1);
+      if (key) {
+        Input& in = *t.p.world.get<Input>();
+        in.injectKey("Escape", true);
+        t.p.world.runFrame(test::kFrame);
+        EXPECT_EQ(t.p.world.buildIndex(), kTutorial) << "left on the key's press";
+        in.injectKey("Escape", false);
+      } else {
+        std::string error;
+        ASSERT_TRUE(ui::tap(t.p.world, "Canvas/Back", &error)) << error;
+        t.p.world.runFrame(test::kFrame);  // the finger lifts on the next frame
+      }
+      t.p.world.runFrame(test::kFrame);
+      EXPECT_EQ(t.p.world.buildIndex(), 0);
+      test::runFrames(t.p.world, 5);
+      EXPECT_FALSE(t.p.world.application().quitRequested()) << "the menu took the same release as its own";
+    }
+  }
+}
+
+// At every step and size, the arrow clears the label of every bar, and nothing at the top
+// left sits under the phone's banner (320 x 50 canvas units in the corner).
+TEST(HelpTutorialPlay, ArrowsClearTheBarsLabelsAndTheBannerClearsTheText) {
+  for (auto [w, h] : {std::pair{800, 480}, std::pair{1280, 720}, std::pair{3840, 2160}}) {
+    SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
+    Tutorial t;
+    t.p.world.screen() = {w, h};
+    const float scale = static_cast<float>(h) / 480.0f;
+    const Rect banner{0, static_cast<float>(h) - 50 * scale, 320 * scale, 50 * scale};
+    auto rectOf = [&](const std::string& path) { return t.p.at(path).getComponent<ui::RectTransform>()->screenRect(); };
+    auto apart = [](const Rect& a, const Rect& b) {
+      return a.x + a.width <= b.x + 0.5f || b.x + b.width <= a.x + 0.5f || a.y + a.height <= b.y + 0.5f ||
+             b.y + b.height <= a.y + 0.5f;
+    };
+    for (const char* top : {"Canvas/Title", "Canvas/Instruction", "Canvas/Arrows/Arrow 0/Text"})
+      EXPECT_TRUE(apart(rectOf(top), banner)) << top << " is under the banner";
+    HelpDriver d;
+    for (int step = 0; step < 6; ++step) {
+      while (t.help().current() < step) t.run(d, 1);
+      const std::string arrow = "Canvas/Arrows/Arrow " + std::to_string(step) + "/Pointer";
+      for (const char* bar : {"Throttle", "Body", "Boom", "Arm", "Bucket"}) {
+        const std::string label = std::string("Canvas/Controls/Excavator/") + bar + "/Label";
+        EXPECT_TRUE(apart(rectOf(arrow), rectOf(label))) << arrow << " covers " << label;
+      }
+      EXPECT_TRUE(apart(rectOf(arrow), rectOf("Canvas/Arrows/Arrow " + std::to_string(step) + "/Text")));
+    }
+  }
 }
 
 }  // namespace

@@ -99,15 +99,17 @@ TEST(TrafficLevelPlay, CrossingOnRedShowsTheCrashedDialog) {
 }
 
 TEST(TrafficLevelPlay, ATrafficCarDrivingIntoThePlayerEndsItWithResult3) {
-  // The truck (nothing to hitch) out of the gate and up the oncoming lane, obeying the light.
+  // The truck (nothing to hitch) out of the gate and up the oncoming lane, obeying the light,
+  // and waits there past the crossing for what comes down it.
   PlayWorld p(4);
   TrailerDriver driver;
-  driver.lane = 0;
-  const std::vector<Vec3> way{{-82.5f, 0, -88}, {-82.5f, 0, -20}};
+  const std::vector<Vec3> way{{-82.5f, 0, -88}, {-82.5f, 0, -44}};
   size_t next = 0;
   driver.goal = [&](World& w) -> std::optional<Vec3> {
     const Vec3 at = w.findWithTag("Player")->transform().position();
-    if (next + 1 < way.size() && std::hypot(at.x - way[next].x, at.z - way[next].z) < 5) ++next;
+    const bool near = std::hypot(at.x - way[next].x, at.z - way[next].z) < 5;
+    if (near && next + 1 < way.size()) ++next;
+    else if (near) driver.cruise = 0;
     return way[next];
   };
   const LevelOutcome r = drivers::playLevel(p.world, 0, &driver, 60 * 200);

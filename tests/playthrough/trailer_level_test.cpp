@@ -172,10 +172,8 @@ TEST(TrailerLevelPlay, RollingOnTheSteepBankEndsTheLevelWithACrash) {
   EXPECT_EQ(p.plays("Sounds/crash"), 1);
   EXPECT_LT(p.at("Vehicles/Tractor Red").transform().up().y, 0.5f) << "the tractor is not over";
   EXPECT_EQ(p.store->getInt("Score", 0), 0);
-  // The dialog says which guarded part touched what.
-  const std::string cause = causeShown(p);
-  EXPECT_EQ(cause.rfind("Crash: the ", 0), 0u) << cause;
-  EXPECT_NE(cause.find("guard of the tractor red touched the "), std::string::npos) << cause;
+  // The dialog says what happened in a player's words.
+  EXPECT_EQ(causeShown(p), "Your tractor turned over");
 }
 
 TEST(TrailerLevelPlay, StandingStillEndsItAtTheLimit) {

@@ -301,6 +301,50 @@ Picture banner(std::string_view kind) {
   return c.picture();
 }
 
+// The failure dialog's small icon beside the cause line, one of its own for each way a
+// level ends: a clock, an impact, a car, a red lamp, a fence with the way out over it.
+Picture causeIcon(std::string_view kind) {
+  Canvas c(64, 64);
+  const Vec2 o{32, 32};
+  const Rgba amber{1, 0.82f, 0.25f, 1}, red{0.95f, 0.22f, 0.16f, 1};
+  c.circle(o, 31, {0.05f, 0.08f, 0.14f, 0.85f});
+  c.ring(o, 29, 3, amber);
+  if (kind == "TimeUp") {
+    c.ring(o, 17, 5, kWhite);
+    c.line(o, o + Vec2(0, -12), 4, kWhite);
+    c.line(o, o + Vec2(9, 3), 4, kWhite);
+  } else if (kind == "Crash") {  // a burst of points
+    std::vector<Vec2> pts;
+    for (int i = 0; i < 16; ++i) {
+      const float a = i * kPi / 8, r = i % 2 ? 9.0f : 21.0f;
+      pts.push_back(o + Vec2(std::cos(a), std::sin(a)) * r);
+    }
+    c.polygon(pts, amber);
+    c.circle(o, 6, kWhite);
+  } else if (kind == "Traffic") {  // a car from the side
+    c.roundRect(12, 30, 40, 13, 4, kWhite);
+    c.polygon({{20, 31}, {25, 21}, {40, 21}, {46, 31}}, kWhite);
+    c.polygon({{25, 30}, {28, 24}, {38, 24}, {42, 30}}, kShade);
+    c.circle({22, 44}, 5, kDark);
+    c.circle({42, 44}, 5, kDark);
+    c.circle({22, 44}, 2, kWhite);
+    c.circle({42, 44}, 2, kWhite);
+  } else if (kind == "RedLight") {  // the signal with its top lamp lit
+    c.roundRect(23, 10, 18, 44, 5, kDark);
+    c.circle({32, 19}, 7, {red.r, red.g, red.b, 0.35f});
+    c.circle({32, 19}, 5, red);
+    c.circle({32, 32}, 4, {0.35f, 0.3f, 0.1f, 1});
+    c.circle({32, 45}, 4, {0.1f, 0.3f, 0.12f, 1});
+  } else if (kind == "LeftFarm") {  // a fence and an arrow leaping over it
+    for (float x : {16.0f, 32.0f, 48.0f}) c.line({x, 34}, {x, 52}, 4, kWhite);
+    c.line({11, 38}, {53, 38}, 3, kWhite);
+    c.line({11, 46}, {53, 46}, 3, kWhite);
+    c.line({14, 26}, {44, 16}, 4, amber);
+    c.polygon({{42, 9}, {54, 14}, {46, 24}}, amber);
+  }
+  return c.picture();
+}
+
 // The lit lamp differs by place and shape as well as colour: red a disc at the top,
 // yellow a triangle in the middle, green a square at the bottom.
 Picture signal(int lit) {
@@ -353,7 +397,7 @@ Picture helpPicture(std::string_view step) {
     c.roundRect(48, 29, 28, 13, 4, kWhite);
     c.circle({64, 60}, 14, kShade);
     c.circle({64, 60}, 8, kWhite);
-    for (int i = 0; i < 5; ++i) c.circle({32 + i * 16.0f, 100}, 5, hot);
+    // The five presses to make are marks over the picture's foot that light as they land.
     return c.picture();
   }
   if (step == "Throttle") {
@@ -463,11 +507,12 @@ Picture menuBar() {
   return c.picture();
 }
 
-// A level's tile: a framed card the level's number sits on.
+// A level's tile: a card the level's number sits on, with a plain dark rim. Gold belongs
+// to the highlight alone, so an open tile never reads as the one chosen.
 Picture levelTile() {
   Canvas c(256, 256);
-  c.roundRect(0, 0, 256, 256, 36, {0.95f, 0.80f, 0.30f, 1});
-  c.roundRect(10, 10, 236, 236, 28, {0.12f, 0.30f, 0.16f, 1});
+  c.roundRect(0, 0, 256, 256, 36, {0.06f, 0.12f, 0.07f, 1});
+  c.roundRect(6, 6, 244, 244, 31, {0.12f, 0.30f, 0.16f, 1});
   c.roundRect(18, 18, 220, 150, 22, {0.30f, 0.58f, 0.26f, 1});
   for (int i = 0; i < 5; ++i)  // furrows of a field
     c.line({34, 44 + 26.0f * i}, {222, 36 + 26.0f * i}, 6, {0.22f, 0.46f, 0.18f, 1});
@@ -608,6 +653,8 @@ const std::vector<Entry>& table() {
     add("Dialogs/Frame", 400, 260, dialogFrame);
     for (const char* b : {"crashed", "Success", "GameOver", "Pause"})
       add(std::string("Dialogs/") + b, 256, 96, [b] { return banner(b); });
+    for (const char* k : {"TimeUp", "Crash", "Traffic", "RedLight", "LeftFarm"})
+      add(std::string("Causes/") + k, 64, 64, [k] { return causeIcon(k); });
     add("Help/Red", 64, 160, [] { return signal(0); });
     add("Help/Yellow", 64, 160, [] { return signal(1); });
     add("Help/Green", 64, 160, [] { return signal(2); });
@@ -623,6 +670,12 @@ const std::vector<Entry>& table() {
       add(std::string("Help/") + h, 128, 128, [h] { return helpPicture(h); });
     add("UI/White", 4, 4, [] { return plain(4, 4, 0); });
     add("UI/Panel", 64, 64, [] { return plain(64, 64, 14); });
+    add("UI/Dot", 32, 32, [] { return plain(32, 32, 16); });
+    add("UI/Ring", 96, 96, [] {  // a loading mark's track; tinted and radially filled by the scene
+      Canvas c(96, 96);
+      c.ring({48, 48}, 38, 12, kWhite);
+      return c.picture();
+    });
     for (const char* g : {"Ground", "Grass", "Road", "Soil", "Sand", "Dirt"})
       add(std::string("Textures/") + g, 128, 128, [g] { return groundTexture(g); });
     add("Textures/MaizeRow", 128, 128, maizeRow);
