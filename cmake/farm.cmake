@@ -1,6 +1,10 @@
 # Shared build settings and the helper that turns a source folder into a module library.
 
-set(FARM_WARNINGS -Wall -Wextra -Wno-missing-field-initializers)
+option(FARM_WERROR "Warnings are errors (the test build)" OFF)
+set(FARM_WARNINGS -Wall -Wextra -Wshadow -Wno-missing-field-initializers)
+if(FARM_WERROR)
+  list(APPEND FARM_WARNINGS -Werror)
+endif()
 set(FARM_SANITIZER_FLAGS)
 if(FARM_SANITIZE)
   set(FARM_SANITIZER_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
@@ -24,7 +28,15 @@ function(farm_module target)
   list(FILTER sources EXCLUDE REGEX "${FARM_BACKEND_SOURCE_REGEX}")
   list(APPEND sources ${M_SOURCES})
   add_library(${target} STATIC ${sources})
-  target_include_directories(${target} PUBLIC "${PROJECT_SOURCE_DIR}/src")
+  # Each module's include root holds only its own folder (as src/<path>, so includes still read
+  # "engine/core/object.h"); a module sees the folders of the modules it links and nothing
+  # else, so an include that points up the layers fails to build.
+  file(RELATIVE_PATH rel "${PROJECT_SOURCE_DIR}/src" "${M_DIR}")
+  set(root "${CMAKE_BINARY_DIR}/include/${target}")
+  get_filename_component(parent "${root}/${rel}" DIRECTORY)
+  file(MAKE_DIRECTORY "${parent}")
+  file(CREATE_LINK "${M_DIR}" "${root}/${rel}" SYMBOLIC)
+  target_include_directories(${target} PUBLIC "${root}")
   target_compile_options(${target} PRIVATE ${FARM_WARNINGS})
   target_link_libraries(${target} PUBLIC ${M_PUBLIC_DEPS} PRIVATE ${M_PRIVATE_DEPS})
   set_property(GLOBAL APPEND PROPERTY FARM_LIBS ${target})

@@ -8,7 +8,7 @@ shift || true
 jobs=${FARM_JOBS:-$(nproc 2>/dev/null || echo 2)}
 case "$flavour" in
   release) args=(-DCMAKE_BUILD_TYPE=Release -DFARM_SANITIZE=OFF -DFARM_BUILD_TESTS=OFF) ;;
-  test) args=(-DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g" -DFARM_SANITIZE=ON -DFARM_BUILD_BENCH=OFF) ;;
+  test) args=(-DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g" -DFARM_SANITIZE=ON -DFARM_WERROR=ON -DFARM_BUILD_BENCH=OFF) ;;
   *) echo "build.sh: flavour is release or test, not $flavour" >&2; exit 2 ;;
 esac
 cmake -S . -B "build/$flavour" -G Ninja "${args[@]}" "$@" >/dev/null

@@ -22,6 +22,7 @@ mkdir -p "$work/scene" "$work/input_script" "$work/prefs" "$work/settings"
 for f in assets/scenes/*.json tests/scene/data/scenes/*.json; do cp "$f" "$work/scene/$(echo "$f" | tr / _)"; done
 cp fuzz/seeds/input_script/*.json "$work/input_script/"
 cp fuzz/seeds/settings/*.json "$work/settings/"
+cp fuzz/seeds/prefs/*.sqlite "$work/prefs/"
 status=0
 for target in scene input_script prefs settings; do
   echo "fuzz: $target for ${seconds} s"

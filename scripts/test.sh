@@ -4,7 +4,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
+# Warnings are errors in this build (-Wall -Wextra -Wshadow).
 scripts/build.sh test
+# clang-tidy's bugprone and performance checks over src/ (.clang-tidy).
+scripts/tidy.sh
 # Without intercept_tls_get_addr: the sanitizer's record of dynamically loaded libraries' TLS
 # goes stale once the GL driver has been loaded (one entry pointing nowhere), and the leak
 # check at exit then crashed ("Tracer caught signal 11") in processes that had drawn offscreen.
@@ -12,14 +15,15 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:intercept_tl
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tests/lsan.supp:print_suppressions=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
-# Two raster threads per software-GL context, as on CI's two cores, however large the machine.
-export LP_NUM_THREADS=${LP_NUM_THREADS:-2}
+# The software GL rasterizes on the drawing thread: its raster threads (two per context) were
+# what LeakSanitizer had to stop at each process's exit, and on a loaded two-core machine
+# that stop-the-world could fail ("does not work under ptrace"), failing a good test.
+export LP_NUM_THREADS=${LP_NUM_THREADS:-0}
 # libFuzzer over the loaders (bounded; skipped without clang), before the tests so that
 # ctest's summary closes the output.
 scripts/fuzz.sh
-# A test that fails is run once more: LeakSanitizer's stop-the-world can still give up on a
-# loaded machine ("does not work under ptrace"). A real fault fails twice.
-runner=(ctest --test-dir build/test --output-on-failure -j "$(nproc 2>/dev/null || echo 2)" --timeout 900 --repeat until-pass:2)
+# Every test runs once: a failure is a failure, never retried.
+runner=(ctest --test-dir build/test --output-on-failure -j "$(nproc 2>/dev/null || echo 2)" --timeout 900)
 if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null 2>&1; then
   exec xvfb-run -a -s "-screen 0 1280x720x24" "${runner[@]}"
 fi

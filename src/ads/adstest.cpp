@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/files.h"
 #include "engine/core/log.h"
 #include "engine/core/reflect.h"
 #include "engine/core/world.h"
@@ -38,12 +39,13 @@ void setBuildAdSettings(AdSettings settings) { gBuildSettings = std::move(settin
 const AdSettings& buildAdSettings() { return gBuildSettings; }
 
 bool loadAdSettings(const std::string& path, AdSettings& out, std::string& error) {
-  std::ifstream in(path);
-  if (!in) {
-    error = path + ": cannot be read";
+  std::string why;
+  const std::optional<std::string> text = readInputFile(path, why);
+  if (!text) {
+    error = path + " " + why;
     return false;
   }
-  const nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+  const nlohmann::json j = nlohmann::json::parse(*text, nullptr, false);
   if (j.is_discarded() || !j.is_object()) {
     error = path + ": not a JSON object of ad ids";
     return false;

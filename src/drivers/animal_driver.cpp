@@ -26,6 +26,11 @@ Vec3 flat(Vec3 v) { return {v.x, 0, v.z}; }
 
 }  // namespace
 
+AnimalDriver::AnimalDriver() {
+  // The loaded rig's way is the farm road, long and open: it keeps up a little more speed.
+  drive_.cruise = 9;
+}
+
 std::string AnimalDriver::failure() const { return failure_.empty() ? drive_.failure() : failure_; }
 
 void AnimalDriver::fail(const std::string& why) {
@@ -49,7 +54,30 @@ bool AnimalDriver::plan(World& w, const game::LoadAnimal& load) {
   return true;
 }
 
+void AnimalDriver::playAsNovice(Reflexes& r) {
+  reflexes_ = &r;
+  drive_.playAsNovice(r);
+  r.onFrame([this](World& w) {
+    if (auto p = late_.take(w))
+      if (const GameObject* pad = p->pad.get(); pad && pad->activeInHierarchy()) pushNow(w, *pad, p->stick);
+  });
+}
+
 void AnimalDriver::push(World& w, const GameObject& pad, Vec2 stick) {
+  if (!reflexes_) return pushNow(w, pad, stick);
+  // The thumb's error holds a while, each way apart, until the eye sees it.
+  if (Reflexes::now(w) >= gainUntil_) {
+    gain_ = {reflexes_->gain(), reflexes_->gain()};
+    gainUntil_ = Reflexes::now(w) + 0.5;
+  }
+  Vec2 s = stick * gain_;
+  if (const float n = glm::length(s); n > 1) s /= n;
+  // The animal turns a fixed step and walks at one pace past a small push, so what the
+  // thumb gets wrong that shows is how long each push lasts: held, as a pedal is.
+  late_.decide(w, *reflexes_, Push{Ref<GameObject>(const_cast<GameObject*>(&pad)), s}, true);
+}
+
+void AnimalDriver::pushNow(World& w, const GameObject& pad, Vec2 stick) {
   Vec2 centre;
   const auto* rect = pad.getComponent<ui::RectTransform>();
   if (!rect || !ui::elementCentre(w, pad.path(), centre)) return fail("the joystick " + pad.path() + " is no UI element");
@@ -65,6 +93,7 @@ void AnimalDriver::push(World& w, const GameObject& pad, Vec2 stick) {
 }
 
 void AnimalDriver::lift(World& w) {
+  late_.clear();
   if (!down_) return;
   ui::touch(w, kFinger, TouchPhase::Ended, at_);
   down_ = false;

@@ -14,7 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "drivers/reflexes.h"
 #include "drivers/trailer_driver.h"
+#include "engine/core/handle.h"
 #include "engine/core/math.h"
 
 namespace farm::game {
@@ -32,13 +34,27 @@ class AnimalDriver final : public LevelDriver {
   float aligned = 2;        // degrees off the facing: walk straight
   int stuckFrames = 180;    // no headway with the stick pushed: give up
 
+  AnimalDriver();
   void step(World& w) override;
   std::string failure() const override;
+  void playAsNovice(Reflexes& r) override;
   Phase phase() const { return phase_; }
+  // The driver of the loaded rig's route and parking.
+  TrailerDriver& route() { return drive_; }
 
  private:
   bool plan(World& w, const game::LoadAnimal& load);
   void push(World& w, const GameObject& pad, Vec2 stick);
+  void pushNow(World& w, const GameObject& pad, Vec2 stick);
+  struct Push {
+    Ref<GameObject> pad;
+    Vec2 stick{0.0f};
+    bool operator==(const Push& o) const { return stick == o.stick; }
+  };
+  Reflexes* reflexes_ = nullptr;
+  Late<Push> late_;
+  Vec2 gain_{1.0f};
+  double gainUntil_ = 0;
   void lift(World& w);
   void fail(const std::string& why);
 

@@ -6,6 +6,7 @@
 #include "drivers/animal_driver.h"
 #include "drivers/excavator_driver.h"
 #include "drivers/forklift_driver.h"
+#include "drivers/novice.h"
 #include "drivers/path_driver.h"
 #include "drivers/cars_driver.h"
 #include "drivers/spectator.h"
@@ -33,6 +34,12 @@ std::unique_ptr<LevelDriver> driverFor(int level) {
   return nullptr;
 }
 
+std::unique_ptr<LevelDriver> noviceFor(int level, uint32_t seed) {
+  std::unique_ptr<LevelDriver> d = driverFor(level);
+  if (!d) return nullptr;
+  return std::make_unique<Novice>(std::move(d), seed * 7919u + static_cast<uint32_t>(level));
+}
+
 int shownResult(World& w) {
   if (!GameController::IsGameOver) return 0;
   GameObject* cam = w.find("Main Camera");
@@ -44,6 +51,7 @@ int shownResult(World& w) {
 LevelOutcome runLevel(World& w, LevelDriver* driver, long long maxFrames) {
   LevelOutcome o;
   o.level = w.buildIndex() - 3;
+  const double frame = driver ? driver->frameSeconds() : kFrame;
   // Each level's driver starts with its hands off: an axis the last level's driver was
   // holding when that level ended (the desktop's steering) must not turn this level's wheel.
   ui::axis(w, "Horizontal", 0);
@@ -51,13 +59,13 @@ LevelOutcome runLevel(World& w, LevelDriver* driver, long long maxFrames) {
   if (maxFrames < 0) {
     const auto& limits = GameController::TimerPerlevel;
     const int limit = o.level >= 0 && static_cast<size_t>(o.level) < limits.size() ? limits[static_cast<size_t>(o.level)] : 1000;
-    maxFrames = (static_cast<long long>(limit) + 60) * 60;
+    maxFrames = static_cast<long long>((limit + 60) / frame);
   }
   const int scene = w.buildIndex();
   for (; o.frames < maxFrames; ++o.frames) {
     // Nobody drives while a full-screen ad covers the game.
     if (driver && !w.suspended()) driver->step(w);
-    w.runFrame(kFrame);
+    w.runFrame(frame);
     if (w.buildIndex() != scene) break;  // something left the level
     if ((o.result = shownResult(w)) != 0) {
       ++o.frames;

@@ -1,9 +1,10 @@
 // Playing levels with the built-in drivers: load a level's scene, step its driver before
-// every headless frame of 1/60 s, and read the result off the result dialog, as a player
+// every headless frame (1/60 s, or the driver's own frame), and read the result off the result dialog, as a player
 // would. Used by `farm --headless --autoplay` and the play-through tests.
 // Must not touch: the progress store (the level's own code writes it).
 #pragma once
 
+#include <cstdint>
 #include <iosfwd>
 #include <memory>
 #include <string>
@@ -26,6 +27,8 @@ struct LevelOutcome {
 
 // The driver of level `level`, or null when the build has none for it.
 std::unique_ptr<LevelDriver> driverFor(int level);
+// That driver played as a new player (novice.h), its noise drawn from `seed` and the level.
+std::unique_ptr<LevelDriver> noviceFor(int level, uint32_t seed);
 
 // Loads level `level` (build index level + 3) and runs frames until its result or
 // `maxFrames` (by default the level's limit and a minute more). With a null driver

@@ -24,6 +24,7 @@ class CarsDriver final : public LevelDriver {
 
   void step(World& w) override;
   std::string failure() const override { return failure_; }
+  void playAsNovice(Reflexes& r) override { hand_.useReflexes(r); }
   int parkedCars() const { return parked_; }
 
  private:

@@ -22,6 +22,14 @@ float frontReach(const Transform& vehicle) {
 
 }  // namespace
 
+bool CrossingWatch::greenLasts(const World& w, float gap) const {
+  if (!knowsCycle || goOnRed) return false;
+  constexpr double kCycle = game::kRedTime + game::kYellowTime + game::kGreenTime;
+  const double left = kCycle - std::fmod(w.time().timeSinceLevelLoadAsDouble(), kCycle);
+  // In at a walking start with time to spare: the light's own timer may be a frame off.
+  return left < game::kGreenTime && left > gap / kEntrySpeed + kEntrySpare;
+}
+
 std::optional<float> CrossingWatch::limit(World& w, const Transform& vehicle) {
   const game::PassCheck* best = nullptr;
   float bestGap = lookAhead;
@@ -52,7 +60,7 @@ std::optional<float> CrossingWatch::limit(World& w, const Transform& vehicle) {
   if (const Transform* parent = best->transform().parent())
     light = parent->gameObject().getComponentInChildren<game::SignalController>();
   const bool green = light ? light->isGreenNow() : best->isGreenNow();
-  if (goOnRed ? !green : green && sawStop_) return std::nullopt;
+  if (goOnRed ? !green : green && (sawStop_ || goOnAnyGreen || greenLasts(w, bestGap))) return std::nullopt;
   if (!green) sawStop_ = true;
   const float room = bestGap - margin;
   return room < 0.3f ? 0.0f : std::clamp(0.5f * room, 0.0f, 12.0f);

@@ -6,7 +6,32 @@
 
 namespace farm::drivers {
 
+void BarHand::useReflexes(Reflexes& r) {
+  reflexes_ = &r;
+  r.onFrame([this](World& w) {
+    if (auto p = late_.take(w)) due_ = *p;
+    // Held every frame, as a finger stays on the bar.
+    if (due_.path.empty()) releaseNow(w);
+    else dragNow(w, due_.path, due_.value);
+  });
+}
+
 bool BarHand::dragTo(World& w, const std::string& path, float value) {
+  if (!reflexes_) return dragNow(w, path, value);
+  if (!w.findByPath(path)) {
+    error_ = "no scroll bar at '" + path + "'";
+    return false;
+  }
+  late_.decide(w, *reflexes_, Push{path, value}, true);
+  return true;
+}
+
+void BarHand::release(World& w) {
+  if (!reflexes_) return releaseNow(w);
+  late_.decide(w, *reflexes_, Push{}, true);
+}
+
+bool BarHand::dragNow(World& w, const std::string& path, float value) {
   GameObject* o = w.findByPath(path);
   const ui::Scrollbar* bar = o ? o->getComponent<ui::Scrollbar>() : nullptr;
   if (!bar) {
@@ -14,7 +39,7 @@ bool BarHand::dragTo(World& w, const std::string& path, float value) {
     return false;
   }
   if (down_ && path != path_) {
-    release(w);
+    releaseNow(w);
     return true;
   }
   if (!down_) {
@@ -36,7 +61,7 @@ bool BarHand::dragTo(World& w, const std::string& path, float value) {
   return true;
 }
 
-void BarHand::release(World& w) {
+void BarHand::releaseNow(World& w) {
   if (!down_) return;
   ui::touch(w, finger_, TouchPhase::Ended, at_);
   down_ = false;

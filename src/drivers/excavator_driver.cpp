@@ -16,6 +16,8 @@ using game::GameController;
 
 constexpr float kTolerance = 1.0f;   // degrees
 constexpr int kDumpTimeout = 240;    // frames over the bed before looking lower
+constexpr float kNoviceTolerance = 3;  // degrees a new player calls there
+constexpr float kSeenSpeed = 15;       // degrees a second a part is taken to move before it is seen to
 
 const std::string kPanel = "Canvas/Controls/Excavator/";
 const std::string kDumperPanel = "Canvas/Controls/Dumper";
@@ -39,6 +41,27 @@ bool bucketFull(World& w) {
 
 }  // namespace
 
+void ExcavatorDriver::playAsNovice(Reflexes& r) {
+  reflexes_ = &r;
+  bar_.useReflexes(r);
+  hand_.useReflexes(r);
+}
+
+void ExcavatorDriver::lookAround(World& w) {
+  looked_ = true;
+  GameObject* base = w.find("Excavator");
+  if (!base) return;
+  const auto yawTo = [&](const char* what, float& yaw) {
+    if (GameObject* o = w.findByPath(what)) {
+      const Vec3 p = base->transform().inverseTransformPoint(o->transform().position());
+      yaw = std::atan2(p.x, p.z) * kRadToDeg;
+    }
+  };
+  yawTo("Sand Heap", sandYaw);
+  yawTo("Dirt Heap", dirtYaw);
+  yawTo("Dumper/Bed Floor", bedYaw);
+}
+
 void ExcavatorDriver::fail(const std::string& why) {
   if (failure_.empty()) failure_ = why;
   phase_ = Phase::Done;
@@ -53,7 +76,44 @@ bool ExcavatorDriver::aim(World& w, const std::string& part, const std::string& 
   const Vec3 e = o->transform().localEulerAngles();
   const float angle = wrap(part == kBody ? e.y : e.x);
   const float error = wrap(target - angle);
-  if (std::abs(error) <= kTolerance) {
+  if (reflexes_) {
+    // A new player's hand is late: far off it holds the bar until the part is close, then
+    // pushes for about as long as the rest should take and looks again once it has moved.
+    const double now = Reflexes::now(w);
+    Nudge& n = nudges_[bar];
+    if (n.seenAt >= 0 && now > n.seenAt)
+      n.speed = std::max(n.speed, std::abs(wrap(angle - n.angle)) / static_cast<float>(now - n.seenAt));
+    n.angle = angle;
+    n.seenAt = now;
+    const float speed = std::max(n.speed, kSeenSpeed);
+    const float band = speed * static_cast<float>(reflexes_->lateness() + 0.1);
+    const bool onThisBar = bar_.holding() && bar_.bar() == bar;
+    if (std::abs(error) <= kNoviceTolerance) {
+      if (onThisBar || now < n.lookAgain) {
+        if (onThisBar) bar_.release(w);
+        return false;
+      }
+      return true;
+    }
+    if (std::abs(error) < band) {
+      if (now >= n.until && now < n.lookAgain) {
+        bar_.release(w);
+        return false;
+      }
+      if (now >= n.lookAgain) {
+        // Coming in from far off it is still moving: let go and see where it stops.
+        n.until = n.far ? now : now + std::abs(error) / speed;
+        n.lookAgain = n.until + reflexes_->lateness() + 0.2;
+        n.far = false;
+        if (n.until <= now) {
+          bar_.release(w);
+          return false;
+        }
+      }
+    } else {
+      n.far = true;
+    }
+  } else if (std::abs(error) <= kTolerance) {
     if (bar_.holding() && bar_.bar() == bar) {
       bar_.release(w);  // the part stops at once; the next aim starts next frame
       return false;
@@ -91,6 +151,7 @@ void ExcavatorDriver::step(World& w) {
   const std::string boomBar = kPanel + "Boom", armBar = kPanel + "Arm", bodyBar = kPanel + "Body";
   switch (phase_) {
     case Phase::Waiting:
+      if (reflexes_ && !looked_) lookAround(w);
       if (GameController::isstarted) phase_ = Phase::Lift;
       return;
     case Phase::Lift:

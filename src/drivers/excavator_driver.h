@@ -5,14 +5,18 @@
 // the pedals and the wheel (hand.h) and holds the handbrake.
 //
 // Closed loop on what a player sees: the parts' angles, whether the bucket shows sand or
-// dirt, where the parking spot is. Angles in degrees, signed within (-180, 180].
+// dirt, where the parking spot is. As a novice it finds the heaps and the bed where it sees
+// them and, its hand being late, pushes a bar in short goes once a part is near its mark.
+// Angles in degrees, signed within (-180, 180].
 // Must not touch: the game's state.
 #pragma once
 
+#include <map>
 #include <string>
 
 #include "drivers/drag_bar.h"
 #include "drivers/hand.h"
+#include "drivers/reflexes.h"
 #include "drivers/trailer_driver.h"
 
 namespace farm::drivers {
@@ -31,6 +35,7 @@ class ExcavatorDriver final : public LevelDriver {
 
   void step(World& w) override;
   std::string failure() const override { return failure_; }
+  void playAsNovice(Reflexes& r) override;
   Phase phase() const { return phase_; }
   int emptied() const { return emptied_; }
 
@@ -39,7 +44,18 @@ class ExcavatorDriver final : public LevelDriver {
   bool aim(World& w, const std::string& part, const std::string& bar, float target);
   void drive(World& w);
   void fail(const std::string& why);
+  // Where the heaps and the bed are seen, as body yaws.
+  void lookAround(World& w);
   BarHand bar_;
+  Reflexes* reflexes_ = nullptr;
+  bool looked_ = false;
+  struct Nudge {
+    double until = 0, lookAgain = 0;
+    float angle = 0, speed = 0;  // the part's last angle seen and its fastest speed seen
+    double seenAt = -1;
+    bool far = false;  // held on since far off
+  };
+  std::map<std::string, Nudge> nudges_;  // by bar
   Hand hand_{"Canvas/Controls/Dumper"};
   Phase phase_ = Phase::Waiting;
   int emptied_ = 0;

@@ -68,20 +68,38 @@ void ForkliftDriver::startLeg(GameObject& vehicle, std::vector<Vec3> points) {
 void ForkliftDriver::stopHere(World& w, const VehicleController& vc) {
   // On the pedals: the one against the roll brakes it (no handbrake, which a whole-game run
   // can leave held once a level's fingers are lost).
-  const float v = vc.speed();
-  hand_.pedal(w, v > 0.08f ? Hand::Pedal::Reverse : v < -0.08f ? Hand::Pedal::Race : Hand::Pedal::None);
+  const float v = eye_.speed(w, vc.speed());
+  const float floor = reflexes_ ? kNoviceBrakeFloor : 0.08f;
+  hand_.pedal(w, v > floor ? Hand::Pedal::Reverse : v < -floor ? Hand::Pedal::Race : Hand::Pedal::None);
+  // Slower than that a late foot on the pedal would drive the other way: the handbrake holds.
+  if (reflexes_) hand_.handbrake(w, std::abs(v) <= floor);
+}
+
+void ForkliftDriver::playAsNovice(Reflexes& r) {
+  hand_.useReflexes(r);
+  eye_.use(r);
+  turnEye_.use(r);
+  reflexes_ = &r;
+  // Gentler, so a late foot does not overshoot the speed it wants.
+  cruise = 3.2f;
+  // A load slides off the forks when a late foot jerks the speed about: with one, slower,
+  // and slowing by letting go only.
+  loadedCruise = 1.8f;
+  loadedBack = 1.2f;
+  creep = 1.2f;
 }
 
 void ForkliftDriver::liftTo(World& w, game::Lift& lift, float height) {
-  const bool up = lift.height() < height;
-  const std::string want = std::abs(lift.height() - height) < game::Lift::kStep ? "" : (up ? kUp : kDown);
+  const float error = height - lift.height();
+  const bool up = error > 0;
+  std::string want = std::abs(error) < game::Lift::kStep ? "" : (up ? kUp : kDown);
+  // Late hands overshoot: a load carried a little high or low is as good, so a new player
+  // lets go once past the mark and does not chase it back.
+  if (reflexes_ && !held_.empty() && want != held_) want = "";
+  if (reflexes_ && held_.empty() && error < 0 && error > -kNoviceLiftSlack) want = "";
   if (want == held_) return;
-  if (!held_.empty()) {
-    if (!ui::release(w, held_, &failure_)) return fail(failure_);
-  }
-  held_.clear();
-  if (!want.empty() && !ui::press(w, want, &failure_)) return fail(failure_);
   held_ = want;
+  if (!hand_.hold(w, want)) fail(hand_.error());
 }
 
 bool ForkliftDriver::follow(World& w, GameObject& vehicle, bool creepAtEnd, float top) {
@@ -91,12 +109,26 @@ bool ForkliftDriver::follow(World& w, GameObject& vehicle, bool creepAtEnd, floa
   const Vec3 at = t.position();
   while (seg_ + 2 < leg_.size() && along(leg_[seg_], leg_[seg_ + 1], at) >= 1) ++seg_;
   if (seg_ + 2 == leg_.size() && along(leg_[seg_], leg_[seg_ + 1], at) >= 1) return true;
-  const float v = vc.speed();
-  const float ahead = std::clamp(1.5f + 0.5f * std::abs(v), 2.2f, 3.5f);
+  const float v = eye_.speed(w, vc.speed());
+  // A late hand steers for a point farther on, or it swings past the line each way.
+  const float ahead = reflexes_ ? std::clamp(2.5f + 0.8f * std::abs(v), 3.0f, 5.0f) : std::clamp(1.5f + 0.5f * std::abs(v), 2.2f, 3.5f);
   // Past the leg's end the carrot runs on along its last segment, so the run-in ends straight.
   const Vec3 last = leg_[leg_.size() - 2];
   const Vec3 beyond = leg_.back() + (leg_.back() - last) * (ahead / std::max(flatDistance(leg_.back(), last), 1e-3f));
-  const Vec3 carrot = pointAlong(leg_, seg_, at, ahead, beyond);
+  Vec3 carrot = pointAlong(leg_, seg_, at, ahead, beyond);
+  if (reflexes_) {
+    // Steer for where the forklift will be when the hand acts: the point seen from there,
+    // moved on and turned as fast as it is seen to move and turn.
+    const Vec3 f = t.forward();
+    const float yaw = std::atan2(f.x, f.z) * kRadToDeg;
+    heading_ += std::remainder(yaw - lastYaw_, 360.0f);
+    lastYaw_ = yaw;
+    const float turn = (turnEye_.speed(w, heading_) - heading_) / kRadToDeg;
+    const float lat = static_cast<float>(reflexes_->lateness());
+    const Vec3 d = carrot - (at + Vec3(f.x, 0, f.z) * (vc.speed() * lat));
+    const float c = std::cos(turn), s = std::sin(turn);  // turned back by the turn to come
+    carrot = at + Vec3(d.x * c - d.z * s, 0, d.x * s + d.z * c);
+  }
   const float alpha = bearing(t, carrot);
   hand_.steer(w, wheel, pursuitTurn(t, vc, carrot, kWheelbase, 2.0f));
   hand_.handbrake(w, false);
@@ -106,9 +138,29 @@ bool ForkliftDriver::follow(World& w, GameObject& vehicle, bool creepAtEnd, floa
   if (creepAtEnd) wanted = std::min(wanted, std::max(0.9f, toEnd));
   Hand::Pedal p = Hand::Pedal::None;
   if (v < wanted - 0.3f) p = Hand::Pedal::Race;
-  else if (v > wanted + (creepAtEnd ? 0.25f : 0.6f) && v > 0.3f) p = Hand::Pedal::Reverse;  // brakes while rolling forwards
+  if (p == Hand::Pedal::Race) p = tap(w, p, wanted - v, v);
+  else if (v > wanted + (reflexes_ ? 1.2f : creepAtEnd ? 0.25f : 0.6f) && v > (reflexes_ ? kNoviceBrakeFloor : 0.3f) &&
+           !(reflexes_ && top <= loadedCruise))
+    p = Hand::Pedal::Reverse;  // brakes while rolling forwards
   if (!hand_.pedal(w, p)) fail(hand_.error());
   return false;
+}
+
+Hand::Pedal ForkliftDriver::tap(World& w, Hand::Pedal p, float lack, float v) {
+  if (!reflexes_) return p;
+  // This forklift leaps: a new player taps the pedal for about as long as the speed it
+  // lacks should take, and looks again once that has shown.
+  const double now = Reflexes::now(w);
+  if (now >= pulseEnd_ && now < lookAgain_) return Hand::Pedal::None;
+  if (now >= lookAgain_) {
+    // A tap that moved nothing (a standstill, a load against a stop) is held longer the
+    // next time, until the forklift is seen to go.
+    stalledTaps_ = std::abs(v) < 0.1f ? std::min(stalledTaps_ + 1, 4) : 0;
+    const float shortest = 0.05f * static_cast<float>(1 << stalledTaps_);
+    pulseEnd_ = now + std::clamp(std::abs(lack) / std::max(eye_.fastest(), 1.0f), shortest, std::max(0.5f, shortest));
+    lookAgain_ = pulseEnd_ + reflexes_->lateness() + 0.1;
+  }
+  return p;
 }
 
 bool ForkliftDriver::backUp(World& w, GameObject& vehicle, float top, float distance) {
@@ -118,12 +170,13 @@ bool ForkliftDriver::backUp(World& w, GameObject& vehicle, float top, float dist
   const float gone = flatDistance(vehicle.transform().position(), backFrom_);
   if (gone >= distance) {
     // Forward on the pedal brakes a backing vehicle.
-    if (vc.speed() < -0.3f) hand_.pedal(w, Hand::Pedal::Race);
+    if (eye_.speed(w, vc.speed()) < -(reflexes_ ? kNoviceBrakeFloor : 0.3f)) hand_.pedal(w, Hand::Pedal::Race);
     else return true;
     return false;
   }
   const float wanted = -std::min(top, 0.8f + (distance - gone));
-  hand_.pedal(w, vc.speed() > wanted ? Hand::Pedal::Reverse : Hand::Pedal::None);
+  const float v = eye_.speed(w, vc.speed());
+  hand_.pedal(w, v > wanted ? tap(w, Hand::Pedal::Reverse, wanted - v, v) : Hand::Pedal::None);
   return false;
 }
 
@@ -131,8 +184,7 @@ void ForkliftDriver::step(World& w) {
   if (over_ || w.time().frameInScene() == 0) return;
   if (GameController::IsGameOver) {
     hand_.letGo(w);
-    if (!held_.empty()) ui::release(w, held_);
-    held_.clear();
+    held_.clear();  // the hand let go of it
     over_ = true;
     return;
   }
@@ -246,8 +298,11 @@ void ForkliftDriver::step(World& w) {
       }
       break;
     case Phase::BackFromTrolley:
-      // Forks down to the pallets' height while backing straight.
-      liftTo(w, *lift, game::Lift::kBottom);
+      // Forks down to the pallets' height while backing straight; a late hand leaves them
+      // where they stopped until they are out from under the load: a press to set them
+      // would come late, overshoot and lift it again, or catch them on the trolley.
+      if (!reflexes_ || flatDistance(at, backFrom_) > 1.5f) liftTo(w, *lift, game::Lift::kBottom);
+      else liftTo(w, *lift, lift->height());
       if (backUp(w, *vehicle, cruise * 0.7f, trolleyBackOff) && held_.empty()) {
         if (++bale_ == bales_.size()) {
           phase_ = Phase::Done;

@@ -5,6 +5,9 @@
 // pallet. It steers by pursuit along each leg; where it has to be in line (a pallet, a
 // slot) the leg ends in a straight run-in.
 //
+// As a novice it drives slower, taps the pedals, steers for where the forklift will be when
+// its late hand acts, and lets the lift overshoot rather than chase it.
+//
 // Units: metres, m/s. Must not touch: the game's state.
 #pragma once
 
@@ -37,6 +40,7 @@ class ForkliftDriver final : public LevelDriver {
 
   void step(World& w) override;
   std::string failure() const override { return failure_; }
+  void playAsNovice(Reflexes& r) override;
 
  private:
   enum class Phase { ToPallet, Realign, Lifting, BackFromPallet, ToTrolley, RealignTrolley, Lowering, BackFromTrolley, Done };
@@ -48,12 +52,19 @@ class ForkliftDriver final : public LevelDriver {
   void startLeg(GameObject& vehicle, std::vector<Vec3> points);
   // Follows the leg; true once past its end.
   bool follow(World& w, GameObject& vehicle, bool creepAtEnd, float top);
+  // The pedal `p` as a new player works it; `lack` the speed still wanted, `v` the speed seen.
+  Hand::Pedal tap(World& w, Hand::Pedal p, float lack, float v);
   bool backUp(World& w, GameObject& vehicle, float top, float distance);
   void stopHere(World& w, const VehicleController& vc);
   void liftTo(World& w, game::Lift& lift, float height);
   void fail(const std::string& why);
 
   Hand hand_;
+  Foresight eye_, turnEye_;
+  Reflexes* reflexes_ = nullptr;
+  float heading_ = 0, lastYaw_ = 0;  // degrees, unwrapped
+  double pulseEnd_ = 0, lookAgain_ = 0;
+  int stalledTaps_ = 0;  // taps in a row that left it standing
   std::vector<Bale> bales_;
   size_t bale_ = 0;
   Phase phase_ = Phase::ToPallet;
@@ -63,6 +74,8 @@ class ForkliftDriver final : public LevelDriver {
   std::string held_;  // the lift button the hand holds, or empty
   bool planned_ = false, over_ = false;
   int settle_ = 0;
+  static constexpr float kNoviceLiftSlack = 0.6f;  // metres off the wanted height it accepts
+  static constexpr float kNoviceBrakeFloor = 1.0f;  // m/s: slower, it brakes no more
   int stuck_ = 0;  // frames pushing at a standstill on a run-in  // frames the lifted load has had to settle on the forks
   std::string failure_;
 };

@@ -21,6 +21,14 @@ using game::GameController;
 
 }  // namespace
 
+void PathDriver::playAsNovice(Reflexes& r) {
+  hand_.useReflexes(r);
+  novice_ = true;
+  // A late hand keeps to the line only slower.
+  cruise = std::min(cruise, 5.5f);
+  corner = std::min(corner, 2.8f);
+}
+
 void PathDriver::fail(const std::string& why) {
   if (failure_.empty()) failure_ = why;
   done_ = over_ = true;
@@ -44,7 +52,42 @@ void PathDriver::step(World& w) {
     path_.insert(path_.begin(), vehicle->transform().position());
     if (path_.size() < 2) return fail("nothing to drive to");
   }
+  if (done_ && novice_ && replans_ < kReplans) {
+    // What is left of the work shows on the ground: a new player goes back for it, first
+    // backing towards it when it lies behind.
+    std::vector<Vec3> more = plan(w, *vehicle);
+    if (!more.empty()) {
+      ++replans_;
+      path_ = std::move(more);
+      path_.insert(path_.begin(), vehicle->transform().position());
+      seg_ = 0;
+      done_ = false;
+      if (std::abs(bearing(vehicle->transform(), path_[1])) > 90) {
+        backFrom_ = vehicle->transform().position();
+        backing_ = true;
+      }
+    }
+  }
   if (done_) return atEnd(w, *vehicle);
+  if (backing_) {
+    auto& wheel = *vehicle->getComponent<game::Rotation>();
+    const float v = vehicle->getComponent<VehicleController>()->speed();
+    hand_.steer(w, wheel, 0);
+    hand_.handbrake(w, false);
+    // Back down the field until the way in lies ahead, far enough to line up on it.
+    const Transform& t = vehicle->transform();
+    const bool ahead = std::abs(bearing(t, path_[1])) < 30 && flatDistance(t.position(), path_[1]) > 8;
+    if (!ahead && flatDistance(t.position(), backFrom_) < kBackUp) {
+      hand_.pedal(w, v > -2 ? Hand::Pedal::Reverse : Hand::Pedal::None);
+      return;
+    }
+    if (v < -0.3f) {
+      hand_.pedal(w, Hand::Pedal::Race);  // forward on the pedal brakes a backing vehicle
+      return;
+    }
+    backing_ = false;
+    path_.front() = vehicle->transform().position();
+  }
   follow(w, *vehicle);
 }
 
@@ -103,6 +146,12 @@ std::vector<Vec3> PathDriver::lanes(const std::vector<float>& xs, float zLow, fl
     north = !north;
   }
   return path;
+}
+
+PloughDriver::PloughDriver() {
+  // The field's straights are long and its turns wide: faster than the default on both.
+  cruise = 7;
+  corner = 3.5f;
 }
 
 std::vector<Vec3> PloughDriver::plan(World& w, GameObject& vehicle) {

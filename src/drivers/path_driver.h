@@ -3,7 +3,9 @@
 // pursuit rule (the steer of the circle through a point a little ahead on the path),
 // slower the more it has to turn, and stops with the handbrake at the path's end. Levels
 // whose mission is a drive along a plan (ploughing lanes, harvest rows) build one from
-// what the player sees in the scene.
+// what the player sees in the scene. As a novice, at the path's end it looks again and
+// drives a fresh plan for what is still undone (a strip it missed), backing towards it first
+// when it lies behind.
 //
 // Units: metres, m/s, degrees. Must not touch: the game's state.
 #pragma once
@@ -25,6 +27,7 @@ class PathDriver : public LevelDriver {
 
   void step(World& w) override;
   std::string failure() const override { return failure_; }
+  void playAsNovice(Reflexes& r) override;
   bool finished() const { return done_; }
 
  protected:
@@ -45,12 +48,21 @@ class PathDriver : public LevelDriver {
   std::vector<Vec3> path_;
   size_t seg_ = 0;
   bool planned_ = false, done_ = false, over_ = false;
+  bool novice_ = false;
+  static constexpr int kReplans = 3;     // goes back for what is left at most this often
+  static constexpr float kBackUp = 40;   // metres at most backed towards what is left
+  int replans_ = 0;
+  bool backing_ = false;
+  Vec3 backFrom_{0.0f};
   std::string failure_;
 };
 
 // Level 1: the lanes of the field's patches, every other one on the way across and the
 // rest on the way back, so each turn at a headland spans two lanes or more.
 class PloughDriver final : public PathDriver {
+ public:
+  PloughDriver();
+
  protected:
   std::vector<Vec3> plan(World& w, GameObject& vehicle) override;
 };

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/physics/wheel.h"
+#include "engine/render/render.h"
 #include "engine/vehicles/vehicles.h"
 #include "vehicle/rotation.h"
 
@@ -38,6 +39,17 @@ Vec3 pointAlong(const std::vector<Vec3>& path, size_t seg, Vec3 at, float ahead,
     ahead -= left;
   }
   return beyond;
+}
+
+bool onScreen(World& w, Vec3 p) {
+  const RenderWorld* render = w.get<RenderWorld>();
+  if (!render) return false;
+  const Camera* shown = nullptr;
+  for (const Camera* c : render->camerasInDrawOrder())
+    if (c->isActiveAndEnabled()) shown = c;
+  if (!shown) return false;
+  const Vec4 clip = shown->projectionMatrix(w.screen()) * shown->viewMatrix() * Vec4(p, 1);
+  return clip.w > 0 && std::abs(clip.x) < clip.w && std::abs(clip.y) < clip.w;
 }
 
 float pursuitTurn(const Transform& t, const VehicleController& vc, Vec3 carrot, float wheelbase, float minLook) {

@@ -9,6 +9,7 @@
 
 #include "engine/core/math.h"
 #include "engine/core/object.h"
+#include "engine/core/world.h"
 
 namespace farm {
 class VehicleController;
@@ -30,6 +31,10 @@ float along(Vec3 a, Vec3 b, Vec3 p);
 // The point `ahead` metres on along `path` from where `at` projects onto its segment `seg`;
 // `beyond` when the path ends sooner.
 Vec3 pointAlong(const std::vector<Vec3>& path, size_t seg, Vec3 at, float ahead, Vec3 beyond);
+
+// Whether `p` is in the picture of the camera drawn on top (in front of it and inside its
+// frame), as a player would see it; false when no camera is on.
+bool onScreen(World& w, Vec3 p);
 
 // The steering wheel's turn (its own degrees, kMaxTurn at full lock) that puts the vehicle
 // on the circle through `carrot` tangent to its heading, for a wheelbase; `minLook` keeps a

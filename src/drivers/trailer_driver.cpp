@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "drivers/reflexes.h"
 #include "drivers/steering.h"
 #include "engine/physics/character.h"
 #include "engine/physics/wheel.h"
@@ -40,6 +41,15 @@ Vec3 TrailerDriver::pursuitPoint(Vec3 at, float ahead) const {
   const float along = std::clamp((at.x - from_.x) * dir.x + (at.z - from_.z) * dir.z, 0.0f, len);
   if (len - along <= ahead) return target_;
   return from_ + dir * (along + ahead);
+}
+
+void TrailerDriver::playAsNovice(Reflexes& r) {
+  hand_.useReflexes(r);
+  novice_ = true;
+  // At the light, any green is a go.
+  cruise = std::min(cruise, 8.0f);
+  crossing.goOnAnyGreen = true;
+  crossing.knowsCycle = false;
 }
 
 void TrailerDriver::fail(const std::string& why) {
@@ -97,6 +107,20 @@ void TrailerDriver::step(World& w) {
       }
       if (!target) return;
       float speed = cruise;
+      if (novice_ && a && a->target && !onScreen(w, *target)) {
+        // Not in the picture: turn the way the arrow points, steadily, until it shows; from
+        // there the way runs straight from where the rig is.
+        const Vec3 f = a->transform().forward();
+        const float n = std::hypot(f.x, f.z);
+        if (n > 1e-3f) target = vehicle->transform().position() + Vec3(f.x, 0, f.z) * (12 / n);
+        speed = corner;
+        hasTarget_ = false;
+      } else if (novice_ && phase_ == Phase::Route && !goal) {
+        // Where the way goes after this gate shows only once it is passed: a new player
+        // comes up to each gate ready to turn.
+        const float d = flatDistance(vehicle->transform().position(), *target);
+        speed = std::min(speed, std::max(gateSpeed, corner + 0.35f * d));
+      }
       if (phase_ == Phase::Parking) {
         const Vec3 d = *target - vehicle->transform().position();
         const float ahead = d.x * vehicle->transform().forward().x + d.z * vehicle->transform().forward().z;

@@ -26,6 +26,8 @@
 
 namespace farm::drivers {
 
+class Reflexes;
+
 // A driver of one level: step() runs before each frame and acts through the controls.
 class LevelDriver {
  public:
@@ -33,6 +35,11 @@ class LevelDriver {
   virtual void step(World& w) = 0;
   // Why the driver could not act (a control missing from the scene), or empty.
   virtual std::string failure() const { return {}; }
+  // Seconds of game time a frame of its run takes.
+  virtual double frameSeconds() const { return 1.0 / 60.0; }
+  // Plays from here on as a new player (novice.h): its hands go through `r`, and it aims
+  // only at what the screen shows.
+  virtual void playAsNovice(Reflexes& r) { (void)r; }
 };
 
 class TrailerDriver final : public LevelDriver {
@@ -42,6 +49,7 @@ class TrailerDriver final : public LevelDriver {
   float cruise = 8;          // m/s on a straight
   float corner = 3.5f;       // m/s when the target is far off the heading
   float wheelbase = 2.6f;    // of the pursuit circle
+  float gateSpeed = 5;       // a new player's speed through a gate
   float towedStop = 2.5f;    // the tractor stops this far past the spot's centre, so the trailer is in too
   // Drive here instead of the arrow's target (a test leaving the road); nothing = the arrow.
   std::function<std::optional<Vec3>(World&)> goal;
@@ -57,6 +65,7 @@ class TrailerDriver final : public LevelDriver {
 
   void step(World& w) override;
   std::string failure() const override { return failure_; }
+  void playAsNovice(Reflexes& r) override;
   Phase phase() const { return phase_; }
 
  private:
@@ -75,6 +84,7 @@ class TrailerDriver final : public LevelDriver {
   size_t nextPress_ = 0;
   int sincePress_ = 0;
   int checkIn_ = 0;
+  bool novice_ = false;
   std::string failure_;
 };
 

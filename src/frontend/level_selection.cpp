@@ -194,11 +194,11 @@ void LevelSelectionScript::update() {
 }
 
 void LevelSelectionScript::pulse(float grow) {
-  size_t i = 0;
+  size_t sized = 0;
   for (size_t k = 0; k < Levels.size(); ++k) {
     auto* rt = Levels[k]->gameObject().getComponent<ui::RectTransform>();
-    if (!rt || i >= tileSizes_.size()) continue;
-    const Vec2 base = tileSizes_[i++];
+    if (!rt || sized >= tileSizes_.size()) continue;
+    const Vec2 base = tileSizes_[sized++];
     rt->sizeDelta = playable(world(), unlocklevel, static_cast<int>(k)) ? base * (1 + grow) : base;
   }
   if (swapPulses_)
@@ -218,6 +218,7 @@ void LevelSelectionScript::delayLoad() {
   world().loadScene(selectedLevel);
 }
 
+// NOLINTNEXTLINE(bugprone-exception-escape): the page button's handler, not a value swap
 void LevelSelectionScript::swap() {
   playTouch();
   set1->setActive(swaped);
@@ -234,7 +235,7 @@ void LevelSelectionScript::backButton() {
 void registerLevelSelectionTypes(Registry& r) {
   r.add<NewLevelSelection, Behaviour>("NewLevelSelection")
       .field("Levels", &NewLevelSelection::Levels)
-      .field("Loading", &NewLevelSelection::Loading)
+      .field("Loading", &NewLevelSelection::Loading).required()
       .field("i", &NewLevelSelection::i)
       .field("locks", &NewLevelSelection::locks)
       .field("click", &NewLevelSelection::click)
@@ -256,7 +257,7 @@ void registerLevelSelectionTypes(Registry& r) {
       .field("locks", &LevelSelectionScript::locks)
       .field("BackButton", &LevelSelectionScript::BackButton)
       .field("touch", &LevelSelectionScript::touch)
-      .field("Loading", &LevelSelectionScript::Loading)
+      .field("Loading", &LevelSelectionScript::Loading).required()
       .field("images", &LevelSelectionScript::images)
       .field("set1", &LevelSelectionScript::set1)
       .field("set2", &LevelSelectionScript::set2)

@@ -159,7 +159,7 @@ void GunSelection::CheckLocked(int current) {
   }
   IscurrentGunLocked = false;
   ProgressStore store(world());
-  store.setInt(keys::Score, store.getInt(keys::Score) - gunPoints[static_cast<size_t>(current)]);
+  store.setInt(keys::Score, addScore(store.getInt(keys::Score), -gunPoints[static_cast<size_t>(current)]));
   store.setInt(keys::Car(current), 1);
   writeChoice(Currentindex);
   Totalscore = store.getInt(keys::Score);
@@ -228,8 +228,8 @@ void VehicleSelectionOld::BackButton() {
 void registerShopTypes(Registry& r) {
   r.add<GunSelection, Behaviour>("GunSelection")
       .field("CashyouHave", &GunSelection::CashyouHave)
-      .field("Locked", &GunSelection::Locked)
-      .field("buyButton", &GunSelection::buyButton)
+      .field("Locked", &GunSelection::Locked).required()
+      .field("buyButton", &GunSelection::buyButton).required()
       .field("Guns", &GunSelection::Guns)
       .field("Specs", &GunSelection::Specs)
       .field("buttonClick", &GunSelection::buttonClick)
@@ -251,7 +251,7 @@ void registerShopTypes(Registry& r) {
       .method("BackButton", &GunSelection::BackButton);
   r.add<VehicleSelectionOld, Behaviour>("VehicleSelectionOld")
       .field("Vehicles", &VehicleSelectionOld::Vehicles)
-      .field("Loading", &VehicleSelectionOld::Loading)
+      .field("Loading", &VehicleSelectionOld::Loading).required()
       .field("Locks", &VehicleSelectionOld::Locks)
       .field("click", &VehicleSelectionOld::click)
       .method("Leftbutton", &VehicleSelectionOld::Leftbutton)

@@ -5,6 +5,7 @@
 #include "engine/core/log.h"
 #include "engine/core/reflect.h"
 #include "engine/core/world.h"
+#include "engine/input/input.h"
 #include "engine/render/render.h"
 #include "engine/ui/elements.h"
 #include "engine/ui/layout.h"
@@ -32,6 +33,14 @@ size_t charLength(const std::string& s, size_t i) {
 }
 
 }  // namespace
+
+void GameController::resetLevelFlags() {
+  IsGamePaused = false;
+  isstarted = false;
+  IsGameOver = false;
+  showSteering = false;
+  counter = 0;
+}
 
 void GameController::start() {
   counter = 0;
@@ -80,7 +89,28 @@ void GameController::objectiveTyping() {
   startRoutine(Start_display());
 }
 
+void GameController::update() {
+  if (!typing_) return;
+  const Input* in = world().get<Input>();
+  if (!in) return;
+  bool pressed = in->anyKeyDown();
+  for (int b : {Input::kMouseLeft, Input::kMouseRight, Input::kMouseMiddle}) pressed = pressed || in->mouseButtonDown(b);
+  for (const Touch& touch : in->touches()) pressed = pressed || touch.phase == TouchPhase::Began;
+  if (pressed) skipTyping();
+}
+
+void GameController::skipTyping() {
+  if (!typing_) return;
+  // The typing routine is the controller's only one.
+  stopAllRoutines();
+  typing_ = false;
+  Message->text = message;
+  count = static_cast<int>(message.size());
+  invoke("hideObjective", kObjectiveHold);
+}
+
 Routine GameController::Start_display() {
+  typing_ = true;
   while (count < static_cast<int>(message.size())) {
     co_await WaitSeconds{kLetterDelay};
     const size_t n = charLength(message, static_cast<size_t>(count));
@@ -88,6 +118,7 @@ Routine GameController::Start_display() {
     count += static_cast<int>(n);
     play(type_sound);
   }
+  typing_ = false;
   invoke("hideObjective", kObjectiveHold);
 }
 
@@ -322,7 +353,7 @@ void GameController::centreButtons() {
 int GameController::ScoreCalculator() {
   ProgressStore store(world());
   const int old = store.getInt(keys::Score, 0);
-  const int total = old == 0 ? 1000 : old + 1000;
+  const int total = old == 0 ? 1000 : addScore(old, 1000);
   store.setInt(keys::Score, total);
   return total;
 }
@@ -386,17 +417,17 @@ void registerGameControllerTypes(Registry& r) {
   r.add<GameController, Behaviour>("GameController")
       .field("Message", &GameController::Message)
       .field("type_sound", &GameController::type_sound)
-      .field("objective", &GameController::objective)
-      .field("PauseButton", &GameController::PauseButton)
-      .field("PauseDialoge", &GameController::PauseDialoge)
-      .field("GameControls", &GameController::GameControls)
+      .field("objective", &GameController::objective).required()
+      .field("PauseButton", &GameController::PauseButton).required()
+      .field("PauseDialoge", &GameController::PauseDialoge).required()
+      .field("GameControls", &GameController::GameControls).required()
       .field("fader", &GameController::fader)
       .field("Cars", &GameController::Cars)
       .field("TimeGameOver", &GameController::TimeGameOver)
       .field("ScoreGameOver", &GameController::ScoreGameOver)
-      .field("GameOverDialoge", &GameController::GameOverDialoge)
-      .field("GameOverImage", &GameController::GameOverImage)
-      .field("Nextbutton", &GameController::Nextbutton)
+      .field("GameOverDialoge", &GameController::GameOverDialoge).required()
+      .field("GameOverImage", &GameController::GameOverImage).required()
+      .field("Nextbutton", &GameController::Nextbutton).required()
       .field("CauseText", &GameController::CauseText)
       .field("CauseIcon", &GameController::CauseIcon)
       .field("DialogButtons", &GameController::DialogButtons)
@@ -424,7 +455,7 @@ void registerGameControllerTypes(Registry& r) {
       .method("activeStar1", &GameController::activeStar1)
       .method("activeStar2", &GameController::activeStar2);
   r.add<StarChain, Behaviour>("StarChain")
-      .field("controller", &StarChain::controller)
+      .field("controller", &StarChain::controller).required()
       .field("interval", &StarChain::interval)
       .method("run", &StarChain::run);
 }

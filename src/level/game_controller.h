@@ -21,6 +21,7 @@
 #include "engine/core/handle.h"
 #include "engine/core/object.h"
 #include "engine/core/routine.h"
+#include "engine/core/world.h"
 
 namespace farm {
 class Registry;
@@ -62,6 +63,9 @@ class GameController final : public Behaviour {
   // Time limit in seconds by level index (build index - 3).
   static std::vector<int> TimerPerlevel;
   static std::vector<int> TotalMilageperlevel;
+
+  // The flags as a scene starts: not paused, not started, not over, no wheel, car 0.
+  static void resetLevelFlags();
 
   static constexpr float kLetterDelay = 0.1f;
   static constexpr float kObjectiveHold = 7.0f;
@@ -114,9 +118,14 @@ class GameController final : public Behaviour {
   Ref<GameObject> vehicle;
 
   void start() override;
+  // A tap, a click or a key while the objective types shows all of it at once (skipTyping).
+  void update() override;
 
   void objectiveTyping();
   Routine Start_display();
+  // Ends the typing where it is: the whole objective shows, and the 7 s hold starts now.
+  void skipTyping();
+  bool typing() const { return typing_; }
   void hideObjective();
   Timer* createTimer(int time);
   void OnandOffLights();
@@ -164,6 +173,7 @@ class GameController final : public Behaviour {
   void showStar(size_t i);
   int handled_ = 0;
   void centreButtons();
+  bool typing_ = false;
   static std::string pendingCause_;  // said for the result on its way
   static Cause pendingKind_;
   static std::string cause_;         // of the handled result
@@ -185,6 +195,14 @@ class StarChain final : public Behaviour {
  private:
   double clock_ = 0;
   int next_ = 3;
+};
+
+// Resets the level flags at every scene load, menus included, so a level left paused or
+// lost leaves no flag behind for the scene after it (the menu's backdrop crops read the
+// pause flag). A mission's controller resets them again at its start.
+class LevelFlagsAtLoad final : public Subsystem {
+ public:
+  void sceneLoaded(World&) override { GameController::resetLevelFlags(); }
 };
 
 void registerGameControllerTypes(Registry& r);

@@ -1,5 +1,7 @@
 #include "level/progress_store.h"
 
+#include <algorithm>
+#include <limits>
 #include <memory>
 
 #include "engine/core/log.h"
@@ -9,6 +11,11 @@
 namespace farm::game {
 
 std::string keys::Car(int n) { return "Car" + std::to_string(n); }
+
+int addScore(int score, int amount) {
+  const long long sum = static_cast<long long>(score) + amount;
+  return static_cast<int>(std::clamp<long long>(sum, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
 
 namespace {
 

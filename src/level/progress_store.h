@@ -36,6 +36,10 @@ std::string Car(int n);
 inline constexpr int kLevelsDefaultAtSelection = 0;
 inline constexpr int kLevelsDefaultAtSuccess = 1;
 
+// Score arithmetic (wins, prices) stays within the 32-bit ints the store keeps: a long career
+// stops at the largest one instead of wrapping to a negative score.
+int addScore(int score, int amount);
+
 class ProgressStore {
  public:
   explicit ProgressStore(World& world);

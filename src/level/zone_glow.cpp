@@ -11,7 +11,7 @@ void ZoneGlow::lateUpdate() {
 }
 
 void registerZoneGlowTypes(Registry& r) {
-  r.add<ZoneGlow, Behaviour>("ZoneGlow").field("zone", &ZoneGlow::zone).field("glow", &ZoneGlow::glow);
+  r.add<ZoneGlow, Behaviour>("ZoneGlow").field("zone", &ZoneGlow::zone).field("glow", &ZoneGlow::glow).required();
 }
 
 }  // namespace farm::game

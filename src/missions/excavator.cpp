@@ -78,7 +78,19 @@ void Scroller::endDrag() {
 
 // ---- Scoob
 
-void Scoob::start() { counter = 0; }
+void Scoob::start() {
+  counter = 0;
+  showLoadsLeft();
+}
+
+void Scoob::showLoadsLeft() {
+  ui::Text* text = LoadsText.get();
+  if (!text) return;
+  // A full bucket is a load taken, not yet emptied.
+  const int left = totaltimes - counter + (dig ? 1 : 0);
+  text->text = "Loads left: " + std::to_string(std::max(left, 0));
+  text->gameObject().setActive(left > 0);
+}
 
 void Scoob::onTriggerEnter(Collider& other) {
   const GameObject& c = other.gameObject();
@@ -89,6 +101,7 @@ void Scoob::onTriggerEnter(Collider& other) {
     scale += kScaleStep;
     SandStorm->setActive(false);
     dig = false;
+    showLoadsLeft();
     checkLoads();
   }
   if (c.compareTag("Dirt") && !dig) {
@@ -150,7 +163,7 @@ void Rotatescript::update() { transform().rotate({0, Speed * kStep, 0}); }
 void registerExcavatorTypes(Registry& r) {
   r.add<Scroller, Behaviour>("Scroller")
       .field("movement", &Scroller::movement)
-      .field("objecttorotate", &Scroller::objecttorotate)
+      .field("objecttorotate", &Scroller::objecttorotate).required()
       .field("maxRotation", &Scroller::maxRotation)
       .field("minRotation", &Scroller::minRotation)
       .field("speed", &Scroller::speed)
@@ -159,20 +172,21 @@ void registerExcavatorTypes(Registry& r) {
       .field("isUpclicked", &Scroller::isUpclicked)
       .field("isDownclicked", &Scroller::isDownclicked);
   r.add<Scoob, Behaviour>("Scoob")
-      .field("sandinhand", &Scoob::sandinhand)
-      .field("dirtinhand", &Scoob::dirtinhand)
-      .field("SandStorm", &Scoob::SandStorm)
+      .field("sandinhand", &Scoob::sandinhand).required()
+      .field("dirtinhand", &Scoob::dirtinhand).required()
+      .field("SandStorm", &Scoob::SandStorm).required()
       .field("dig", &Scoob::dig)
       .field("dirtinDumper", &Scoob::dirtinDumper)
       .field("totaltimes", &Scoob::totaltimes)
-      .field("gameover", &Scoob::gameover);
+      .field("gameover", &Scoob::gameover)
+      .field("LoadsText", &Scoob::LoadsText);
   r.add<GameManager, Behaviour>("GameManager")
-      .field("Excuvator", &GameManager::Excuvator)
-      .field("Dumper", &GameManager::Dumper)
-      .field("ExcuvatorControls", &GameManager::ExcuvatorControls)
-      .field("DumperControls", &GameManager::DumperControls)
-      .field("excuvatorparking", &GameManager::excuvatorparking)
-      .field("dumperparking", &GameManager::dumperparking)
+      .field("Excuvator", &GameManager::Excuvator).required()
+      .field("Dumper", &GameManager::Dumper).required()
+      .field("ExcuvatorControls", &GameManager::ExcuvatorControls).required()
+      .field("DumperControls", &GameManager::DumperControls).required()
+      .field("excuvatorparking", &GameManager::excuvatorparking).required()
+      .field("dumperparking", &GameManager::dumperparking).required()
       .field("Targets", &GameManager::Targets);
   r.add<Rotatescript, Behaviour>("Rotatescript").field("Speed", &Rotatescript::Speed);
 }

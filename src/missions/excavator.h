@@ -26,6 +26,7 @@ class AudioClip;
 class AudioSource;
 namespace ui {
 class Scrollbar;
+class Text;
 }
 }  // namespace farm
 
@@ -71,6 +72,8 @@ class Scoob final : public Behaviour {
   Ref<Transform> dirtinDumper;
   int totaltimes = 0;
   bool gameover = false;  // the last emptying completes the level, else hands over to the dumper
+  // Optional: says how many loads are still to empty ("Loads left: 2"), gone once none are.
+  Ref<ui::Text> LoadsText;
 
   void start() override;
   void onTriggerEnter(Collider& other) override;
@@ -80,6 +83,7 @@ class Scoob final : public Behaviour {
 
  private:
   void checkLoads();
+  void showLoadsLeft();
   int counter = 0;
   float scale = 0.017f;  // grows per emptying; nothing reads it
 };

@@ -113,7 +113,7 @@ void Loaded::onContactEnter(const Collision& c) {
 
 void registerForkliftTypes(Registry& r) {
   r.add<Lift, Behaviour>("Lift")
-      .field("forks", &Lift::forks)
+      .field("forks", &Lift::forks).required()
       .method("moveUp", &Lift::moveUp)
       .method("moveDwon", &Lift::moveDwon)
       .method("stop", &Lift::stop)

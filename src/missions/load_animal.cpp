@@ -95,14 +95,14 @@ void LoadAnimal::missionCompleted() {
 
 void registerLoadAnimalTypes(Registry& r) {
   r.add<LoadAnimal, Behaviour>("LoadAnimal")
-      .field("target", &LoadAnimal::target)
-      .field("arrow", &LoadAnimal::arrow)
-      .field("controls", &LoadAnimal::controls)
-      .field("slope", &LoadAnimal::slope)
+      .field("target", &LoadAnimal::target).required()
+      .field("arrow", &LoadAnimal::arrow).required()
+      .field("controls", &LoadAnimal::controls).required()
+      .field("slope", &LoadAnimal::slope).required()
       .field("unloading", &LoadAnimal::unloading)
       .field("limit", &LoadAnimal::limit)
-      .field("tractor", &LoadAnimal::tractor)
-      .field("joystik", &LoadAnimal::joystik)
+      .field("tractor", &LoadAnimal::tractor).required()
+      .field("joystik", &LoadAnimal::joystik).required()
       .method("missionCompleted", &LoadAnimal::missionCompleted);
 }
 

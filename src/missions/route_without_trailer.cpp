@@ -20,8 +20,8 @@ void RouteWithoutTrailer::start() {
 
 void registerRouteWithoutTrailerTypes(Registry& r) {
   r.add<RouteWithoutTrailer, Behaviour>("RouteWithoutTrailer")
-      .field("waypoints", &RouteWithoutTrailer::waypoints)
-      .field("route", &RouteWithoutTrailer::route)
+      .field("waypoints", &RouteWithoutTrailer::waypoints).required()
+      .field("route", &RouteWithoutTrailer::route).required()
       .field("followCamera", &RouteWithoutTrailer::followCamera);
 }
 

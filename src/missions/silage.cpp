@@ -93,9 +93,9 @@ void Resizing::drive() {
 
 void registerSilageTypes(Registry& r) {
   r.add<ControlManager, Behaviour>("ControlManager")
-      .field("fader", &ControlManager::fader)
-      .field("controls", &ControlManager::controls)
-      .field("mainCam", &ControlManager::mainCam)
+      .field("fader", &ControlManager::fader).required()
+      .field("controls", &ControlManager::controls).required()
+      .field("mainCam", &ControlManager::mainCam).required()
       .field("unloading", &ControlManager::unloading)
       .field("seconPosition", &ControlManager::seconPosition)
       .field("innerCrop", &ControlManager::innerCrop)
@@ -104,10 +104,10 @@ void registerSilageTypes(Registry& r) {
       .method("missionCompleted", &ControlManager::missionCompleted);
   r.add<Colorfade, Behaviour>("Colorfade").field("alpha", &Colorfade::alpha);
   r.add<Resizing, Behaviour>("Resizing")
-      .field("tractor", &Resizing::tractor)
-      .field("controls", &Resizing::controls)
-      .field("arrow", &Resizing::arrow)
-      .field("silageFall", &Resizing::silageFall)
+      .field("tractor", &Resizing::tractor).required()
+      .field("controls", &Resizing::controls).required()
+      .field("arrow", &Resizing::arrow).required()
+      .field("silageFall", &Resizing::silageFall).required()
       .method("drive", &Resizing::drive);
 }
 

@@ -82,8 +82,8 @@ void registerRouteTypes(Registry& r) {
   r.add<WayPointChange, Behaviour>("WayPointChange")
       .field("wayPoints", &WayPointChange::wayPoints)
       .field("greenMaterial", &WayPointChange::greenMaterial)
-      .field("parking", &WayPointChange::parking)
-      .field("arrow", &WayPointChange::arrow);
+      .field("parking", &WayPointChange::parking).required()
+      .field("arrow", &WayPointChange::arrow).required();
   r.add<GateReminder, Behaviour>("GateReminder");
 }
 

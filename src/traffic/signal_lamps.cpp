@@ -18,7 +18,7 @@ void SignalLamps::update() {
 
 void registerSignalLampTypes(Registry& r) {
   r.add<SignalLamps, Behaviour>("SignalLamps")
-      .field("light", &SignalLamps::light)
+      .field("light", &SignalLamps::light).required()
       .field("redLamp", &SignalLamps::redLamp)
       .field("yellowLamp", &SignalLamps::yellowLamp)
       .field("greenLamp", &SignalLamps::greenLamp)

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/cameras/cameras.h"
+#include "engine/core/log.h"
 #include "engine/core/reflect.h"
 #include "engine/core/world.h"
 #include "engine/render/render.h"
@@ -43,7 +44,16 @@ void retargetEnabledCamera(World& w, Transform& vehicle) {
 
 }  // namespace
 
-void ActiveCarSeleced::start() { activeVehicle(ProgressStore(world()).getInt(keys::myCar, 0)); }
+void ActiveCarSeleced::start() {
+  int carNo = ProgressStore(world()).getInt(keys::myCar, 0);
+  // A choice no shop can make (a damaged or hand-edited store) would leave nothing to drive
+  // and the level could only time out; the free vehicle is always there.
+  if (carNo < 0 || carNo > 5) {
+    Log::warning("progress store key \"myCar\" holds " + std::to_string(carNo) + ", which is no vehicle; driving vehicle 0");
+    carNo = 0;
+  }
+  activeVehicle(carNo);
+}
 
 void ActiveCarSeleced::activeVehicle(int carNo) {
   World& w = world();

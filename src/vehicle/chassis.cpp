@@ -57,17 +57,17 @@ void TrailerScript::Disable_brakes() {
 }
 
 void registerChassisTypes(Registry& r) {
-  r.add<CenterOfmass, Behaviour>("CenterOfmass").field("com", &CenterOfmass::com);
+  r.add<CenterOfmass, Behaviour>("CenterOfmass").field("com", &CenterOfmass::com).required();
   r.add<Suspension, Behaviour>("Suspension")
       .field("Wheel", &Suspension::Wheel)
-      .field("WheelMesh", &Suspension::WheelMesh)
+      .field("WheelMesh", &Suspension::WheelMesh).required()
       .field("postion", &Suspension::postion)
       .field("Radius", &Suspension::Radius)
       .field("suspensiondistance", &Suspension::suspensiondistance)
       .field("suspensiondistanceup", &Suspension::suspensiondistanceup);
   r.add<TrailerScript, Behaviour>("TrailerScript")
       .field("wheeldata", &TrailerScript::wheeldata)
-      .field("wheelColider", &TrailerScript::wheelColider)
+      .field("wheelColider", &TrailerScript::wheelColider).required()
       .field("trailer", &TrailerScript::trailer)
       .field("mass", &TrailerScript::mass)
       .field("wheel", &TrailerScript::wheel)

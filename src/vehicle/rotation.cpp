@@ -192,7 +192,7 @@ void registerRotationTypes(Registry& r) {
       .field("isClockwise", &SteeringWheel::isClockwise)
       .field("prevtotal", &SteeringWheel::prevtotal)
       .method("Pause", &SteeringWheel::Pause);
-  r.add<Rotation, SteeringWheel>("Rotation").field("CCV", &Rotation::CCV).field("hcamera", &Rotation::hcamera);
+  r.add<Rotation, SteeringWheel>("Rotation").field("CCV", &Rotation::CCV).required().field("hcamera", &Rotation::hcamera);
   r.add<RotationCarController, SteeringWheel>("RotationCarController");
 }
 

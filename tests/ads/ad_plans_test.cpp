@@ -314,8 +314,9 @@ TEST(AdPlans, CallsAndEventsTheyProduce) {
     }
     EXPECT_TRUE(inOrder(p.log.messages(), c.messages));
     EXPECT_EQ(p.world.application().quitRequested(), c.quits);
-    if (std::string(c.name).find("rewarded") != std::string::npos)
+    if (std::string(c.name).find("rewarded") != std::string::npos) {
       EXPECT_EQ(p.rewards, std::vector<int>{static_cast<int>(game::ShowResult::Finished)});
+    }
     EXPECT_TRUE(p.log.eventsOf("fault").empty());
     for (const std::string& m : p.log.messages()) EXPECT_EQ(m.rfind("error:", 0), std::string::npos) << m;
   }

@@ -25,6 +25,7 @@ TEST(Options, GoodCommandLines) {
   EXPECT_EQ(r.options.dataDir, std::filesystem::path("/tmp/x"));
   EXPECT_EQ(parseOptions({"--scene", "menu"}).options.scene, "menu");
   EXPECT_EQ(parseOptions({"--bench", "frame"}).options.bench, "frame");
+  EXPECT_EQ(parseOptions({"--headless", "--autoplay", "--novice", "3"}).options.novice, 3u);
   const auto phone = parseOptions({"--platform", "android", "--ads", "none,admob=ok,latency=5"});
   ASSERT_EQ(phone.error, "");
   ASSERT_TRUE(phone.options.ads);
@@ -49,6 +50,9 @@ TEST(Options, BadCommandLinesSayWhatIsWrong) {
       {{"--headless", "--screenshot", "a.png"}, "--screenshot renders"},
       {{"--headless=yes"}, "--headless takes no value"},
       {{"--autoplay"}, "--autoplay runs headless"},
+      {{"--headless", "--novice", "1"}, "--novice is a way to --autoplay: add --autoplay"},
+      {{"--headless", "--autoplay", "--novice", "-1"}, "--novice takes a seed of 0 to 4294967295"},
+      {{"--headless", "--autoplay", "--novice", "x"}, "--novice needs a whole number"},
       {{"--bench", "render", "--autoplay"}, "--autoplay with --bench render needs --level K"},
       {{"--bench", "frame", "--autoplay", "--level", "0"}, "--bench runs alone"},
       {{"--ads", "fill"}, "--ads plans the phone's ad networks: add --platform android"},
@@ -103,6 +107,49 @@ TEST_F(RunTest, InputScripts) {
   auto missing = write("missing.json", R"({"actions": [{"frame": 2, "tap": "Canvas/Nothing/Here"}]})");
   EXPECT_EQ(runWith({"--headless", "--frames", "10", "--input", missing.string()}), 1);
   EXPECT_NE(err_.str().find("Canvas/Nothing/Here"), std::string::npos) << err_.str();
+}
+
+// A device given as a file is refused at once (it was once read until the kernel killed us).
+TEST_F(RunTest, AnInputOrBuildThatIsNotAFileIsRefused) {
+  EXPECT_EQ(runWith({"--headless", "--frames", "5", "--input", "/dev/zero"}), 2);
+  EXPECT_NE(err_.str().find("/dev/zero is not a regular file"), std::string::npos) << err_.str();
+  EXPECT_EQ(runWith({"--headless", "--frames", "5", "--build", "/dev/zero"}), 1);
+  EXPECT_NE(err_.str().find("/dev/zero: the build file is not a regular file"), std::string::npos) << err_.str();
+}
+
+// Scenes that load but cannot work: each fault with file, object path and field.
+TEST_F(RunTest, CheckScenesRefusesWhatCannotWork) {
+  const auto scene = write("bad.json", R"({"objects": [
+    {"name": "Arrow", "components": [{"type": "ArrowLook"}]},
+    {"name": "Arrow2", "components": [{"type": "ArrowLook", "target": null}]},
+    {"name": "Crate", "components": [{"type": "Rigidbody", "mass": 0}]},
+    {"name": "Rock", "components": [{"type": "Rigidbody", "mass": -5}]},
+    {"name": "Cart", "components": [{"type": "Rigidbody", "mass": 900}, {"type": "VehicleController"}]},
+    {"name": "Fine", "children": [{"name": "Arrow", "components": [{"type": "ArrowLook", "target": {"ref": "Crate"}}]}]}
+  ]})");
+  const auto build = write("build.json", R"({"scenes": [{"name": "bad", "file": "bad.json"}]})");
+  EXPECT_EQ(runWith({"--check-scenes", "--build", build.string()}), 1);
+  const std::string f = scene.string();
+  EXPECT_EQ(out_.str(), f + ": Arrow/ArrowLook.target: a required reference, left out\n" +
+                            f + ": Arrow2/ArrowLook.target: a required reference, left out\n" +
+                            f + ": Crate/Rigidbody.mass: must be more than 0, got 0.000000\n" +
+                            f + ": Rock/Rigidbody.mass: must be more than 0, got -5.000000\n" +
+                            f + ": Cart/VehicleController.wheels: a vehicle needs wheels, got none\n"
+                            "0 of 1 scenes are fine\n");
+
+  write("empty.json", R"({"scenes": []})");
+  EXPECT_EQ(runWith({"--check-scenes", "--build", (dir_ / "empty.json").string()}), 1);
+  EXPECT_NE(out_.str().find("empty.json: the build has no scenes"), std::string::npos) << out_.str();
+}
+
+// A reference the scene left out is named by its fault at run time, like one left dangling.
+TEST_F(RunTest, AFaultOnAReferenceLeftOutNamesTheField) {
+  write("arrow.json", R"({"objects": [{"name": "Arrow", "components": [{"type": "ArrowLook"}]}]})");
+  const auto build = write("build.json", R"({"scenes": [{"name": "arrow", "file": "arrow.json"}]})");
+  Log::Capture log;
+  EXPECT_EQ(runWith({"--headless", "--frames", "3", "--build", build.string()}), 0) << err_.str();
+  EXPECT_TRUE(log.hasMessage("scene fault: ArrowLook on \"Arrow\": target is missing"));
+  EXPECT_FALSE(log.hasMessage("? is missing"));
 }
 
 // Every scene of the game's build, with the game's classes and asset kinds.

@@ -1,11 +1,13 @@
-// A key held on a drag bar, through the desktop's event bridge with no window: the bridge
-// presses the bar's handle, slides it to the shortcut's value a frame later, and lets go at
-// key up, so the bar's handlers see one drag from begin to end.
+// Keys from the desktop's event bridge (with no window) pressing on-screen controls through
+// the World's key shortcuts: a held key presses a drag bar's handle, slides it to the row's
+// value a frame later and lets go at key up, so the bar's handlers see one drag from begin
+// to end.
 #include <gtest/gtest.h>
 #include <SDL2/SDL.h>
 
 #include "engine/platform/desktop.h"
 #include "engine/platform/event_bridge.h"
+#include "engine/ui/key_shortcuts.h"
 #include "ui/ui_builders.h"
 
 namespace farm::test {
@@ -25,14 +27,6 @@ SDL_Event key(SDL_Scancode code, bool down) {
   return e;
 }
 
-// `n` frames with the key bridge's per-frame step before each, as the desktop loop runs them.
-void frames(desktop::EventBridge& bridge, UiWorld& u, int n) {
-  for (int i = 0; i < n; ++i) {
-    bridge.frame();
-    u.frame();
-  }
-}
-
 TEST(BarShortcut, AHeldKeySlidesTheBarToItsValueAndLiftsAtRelease) {
   UiWorld u(640, 360);
   GameObject& canvas = u.canvas();
@@ -42,10 +36,9 @@ TEST(BarShortcut, AHeldKeySlidesTheBarToItsValueAndLiftsAtRelease) {
   bar.size = 0.25f;
   bar.setValue(0.5f);
   auto& drags = boom.addComponent<DragCount>();
-  const std::vector<desktop::Shortcut> keys = {{"R/F", {"R"}, {"Y"}, {"Canvas/Boom"}, 0},
-                                               {"", {"F"}, {"A"}, {"Canvas/Boom"}, 1}};
-  desktop::EventBridge bridge(u.world, nullptr, keys);
-  const auto frame = [&](int n = 1) { frames(bridge, u, n); };
+  ui::KeyShortcuts::install(u.world, {{"R/F", {"R"}, {"Y"}, {"Canvas/Boom"}, 0}, {"", {"F"}, {"A"}, {"Canvas/Boom"}, 1}});
+  desktop::EventBridge bridge(u.world, nullptr);
+  const auto frame = [&](int n = 1) { u.frame(n); };
   frame();
   bridge.handle(key(SDL_SCANCODE_R, true));
   frame();
@@ -80,10 +73,9 @@ TEST(BarShortcut, AHeldPedalIsPressedAgainWhenItsPanelShowsAndAClickButtonIsNot)
   ui::Button& pause = u.button(panel, "Pause", {1, 1}, {-20, -20}, {40, 40});
   int clicks = 0;
   pause.addListener([&] { ++clicks; });
-  const std::vector<desktop::Shortcut> keys = {{"W", {"W"}, {}, {"Canvas/Controls/Race"}},
-                                               {"P", {"P"}, {}, {"Canvas/Controls/Pause"}}};
-  desktop::EventBridge bridge(u.world, nullptr, keys);
-  const auto frame = [&](int n = 1) { frames(bridge, u, n); };
+  ui::KeyShortcuts::install(u.world, {{"W", {"W"}, {}, {"Canvas/Controls/Race"}}, {"P", {"P"}, {}, {"Canvas/Controls/Pause"}}});
+  desktop::EventBridge bridge(u.world, nullptr);
+  const auto frame = [&](int n = 1) { u.frame(n); };
   frame();
   bridge.handle(key(SDL_SCANCODE_W, true));
   bridge.handle(key(SDL_SCANCODE_P, true));

@@ -14,6 +14,7 @@
 #include "engine/core/object.h"
 #include "engine/input/input.h"
 #include "engine/platform/desktop.h"
+#include "engine/ui/key_shortcuts.h"
 #include "engine/prefs/settings.h"
 #include "engine/render/gl_renderer.h"
 #include "engine/ui/elements.h"
@@ -291,8 +292,8 @@ TEST_F(DesktopRunTest, KeyShortcutHoldsAnOnScreenButtonThroughPointerEvents) {
   up.key.keysym.scancode = SDL_SCANCODE_W;
   script.events = {{1, down}, {5, up}};
 
+  ui::KeyShortcuts::install(world, {{"W", {"Up", "W"}, {"RightTrigger"}, {"Missing/Gas", "Canvas/Gas"}}});
   desktop::Options o = windowRun(9);
-  o.shortcuts = {{"W", {"Up", "W"}, {"RightTrigger"}, {"Missing/Gas", "Canvas/Gas"}}};
   ASSERT_EQ(desktop::runDesktop(world, o), 0);
   ASSERT_EQ(script.pressed.size(), 9u);
   EXPECT_FALSE(script.pressed[1]);

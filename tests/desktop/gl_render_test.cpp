@@ -388,7 +388,8 @@ TEST_F(GlRenderTest, GuiPassDrawsTurnedTexturesWithLowerDepthOnTop) {
 }
 
 // A key's label shows on its button while nothing covers the button's centre (the key would
-// press what covers it) or the label's corner (the label would draw over it).
+// press what covers it) or the label's corner (the label would draw over it), and never on
+// the phone's path.
 TEST_F(GlRenderTest, KeyHintsShowOnlyOnButtonsNothingCovers) {
   UiWorld ui(kWidth, kHeight);
   GameObject& canvas = ui.canvas();
@@ -409,6 +410,9 @@ TEST_F(GlRenderTest, KeyHintsShowOnlyOnButtonsNothingCovers) {
   EXPECT_EQ(labels(), 0u) << "the label would draw over the dialog's edge";
   edge.setActive(false);
   EXPECT_GT(labels(), 0u);
+  // A phone has no keys to hint at.
+  ui.world.application().setPlatform(PlatformCode::Android);
+  EXPECT_EQ(labels(), 0u) << "no key labels on the phone's path";
 }
 
 }  // namespace

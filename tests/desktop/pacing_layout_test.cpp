@@ -33,6 +33,8 @@ TEST(FramePacing, ClockIsFixedOrCappedAndForgetsPauses) {
   FrameClock fixed(true);
   EXPECT_DOUBLE_EQ(fixed.nextDt(0), 1.0 / 60);
   EXPECT_DOUBLE_EQ(fixed.nextDt(5), 1.0 / 60);
+  FrameClock phone(true, 1.0 / 30);  // the novice's rate
+  EXPECT_DOUBLE_EQ(phone.nextDt(0), 1.0 / 30);
 
   FrameClock real(false);
   real.nextDt(10.0);

@@ -147,6 +147,36 @@ TEST(MainMenuScene, ButtonsLoadTheirScenesAndExitQuits) {
   EXPECT_TRUE(g.world.application().quitRequested());
 }
 
+// The settings panel is the menu's own: the back key closes it and stops there. With the
+// panel closed the back key is the menu's again (desktop: quit; phone: the exit ad's turn).
+TEST(MainMenuScene, EscapeClosesTheSettingsPanelAndNeverReachesTheBackKeyRule) {
+  for (const PlatformCode platform : {PlatformCode::DesktopEditor, PlatformCode::Android}) {
+    SCOPED_TRACE(platform == PlatformCode::Android ? "phone" : "desktop");
+    Game g(platform);
+    g.open(0);
+    const auto backKey = [&] {
+      ui::key(g.world, "Escape", true);
+      test::runFrames(g.world, 1);
+      ui::key(g.world, "Escape", false);
+      test::runFrames(g.world, 3);
+    };
+    const auto backsOffered = [&] {
+      int n = 0;
+      for (const std::string& e : g.log.eventsOf("adnet")) n += e.find(" back ") != std::string::npos;
+      return n;
+    };
+    ASSERT_TRUE(g.tap("Canvas/Links/Settings"));
+    ASSERT_TRUE(g.at("Canvas/Settings/Panel").activeInHierarchy());
+    backKey();
+    EXPECT_FALSE(g.at("Canvas/Settings/Panel").activeInHierarchy());
+    EXPECT_FALSE(g.world.application().quitRequested());
+    EXPECT_EQ(backsOffered(), 0) << "the exit ad never saw that back key";
+    backKey();
+    EXPECT_EQ(backsOffered(), 1);
+    EXPECT_TRUE(g.world.application().quitRequested()) << "no exit ad takes it here: the game quits";
+  }
+}
+
 TEST(MainMenuScene, TheBackdropFieldGrowsAndItsReportEndsThere) {
   Game g;
   g.open(0);

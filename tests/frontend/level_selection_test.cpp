@@ -311,7 +311,9 @@ TEST(LevelSelection, ScrollPagesByValueAndKeepsPlaceOnBoundaries) {
   for (const Case& c : cases) {
     float x = 12345;
     EXPECT_EQ(LevelsScroll::pageX(c.v, x), c.x.has_value()) << c.v;
-    if (c.x) EXPECT_EQ(x, *c.x) << c.v;
+    if (c.x) {
+      EXPECT_EQ(x, *c.x) << c.v;
+    }
   }
   // In a scene: the panel moves with the bar, and stays where it was on a boundary.
   test::FrontEndWorld f;

@@ -306,7 +306,9 @@ TEST(Shop, ThePriceReadsRedWhileTheScoreDoesNotExceedIt) {
     const Color normal = f.shop->CarPrice->color;
     f.browseTo(c.vehicle);
     EXPECT_EQ(f.shop->CarPrice->color == f.shop->priceShortColor, c.red);
-    if (!c.red) EXPECT_EQ(f.shop->CarPrice->color, normal);
+    if (!c.red) {
+      EXPECT_EQ(f.shop->CarPrice->color, normal);
+    }
   }
   // A purchase that leaves too little for the next one turns that one red.
   ShopScreen f;

@@ -69,8 +69,8 @@ TEST(InputKeys, UnknownNamesAreIgnoredWithOneWarning) {
   EXPECT_EQ(std::count_if(cap.messages().begin(), cap.messages().end(),
                           [](const std::string& m) { return m.find("Banana") != std::string::npos; }),
             1);
-  for (const char* k : {"A", "Z", "0", "F1", "F12", "Escape", "LeftControl"}) EXPECT_TRUE(Input::isKeyName(k)) << k;
-  for (const char* k : {"a", "F0", "F13", "F01", "", "Esc"}) EXPECT_FALSE(Input::isKeyName(k)) << k;
+  for (const char* k : {"A", "Z", "0", "F1", "F12", "Escape", "LeftControl", "PadStart", "PadRightTrigger"}) EXPECT_TRUE(Input::isKeyName(k)) << k;
+  for (const char* k : {"a", "F0", "F13", "F01", "", "Esc", "Pad", "PadZ", "Start"}) EXPECT_FALSE(Input::isKeyName(k)) << k;
 }
 
 TEST(InputMouse, ButtonFlagsAndPosition) {

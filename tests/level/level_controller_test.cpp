@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "engine/audio/audio.h"
+#include "engine/input/input.h"
 #include "engine/render/render.h"
 #include "level/mission_world.h"
 #include "level/progress_store.h"
@@ -70,6 +71,38 @@ TEST(LevelStart, TypesTheObjectiveALetterEvery100msThenHidesIt7sAfterTheLast) {
   EXPECT_EQ(m.count("call", "hideObjective"), 1);
   EXPECT_EQ(m.sounds(), std::vector<std::string>(std::string(kObjective).size(), "Sounds/type"))
       << "one tick per letter";
+}
+
+TEST(LevelStart, ATapAClickOrAKeyWhileTypingShowsTheWholeObjectiveAndTheHoldStartsThen) {
+  struct Case {
+    const char* what;
+    std::function<void(World&)> press;
+  };
+  const Case cases[] = {
+      {"a key", [](World& w) { ui::key(w, "W", true); }},
+      {"a click", [](World& w) { w.get<Input>()->injectMouseButton(Input::kMouseLeft, true); }},
+      {"a tap", [](World& w) { ui::touch(w, 0, TouchPhase::Began, {400, 240}); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MissionWorld m(4);
+    const std::string msg = "Canvas/Objective/Message";
+    m.runTo(0.5 + 0.001);
+    ASSERT_EQ(m.text(msg), "Hitch");
+    c.press(m.world);
+    m.frames(1);
+    const double skippedAt = m.world.time().timeSinceLevelLoadAsDouble();
+    EXPECT_EQ(m.text(msg), kObjective);
+    EXPECT_FALSE(m.controller().typing());
+    m.runTo(skippedAt + 6.95);
+    EXPECT_TRUE(m.active("Canvas/Objective")) << "the 7 s hold runs as written";
+    EXPECT_FALSE(GameController::isstarted);
+    m.runTo(skippedAt + 7.05);
+    EXPECT_FALSE(m.active("Canvas/Objective"));
+    EXPECT_TRUE(GameController::isstarted);
+    EXPECT_EQ(m.count("call", "hideObjective"), 1);
+    EXPECT_EQ(m.sounds(), std::vector<std::string>(5, "Sounds/type")) << "no ticks after the skip";
+  }
 }
 
 TEST(LevelStart, AnEmptyObjectiveHidesAt7sWithNoTypingSound) {

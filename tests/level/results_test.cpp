@@ -2,6 +2,8 @@
 // ads, as one table (one result per play); a failure without its picture; the star chain.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "engine/ui/sprite.h"
 #include "level/mission_world.h"
 #include "level/timer.h"
@@ -162,6 +164,20 @@ TEST(LevelResults, AFreshInstallsFirstSuccessStores1000AndUnlocksTheSecondLevel)
   EXPECT_EQ(m.store->getInt("Score"), 1000);
   EXPECT_EQ(m.store->getInt("levels"), 2);
   EXPECT_EQ(m.text("Canvas/ResultDialog/Score"), "1000");
+}
+
+// A long career stops at the largest score the store keeps rather than wrapping negative.
+TEST(LevelResults, ASuccessNearTheTopSaturatesTheScore) {
+  for (int before : {2147483000, 2147482647, INT_MAX}) {
+    SCOPED_TRACE(before);
+    MissionWorld m(4);
+    m.store->setInt("Score", before);
+    m.runTo(12.0);
+    m.result(1);
+    m.frames(1);
+    EXPECT_EQ(m.store->getInt("Score"), INT_MAX);
+    EXPECT_EQ(m.text("Canvas/ResultDialog/Score"), std::to_string(INT_MAX));
+  }
 }
 
 TEST(LevelResults, ReplayingAnEarlierLevelNeverLowersLevels) {

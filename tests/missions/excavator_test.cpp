@@ -9,6 +9,7 @@
 #include "engine/audio/audio.h"
 #include "engine/cameras/cameras.h"
 #include "engine/physics/physics.h"
+#include "engine/ui/elements.h"
 #include "level/mission_world.h"
 #include "missions/excavator.h"
 #include "physics/builders.h"
@@ -188,6 +189,7 @@ struct Site {
   GameObject *sand, *dirt, *storm, *load;
   GameObject *exControls, *duControls, *exParking, *duParking;
   Transform* dumperTarget;
+  ui::Text* loadsText;
 
   explicit Site(int totaltimes, bool gameover) {
     World& w = m.world;
@@ -229,6 +231,8 @@ struct Site {
     scoob->dirtinDumper = Ref<Transform>(&load->transform());
     scoob->totaltimes = totaltimes;
     scoob->gameover = gameover;
+    loadsText = &w.createObject("LoadsText").addComponent<ui::Text>();
+    scoob->LoadsText = Ref<ui::Text>(loadsText);
     GameObject& cam = m.at("Main Camera");
     cam.addComponent<SmoothFollowCamera>().setTarget(&excavator->transform());
     manager = &cam.addComponent<game::GameManager>();
@@ -283,6 +287,19 @@ TEST(Scoob, LoadsAndEmptyingsAlternate) {
   EXPECT_FALSE(s.dirt->activeSelf());
   EXPECT_TRUE(s.load->activeSelf());  // later emptyings leave it as it is
   EXPECT_EQ(s.completions(), 0);
+}
+
+TEST(Scoob, SaysHowManyLoadsAreLeftAndGoesWhenNoneAre) {
+  Site s(2, false);
+  const auto shown = [&] { return s.loadsText->gameObject().activeSelf() ? s.loadsText->text : std::string("(hidden)"); };
+  EXPECT_EQ(shown(), "Loads left: 2");
+  s.sandHeap();
+  EXPECT_EQ(shown(), "Loads left: 2") << "a full bucket is not a load in yet";
+  s.bed();
+  EXPECT_EQ(shown(), "Loads left: 1");
+  s.dirtHeap();
+  s.bed();
+  EXPECT_EQ(shown(), "(hidden)");
 }
 
 TEST(Scoob, TheLastEmptyingCompletesTheLevelOnce) {

@@ -91,7 +91,7 @@ TEST(ExcavatorLevelPlay, EveryDragBarAndDumperShortcutFindsItsControl) {
   ASSERT_TRUE(help.world.loadSceneNow(13));
   ASSERT_TRUE(forklift.world.loadSceneNow(8));
   int checked = 0;
-  for (const desktop::Shortcut& s : app::controlShortcuts()) {
+  for (const Shortcut& s : app::controlShortcuts()) {
     const std::string& path = s.paths.front();
     if (std::count(path.begin(), path.end(), '/') <= 2) continue;
     GameObject* o = level.world.findByPath(path);

@@ -12,9 +12,11 @@
 #include <tuple>
 
 #include "drivers/forklift_driver.h"
+#include "engine/input/input.h"
 #include "engine/physics/physics.h"
 #include "engine/render/render.h"
 #include "engine/ui/elements.h"
+#include "engine/ui/script_player.h"
 #include "level/game_controller.h"
 #include "missions/forklift.h"
 #include "playthrough/play_world.h"
@@ -161,6 +163,40 @@ TEST(ForkliftLevel, TheFollowCameraSeesTheForksAndThePallets) {
       for (MeshRenderer* m : parts)
         EXPECT_FALSE(crosses(m->transform(), eye, at)) << m->gameObject().path() << " hides the point " << at.x << ", " << at.y << ", " << at.z;
   }
+}
+
+// The fork spread's buttons (and their keys): held, close or open the tines across the
+// carriage; let go, the spread stays where it is.
+TEST(ForkliftLevel, TheForkSpreadButtonsCloseAndOpenTheTinesWhileHeld) {
+  PlayWorld p(0);
+  ASSERT_TRUE(p.world.loadSceneNow(kLevel + 3));
+  ASSERT_TRUE(p.runUntilStarted(60));
+  Transform& right = p.world.find("right_fork")->transform();
+  Transform& left = p.world.find("left_frok")->transform();
+  const float open = right.localPosition().x;
+  const auto hold = [&](const char* button, int frames) {
+    ASSERT_TRUE(ui::press(p.world, button));
+    test::runFrames(p.world, frames);
+    ASSERT_TRUE(ui::release(p.world, button));
+    test::runFrames(p.world, 2);
+  };
+  hold("Canvas/Controls/Forklift/ForksClose", 1);
+  const float partly = right.localPosition().x;
+  EXPECT_LT(partly, open);
+  test::runFrames(p.world, 10);
+  EXPECT_EQ(right.localPosition().x, partly) << "let go, the spread holds";
+  hold("Canvas/Controls/Forklift/ForksClose", 10);
+  EXPECT_NEAR(right.localPosition().x, game::Lift::kSpreadClosed, 0.06f);
+  EXPECT_NEAR(left.localPosition().x, -right.localPosition().x, 1e-4f);
+  hold("Canvas/Controls/Forklift/ForksOpen", 10);
+  EXPECT_GT(right.localPosition().x, game::Lift::kSpreadOpen - 0.06f);
+  // E is the close button's key.
+  Input& in = *p.world.get<Input>();
+  in.injectKey("E", true);
+  test::runFrames(p.world, 10);
+  in.injectKey("E", false);
+  test::runFrames(p.world, 2);
+  EXPECT_NEAR(right.localPosition().x, game::Lift::kSpreadClosed, 0.06f) << "E closes the forks";
 }
 
 }  // namespace

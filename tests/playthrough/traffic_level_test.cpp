@@ -3,6 +3,7 @@
 // the level; running the red, or standing in a traffic car's way, ends it with result 3.
 #include <gtest/gtest.h>
 
+#include "drivers/animal_driver.h"
 #include "level/game_controller.h"
 #include "playthrough/play_world.h"
 #include "traffic/signals.h"
@@ -75,6 +76,10 @@ TEST(TrafficLevelPlay, TheAnimalAndSilageRigsWaitAtRedAndCrossOnGreen) {
     PlayWorld p;
     WatchedLevel driver;
     driver.inner = drivers::driverFor(level);
+    // Taking no green it did not see begin, so it meets the red.
+    auto* rig = level == 3 ? &dynamic_cast<drivers::AnimalDriver&>(*driver.inner).route()
+                           : &dynamic_cast<TrailerDriver&>(*driver.inner);
+    rig->crossing.knowsCycle = false;
     const LevelOutcome r = drivers::playLevel(p.world, level, &driver);
     ASSERT_TRUE(r.completed()) << drivers::describe(r);
     EXPECT_TRUE(driver.heldForRed);

@@ -4,14 +4,17 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cctype>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <random>
 #include <thread>
@@ -143,7 +146,22 @@ TEST_F(PrefStoreTest, ReadingTheOtherTypeGivesTheReadersDefault) {
     check(*store);
   }
   auto reopened = PrefStore::open(file());
+  log.clear();
   check(*reopened);
+  // Each wrong-kind read is said once per key, naming the key and what it held.
+  const std::vector<std::string> expected = {
+      "warning: progress store " + file().string() + ": key \"GunName\" holds the text \"Tractor\", not a 32-bit int; reading 0",
+      "warning: progress store " + file().string() + ": key \"levels\" holds the int 2, not text; reading \"\"",
+      "warning: progress store " + file().string() + ": key \"flip\" holds the text \"now text\", not a 32-bit int; reading 9",
+  };
+  EXPECT_EQ(log.messages(), expected);
+  // Writing the key the right kind ends the warning; a later wrong read warns again.
+  reopened->setInt("GunName", 4);
+  log.clear();
+  EXPECT_EQ(reopened->getInt("GunName"), 4);
+  EXPECT_TRUE(log.messages().empty());
+  EXPECT_EQ(reopened->getString("GunName"), "");
+  EXPECT_TRUE(log.hasMessage("key \"GunName\" holds the int 4, not text"));
 }
 
 TEST_F(PrefStoreTest, TickFlushesOnceTheOldestWriteIsOneSecondOld) {
@@ -215,37 +233,51 @@ TEST_F(PrefStoreTest, FailedFlushKeepsTheWritesAndRetriesASecondLater) {
   EXPECT_EQ(PrefStore::open(file())->getInt("Score"), 2000);
 }
 
-TEST_F(PrefStoreTest, KilledProcessKeepsEveryWriteOlderThanOneSecond) {
-  const auto start = std::chrono::steady_clock::now();
-  auto msSinceStart = [&] {
-    return static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
-  };
+// Killed at any moment, the store keeps every write it had flushed. The child says through a
+// file what its last flush held, so the kill lands mid-play however loaded the machine is.
+TEST_F(PrefStoreTest, AKilledProcessKeepsEveryFlushedWrite) {
+  const fs::path said = dir.path() / "flushed";
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
     // The game's pattern: "Seconds" rewritten every frame, one string early on.
     auto store = PrefStore::open(file());
     store->setString("GunName", "Tractor");
-    while (msSinceStart() < 20000) {
-      store->setInt("Seconds", msSinceStart());
+    for (int frame = 1; frame < 100000; ++frame) {
+      store->setInt("Seconds", frame);
+      const bool wasDirty = store->dirtyCount() > 0;
       store->tick();
+      if (wasDirty && store->dirtyCount() == 0) {
+        std::ofstream(dir.path() / "flushed.tmp") << frame;
+        fs::rename(dir.path() / "flushed.tmp", said);
+      }
       std::this_thread::sleep_for(16ms);
     }
     _exit(3);
   }
-  std::this_thread::sleep_for(1700ms);
+  auto lastSaid = [&] {
+    int n = -1;
+    std::ifstream(said) >> n;
+    return n;
+  };
+  // Two flushes: the kill comes with writes both on disk and waiting in memory.
+  int first = -1;
+  for (int i = 0; i < 6000 && (first < 0 || lastSaid() == first); ++i) {
+    if (first < 0) first = lastSaid();
+    std::this_thread::sleep_for(10ms);
+  }
   ASSERT_EQ(kill(child, SIGKILL), 0);
-  const int killedAt = msSinceStart();
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFSIGNALED(status)) << "child exited early with " << WEXITSTATUS(status);
+  const int flushed = lastSaid();
+  ASSERT_GT(flushed, first) << "the child never flushed twice";
 
   auto store = PrefStore::open(file());
   EXPECT_FALSE(store->inMemory());
   EXPECT_TRUE(log.messages().empty()) << log.messages().front();
   EXPECT_EQ(store->getString("GunName"), "Tractor");
-  // Allow one frame and a little scheduling between a write and the tick that flushes it.
-  EXPECT_GE(store->getInt("Seconds", -1), killedAt - 1000 - 200);
+  EXPECT_GE(store->getInt("Seconds", -1), flushed);
 }
 
 TEST_F(PrefStoreTest, DamagedFileIsSetAsideAndAFreshStoreStarts) {
@@ -298,6 +330,7 @@ TEST_F(PrefStoreTest, DamagedFileIsSetAsideAndAFreshStoreStarts) {
     EXPECT_NE(msg.find(file().string() + " is damaged"), std::string::npos) << msg;
     EXPECT_NE(msg.find(aside[0].string()), std::string::npos) << msg;
     EXPECT_NE(msg.find(c.why), std::string::npos) << msg;
+    EXPECT_EQ(store->status().setAsideAs, aside[0]) << "for the player's notice";
 
     EXPECT_TRUE(store->entries().empty());
     store->setInt("levels", 1);
@@ -338,7 +371,9 @@ TEST_F(PrefStoreTest, OutOfRangeStoredValueReadsAsDefaultWithOneWarning) {
   EXPECT_EQ(store->getInt("tg"), 0);
   EXPECT_EQ(store->getString("tg1"), "");
   EXPECT_TRUE(store->hasKey("Score"));
-  EXPECT_EQ(log.messages().size(), 3u) << "once per key, not per read";
+  EXPECT_EQ(store->getString("tg1"), "");
+  EXPECT_EQ(log.messages().size(), 4u) << "once per key, not per read";
+  EXPECT_TRUE(log.hasMessage("key \"tg1\" holds a blob of 2 bytes, not text"));
   EXPECT_TRUE(log.hasMessage("warning: progress store " + file().string() + ": key \"Score\" holds 1099511627776"));
   EXPECT_TRUE(log.hasMessage("key \"Seconds\" holds -2147483649"));
   EXPECT_EQ(store->toJson(), R"({"Score": null, "Seconds": null, "levels": 3, "tg": null, "tg1": null})");
@@ -369,6 +404,147 @@ TEST_F(PrefStoreTest, UnusableLocationFallsBackToMemory) {
   }
   EXPECT_TRUE(fs::is_directory(dir.path() / "folder-named-like-the-store")) << "not set aside";
   EXPECT_TRUE(asideFiles(dir.path()).empty());
+}
+
+// A small tmpfs of our own: the only way to make a disk full or read-only under a test that
+// runs as root. Where mounting is refused the tests that need it skip, saying why.
+class SmallDisk {
+ public:
+  SmallDisk(const fs::path& at, const char* size) : at_(at) {
+    fs::create_directories(at);
+    if (::mount("tmpfs", at.c_str(), "tmpfs", 0, (std::string("size=") + size).c_str()) != 0)
+      refused_ = std::string("cannot mount a tmpfs here (") + std::strerror(errno) + "); run the tests as root";
+  }
+  ~SmallDisk() {
+    if (refused_.empty()) ::umount2(at_.c_str(), MNT_DETACH);
+  }
+  const std::string& refused() const { return refused_; }
+  bool makeReadOnly() { return ::mount(nullptr, at_.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0; }
+  // Fills what is left of the disk; removing the file frees it again.
+  void fill(const fs::path& filler) {
+    std::ofstream out(filler, std::ios::binary);
+    const std::string block(4096, 'x');
+    while (out.write(block.data(), block.size())) out.flush();
+  }
+
+ private:
+  fs::path at_;
+  std::string refused_;
+};
+
+// What another reader sees of a store file, straight through SQLite.
+// `asLies`: on a read-only disk, where there is no index of the journal to share.
+std::optional<int> storedInt(const fs::path& file, const std::string& key, bool asLies = false) {
+  sqlite3* db = nullptr;
+  std::optional<int> out;
+  const std::string uri = "file:" + file.string() + (asLies ? "?immutable=1" : "");
+  if (sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT value FROM prefs WHERE \"key\" = ?1", -1, &st, nullptr) == SQLITE_OK) {
+      sqlite3_bind_text(st, 1, key.c_str(), -1, SQLITE_STATIC);
+      if (sqlite3_step(st) == SQLITE_ROW) out = sqlite3_column_int(st, 0);
+    }
+    sqlite3_finalize(st);
+  }
+  sqlite3_close(db);
+  return out;
+}
+
+// A read-only data folder: the stored progress is played with, the player is told it is not
+// saved, and what could not be written is logged at the end.
+TEST_F(PrefStoreTest, AReadOnlyFolderIsReadAndPlayedWith) {
+  SmallDisk disk(dir.path() / "disk", "1m");
+  if (!disk.refused().empty()) GTEST_SKIP() << disk.refused();
+  const fs::path store = dir.path() / "disk" / "progress.sqlite";
+  {
+    auto s = PrefStore::open(store);
+    s->setInt("levels", 5);
+    s->setInt("Score", 3000);
+    s->setString("GunName", "Tractor");
+  }
+  ASSERT_TRUE(disk.makeReadOnly()) << std::strerror(errno);
+  log.clear();
+  {
+    auto s = PrefStore::open(store);
+    EXPECT_TRUE(s->status().readOnly);
+    EXPECT_NE(s->status().why.find("Read-only file system"), std::string::npos) << s->status().why;
+    EXPECT_EQ(s->statusChanges(), 1);
+    EXPECT_EQ(s->getInt("levels"), 5) << "the progress on disk, not a blank profile";
+    EXPECT_EQ(s->getInt("Score"), 3000);
+    EXPECT_EQ(s->getString("GunName"), "Tractor");
+    s->setInt("Score", 4000);
+    s->flush();
+    EXPECT_EQ(s->getInt("Score"), 4000) << "this run plays on with what it earns";
+    ASSERT_EQ(log.messages().size(), 1u);
+    EXPECT_EQ(log.messages()[0].rfind("error: progress store " + store.string() + ": ", 0), 0u) << log.messages()[0];
+  }
+  EXPECT_TRUE(log.hasMessage("progress store " + store.string() + ": 1 value(s) could not be saved")) << log.messages().back();
+  EXPECT_TRUE(log.hasMessage(": \"Score\"")) << log.messages().back();
+  EXPECT_EQ(storedInt(store, "Score", true), 3000);
+}
+
+// A full disk mid-game: the store keeps retrying, says so once, damages nothing on disk, and
+// writes everything once there is room again.
+TEST_F(PrefStoreTest, AFullDiskIsRetriedAndDamagesNothing) {
+  SmallDisk disk(dir.path() / "disk", "2m");
+  if (!disk.refused().empty()) GTEST_SKIP() << disk.refused();
+  const fs::path store = dir.path() / "disk" / "progress.sqlite";
+  PrefStore::TimePoint now{};
+  auto s = PrefStore::open(store);
+  s->setClock([&] { return now; });
+  s->setInt("Score", 3000);
+  s->flush();
+  ASSERT_EQ(s->dirtyCount(), 0u);
+  disk.fill(dir.path() / "disk" / "filler");
+  log.clear();
+
+  s->setInt("Score", 4000);
+  s->setString("big", std::string(200000, 'b'));
+  s->flush();
+  EXPECT_EQ(s->dirtyCount(), 2u);
+  EXPECT_NE(s->status().why.find("full"), std::string::npos) << s->status().why;
+  const int told = s->statusChanges();
+  for (int i = 0; i < 3; ++i) {
+    now += 1s;
+    s->tick();
+  }
+  EXPECT_EQ(s->dirtyCount(), 2u);
+  EXPECT_EQ(s->statusChanges(), told) << "told once";
+  EXPECT_EQ(log.messages().size(), 1u) << "logged once";
+  EXPECT_EQ(storedInt(store, "Score"), 3000) << "the last good flush, whole";
+
+  fs::remove(dir.path() / "disk" / "filler");
+  now += 1s;
+  s->tick();
+  EXPECT_EQ(s->dirtyCount(), 0u);
+  EXPECT_TRUE(s->status().why.empty());
+  EXPECT_EQ(storedInt(store, "Score"), 4000);
+}
+
+// The first game on a folder holds it; a second plays read-only and never overwrites the
+// first one's progress.
+TEST_F(PrefStoreTest, ASecondGameOnTheFolderPlaysReadOnly) {
+  auto first = PrefStore::open(file());
+  first->setInt("Score", 5000);
+  first->flush();
+  log.clear();
+  {
+    auto second = PrefStore::open(file());
+    EXPECT_TRUE(second->status().readOnly);
+    EXPECT_NE(second->status().why.find("another game is using the data folder " + dir.path().string()), std::string::npos)
+        << second->status().why;
+    EXPECT_EQ(second->getInt("Score"), 5000);
+    second->setInt("Score", 100);
+    second->flush();
+    first->setInt("Score", 6000);
+    first->flush();
+  }
+  EXPECT_TRUE(log.hasMessage("could not be saved"));
+  EXPECT_EQ(storedInt(file(), "Score"), 6000);
+  EXPECT_TRUE(first->status().why.empty());
+  first.reset();
+  // Once the first game has gone, the folder is free again.
+  EXPECT_FALSE(PrefStore::open(file())->status().readOnly);
 }
 
 TEST_F(PrefStoreTest, OpenCreatesMissingFolders) {
@@ -420,6 +596,34 @@ TEST(PrefStoreDataDir, FollowsXdgDataHomeThenHome) {
     EXPECT_EQ(defaultDataDir(), fs::path(c.expected)) << (c.xdg ? c.xdg : "(unset)");
   }
   EXPECT_EQ(prefsFile("/d"), fs::path("/d/progress.sqlite"));
+}
+
+// The store fuzzer starts from these: each says by its name whether it is a store to open or
+// damage to set aside, and each does what it says.
+TEST(PrefStoreSeeds, EachSeedOpensOrIsSetAsideAsItsNameSays) {
+  Log::setQuiet(true);
+  const fs::path seeds = fs::path(FARM_SOURCE_DIR) / "fuzz/seeds/prefs";
+  const std::map<std::string, bool> opens = {
+      {"valid", true},          {"empty_v1", true},          {"long_value", true},       {"odd_values", true},
+      {"fresh", true},          {"wal_mode", true},          {"newer_version", false},   {"unversioned", false},
+      {"foreign_schema", false}, {"other_shape", false},     {"torn_page", false},       {"not_a_database", false},
+      {"truncated", false}};
+  for (const auto& [name, open] : opens) {
+    SCOPED_TRACE(name);
+    TempDir dir;
+    const fs::path file = dir.path() / "progress.sqlite";
+    ASSERT_TRUE(fs::exists(seeds / (name + ".sqlite")));
+    fs::copy_file(seeds / (name + ".sqlite"), file);
+    Log::Capture log;
+    auto store = PrefStore::open(file);
+    ASSERT_FALSE(store->inMemory());
+    EXPECT_EQ(asideFiles(dir.path()).empty(), open);
+    if (name == "valid" || name == "wal_mode") {
+      EXPECT_EQ(store->getInt("levels"), 4);
+      EXPECT_EQ(store->getString("GunName"), "Tractor");
+    }
+  }
+  Log::setQuiet(false);
 }
 
 // Mutated copies of a valid store file: every open either works (and writes) or sets the

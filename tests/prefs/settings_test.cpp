@@ -1,12 +1,41 @@
 // The player's settings file: round trip, defaults for a missing file, damage set aside, and
 // the World's settings service that saves each change.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <limits.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 
 #include "engine/core/log.h"
 #include "engine/prefs/settings.h"
+
+// While a test listens, the disk calls this process makes are noted in order, so the test can
+// tell whether a saved file would outlast a power cut. Otherwise they pass straight through.
+namespace {
+std::vector<std::string>* gDiskCalls = nullptr;
+
+std::string fdPath(int fd) {
+  char buf[PATH_MAX];
+  const std::string link = "/proc/self/fd/" + std::to_string(fd);
+  const ssize_t n = readlink(link.c_str(), buf, sizeof buf);
+  return n > 0 ? std::string(buf, static_cast<size_t>(n)) : "?";
+}
+}  // namespace
+
+extern "C" int fsync(int fd) {
+  static const auto real = reinterpret_cast<int (*)(int)>(dlsym(RTLD_NEXT, "fsync"));
+  if (gDiskCalls) gDiskCalls->push_back("fsync " + fdPath(fd));
+  return real(fd);
+}
+
+extern "C" int rename(const char* from, const char* to) noexcept {
+  static const auto real = reinterpret_cast<int (*)(const char*, const char*)>(dlsym(RTLD_NEXT, "rename"));
+  if (gDiskCalls) gDiskCalls->push_back(std::string("rename ") + from + " " + to);
+  return real(from, to);
+}
 
 namespace farm::test {
 namespace {
@@ -38,6 +67,24 @@ TEST_F(SettingsFile, RoundTripsAndStartsFromDefaults) {
   ASSERT_TRUE(saveSettings(file, s));
   EXPECT_EQ(loadSettings(file), s);
   EXPECT_FALSE(std::filesystem::exists(file.string() + ".tmp"));
+}
+
+// A power cut at any moment leaves the old file or the new one: the new bytes reach the disk
+// before the rename, and the rename itself before the save counts as done.
+TEST_F(SettingsFile, ASaveFlushesTheFileBeforeTheRenameAndTheFolderAfter) {
+  write("{}");
+  const std::string real = std::filesystem::canonical(file.parent_path()).string();
+  std::vector<std::string> calls;
+  gDiskCalls = &calls;
+  Settings s;
+  s.quality = Quality::High;
+  const bool saved = saveSettings(file, s);
+  gDiskCalls = nullptr;
+  ASSERT_TRUE(saved);
+  const std::string tmp = file.string() + ".tmp";
+  EXPECT_EQ(calls, (std::vector<std::string>{"fsync " + real + "/settings.json.tmp", "rename " + tmp + " " + file.string(),
+                                             "fsync " + real}));
+  EXPECT_EQ(loadSettings(file), s);
 }
 
 TEST_F(SettingsFile, DamageKeepsDefaultsAndNamesTheField) {

@@ -8,7 +8,6 @@
 #include <cmath>
 #include <filesystem>
 #include <map>
-#include <regex>
 #include <sstream>
 #include <tuple>
 
@@ -189,13 +188,14 @@ TEST(CoplanarFaces, NoShippedTemplateDrawsTwoFacesInOnePlane) {
       r = loadSceneText(w, R"({"objects": [{"template": ")" + name + R"("}]})", name, options);
       if (r.ok) break;
       bool stood = false;
-      for (const std::string& e : r.errors) {
-        static const std::regex missing(R"(no object "([^"]+)\")");
-        std::smatch m;
-        if (!std::regex_search(e, m, missing)) continue;
+      for (const std::string& error : r.errors) {
+        const std::string mark = "no object \"";
+        const size_t from = error.find(mark);
+        const size_t to = from == std::string::npos ? from : error.find('"', from + mark.size());
+        if (to == std::string::npos) continue;
         Transform* parent = nullptr;
         std::string path;
-        std::istringstream parts(m[1].str());
+        std::istringstream parts(error.substr(from + mark.size(), to - from - mark.size()));
         for (std::string part; std::getline(parts, part, '/');) {
           path += (path.empty() ? "" : "/") + part;
           GameObject* o = w.findByPath(path);

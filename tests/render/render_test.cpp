@@ -196,8 +196,8 @@ INSTANTIATE_TEST_SUITE_P(
                     PrimitiveCase{"Primitives/Capsule", kTallMin, kTallMax, true},
                     PrimitiveCase{"Primitives/Capsule/Flat", kTallMin, kTallMax, true},
                     PrimitiveCase{"Primitives/Plane", Vec3(-5, 0, -5), Vec3(5, 0, 5), false}),
-    [](const testing::TestParamInfo<PrimitiveCase>& info) {
-      std::string name = std::string(info.param.path).substr(11);
+    [](const testing::TestParamInfo<PrimitiveCase>& param) {
+      std::string name = std::string(param.param.path).substr(11);
       for (char& ch : name)
         if (ch == '/') ch = '_';
       return name;

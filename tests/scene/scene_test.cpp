@@ -345,7 +345,7 @@ TEST_F(SceneFileTest, BuildFileErrorsNameTheFile) {
   }
   std::string error;
   EXPECT_FALSE(BuildOrder::load(dir + "/none.json", error));
-  EXPECT_EQ(error, dir + "/none.json: cannot read the build file");
+  EXPECT_EQ(error, dir + "/none.json: the build file does not exist");
 }
 
 TEST_F(SceneFileTest, CheckScenesReportsEachErrorAndTheCount) {
@@ -361,7 +361,7 @@ TEST_F(SceneFileTest, CheckScenesReportsEachErrorAndTheCount) {
 
   std::ostringstream none;
   EXPECT_EQ(runCheckScenes(dataDir() + "/check/missing.json", none), 1);
-  EXPECT_NE(none.str().find("cannot read the build file"), std::string::npos);
+  EXPECT_NE(none.str().find("the build file does not exist"), std::string::npos);
   EXPECT_NE(none.str().find("0 of 0 scenes are fine"), std::string::npos);
 }
 

@@ -110,6 +110,20 @@ void checkAt(World& w, int width, int height, const std::string& scene, bool may
     }
 }
 
+// While a level's objective shows, no control (the top-right buttons) and no notice sits over
+// its panel.
+void checkObjectiveAt(World& w, int width, int height, const std::string& scene) {
+  SCOPED_TRACE(scene + " objective at " + std::to_string(width) + " x " + std::to_string(height));
+  w.screen() = {width, height};
+  test::runFrames(w, 1);
+  GameObject* objective = w.findByPath("Canvas/Objective");
+  if (!objective || !objective->activeInHierarchy()) return;
+  const Rect panel = objective->getComponent<ui::RectTransform>()->screenRect();
+  for (const Control& c : liveControls(w)) EXPECT_EQ(overlap(panel, c.rect), 0.0f) << c.path << " covers the objective";
+  ui::notice(w, "Progress restored from the backup");
+  EXPECT_EQ(overlap(panel, ui::Notices::of(w).screenRect(w)), 0.0f) << "the notice line covers the objective";
+}
+
 TEST(EveryScreenLayout, ControlsAreOnScreenLargeEnoughAndApartAtEverySize) {
   test::PlayWorld p(0);
   const int scenes = std::min(14, p.world.sceneSource()->sceneCount());
@@ -121,6 +135,10 @@ TEST(EveryScreenLayout, ControlsAreOnScreenLargeEnoughAndApartAtEverySize) {
     p.world.screen() = {800, 480};
     // Menus at once; missions once the objective is over and their controls show.
     const bool mission = index >= 3 && index <= 12;
+    if (mission)
+      for (auto [w, h] : {std::pair{800, 480}, std::pair{1280, 720}, std::pair{1920, 1080}, std::pair{3840, 2160}})
+        checkObjectiveAt(p.world, w, h, name);
+    p.world.screen() = {800, 480};
     for (int f = 0; f < (mission ? 60 * 30 : 10); ++f) {
       test::runFrames(p.world, 1);
       if (mission && game::GameController::isstarted) break;

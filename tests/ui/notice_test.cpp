@@ -85,6 +85,13 @@ TEST(NoticeLine, MovesToTheFirstBandNoControlCoversAndStaysOnScreen) {
   for (const Rect& c : ui::Notices::controlRects(u.world)) EXPECT_EQ(overlap(moved, c), 0.0f);
   wide.gameObject().setActive(false);
   EXPECT_NEAR(n.screenRect(u.world).center().y, ui::Notices::kSlots[0] * 480, 0.5f);
+  // A text panel marked to keep clear counts as a control; an unmarked one does not.
+  GameObject& panel = u.element(canvas, "Panel", {0.5f, 0.0f}, {0, ui::Notices::kSlots[0] * 480 - 30}, {600, 60});
+  panel.getComponent<ui::Image>()->raycastTarget = false;
+  EXPECT_NEAR(n.screenRect(u.world).center().y, ui::Notices::kSlots[0] * 480, 0.5f);
+  panel.addComponent<ui::NoticeClear>();
+  EXPECT_NEAR(n.screenRect(u.world).center().y, ui::Notices::kSlots[2] * 480, 0.5f) << "the small button holds the second band";
+  panel.setActive(false);
   // Nowhere free: the least covered band, never off screen.
   wide.gameObject().setActive(true);
   u.button(canvas, "All", {0.5f, 0.5f}, {0, 0}, {780, 480});

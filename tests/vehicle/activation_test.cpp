@@ -112,11 +112,19 @@ TEST(VehicleActivation, RowsByStoredChoice) {
       {"3: vehicle camera 13 behind, 7 above", 3, false, 3, 3, "vcc", "Vehicle 3", 13, 7},
       {"4: smooth follow on its pivot", 4, true, 4, -1, "smooth", "Pivot 4", 11, 6},
       {"5: smooth follow on its pivot", 5, true, 5, -1, "smooth", "Pivot 5", 9.5f, 5},
-      {"6: nothing, the camera follows the selector", 6, true, -1, -1, "smooth", "Selector", 9.5f, 5},
-      {"-1: nothing, the camera follows the selector", -1, true, -1, -1, "smooth", "Selector", 9.5f, 5},
+      // No shop writes these: the free vehicle is driven, so the level stays playable.
+      {"6: vehicle 0", 6, true, 0, 0, "smooth", "Vehicle 0", 17, 3},
+      {"99: vehicle 0", 99, false, 0, 0, "vcc", "Vehicle 0", 21, 4},
+      {"-1: vehicle 0", -1, true, 0, 0, "smooth", "Vehicle 0", 17, 3},
   };
   for (const Case& c : cases) {
+    Log::Capture log;
     Garage g(c.myCar, c.smoothOn);
+    const bool unknown = c.myCar && (*c.myCar < 0 || *c.myCar > 5);
+    EXPECT_EQ(log.hasMessage("warning: progress store key \"myCar\" holds " + std::to_string(c.myCar.value_or(0)) +
+                             ", which is no vehicle; driving vehicle 0"),
+              unknown)
+        << c.name;
     for (int i = 0; i < 6; ++i) EXPECT_EQ(g.vehicles[static_cast<size_t>(i)]->activeSelf(), i == c.vehicle) << c.name << " vehicle " << i;
     for (int i = 0; i < 4; ++i) EXPECT_EQ(g.trailers[static_cast<size_t>(i)]->activeSelf(), i == c.trailer) << c.name << " trailer " << i;
     const bool vcc = std::string_view(c.camera) == "vcc";
@@ -151,6 +159,16 @@ TEST(VehicleActivation, TheChosenVehicleGetsTheButtonsAndIsFollowedByItsPivot) {
     EXPECT_EQ(g.control->innerCam->gameObject().name(), "Cab " + n);
     EXPECT_EQ(g.control->mainCam->gameObject().name(), "Main Camera");
   }
+}
+
+// Called directly (as a scene binding may), a number outside the rows still activates nothing.
+TEST(VehicleActivation, ADirectCallWithAnUnknownNumberOnlyMovesTheCamera) {
+  Garage g(std::nullopt, true);
+  g.vehicles[0]->setActive(false);
+  g.selector->getComponent<ActiveCarSeleced>()->activeVehicle(6);
+  for (GameObject* v : g.vehicles) EXPECT_FALSE(v->activeSelf()) << v->name();
+  EXPECT_EQ(g.smooth->target.get(), &g.selector->transform());
+  EXPECT_FLOAT_EQ(g.smooth->distance, 9.5f);
 }
 
 TEST(VehicleActivation, AMissingEntryIsASceneFaultThatStopsTheRow) {

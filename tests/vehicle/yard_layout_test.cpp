@@ -70,7 +70,7 @@ TEST(VehicleYardLayout, WheelBottomLeftPedalsBottomRightAndNothingInTheWheelsAre
 TEST(VehicleYardLayout, EveryDesktopShortcutFindsItsButtonOnThePanel) {
   YardWorld y(0);
   y.frames(1);
-  for (const desktop::Shortcut& s : app::controlShortcuts()) {
+  for (const Shortcut& s : app::controlShortcuts()) {
     // Sub-panels (the excavator's bars, its dumper's pedals, the forklift's lift) are their scenes' own.
     if (std::count(s.paths.front().begin(), s.paths.front().end(), '/') > 2) continue;
     GameObject* o = y.world.findByPath(s.paths.front());

@@ -57,5 +57,29 @@ TEST(Joystick, DragInsideItsAreaFeedsTheAxesAndReleaseSpringsBack) {
   EXPECT_FALSE(stick.held());
 }
 
+TEST(Joystick, TheKnobShowsTheAxesWhenKeysOrAScriptDriveThem) {
+  test::UiWorld u;
+  GameObject& pad = u.element(u.canvas(), "Joystick", {0, 0}, {40, 40}, {160, 160});
+  GameObject& knobObj = u.element(pad, "Knob", {0.5f, 0.5f}, {0, 0}, {60, 60});
+  auto& stick = pad.addComponent<Joystick>();
+  stick.knob = Ref<ui::RectTransform>(knobObj.getComponent<ui::RectTransform>());
+  u.frame();
+  u.input->injectKey("W", true);
+  u.frame();
+  EXPECT_EQ(stick.knob->anchoredPosition, Vec2(0, 80)) << "W: the knob at the top edge";
+  u.input->injectKey("D", true);
+  u.frame();
+  EXPECT_NEAR(glm::length(stick.knob->anchoredPosition), 80.0f, 0.01f) << "W and D: on the rim, not past it";
+  EXPECT_GT(stick.knob->anchoredPosition.x, 50.0f);
+  u.input->injectKey("W", false);
+  u.input->injectKey("D", false);
+  u.input->setAxisValue("Horizontal", -0.5f);
+  u.frame();
+  EXPECT_EQ(stick.knob->anchoredPosition, Vec2(-40, 0));
+  u.input->setAxisValue("Horizontal", 0);
+  u.frame();
+  EXPECT_EQ(stick.knob->anchoredPosition, Vec2(0.0f)) << "let go, it is back at the centre";
+}
+
 }  // namespace
 }  // namespace farm

@@ -5,7 +5,6 @@
 
 #include <cmath>
 #include <fstream>
-#include <regex>
 #include <sstream>
 
 #include "engine/assets/assets.h"
@@ -27,16 +26,29 @@ struct Place {
   float heading = 0;
 };
 
-// The "Where things are" table of the world README, in its order.
+std::string trimmed(const std::string& s) {
+  const auto first = s.find_first_not_of(" \t");
+  if (first == std::string::npos) return "";
+  return s.substr(first, s.find_last_not_of(" \t") - first + 1);
+}
+
+// The "Where things are" table of the world README, in its order: rows of the form
+// "| label | x, y, z | heading | Marks/... |".
 std::vector<Place> documentedPlaces() {
   std::ifstream in(kRoot + "/assets/templates/world/README.md");
-  const std::regex row(R"(^\|\s*([^|]+?)\s*\|\s*([-0-9.]+),\s*([-0-9.]+),\s*([-0-9.]+)\s*\|\s*([-0-9.]+)\s*\|\s*(Marks/[^|]+?)\s*\|\s*$)");
   std::vector<Place> places;
   std::string line;
-  std::smatch m;
-  while (std::getline(in, line))
-    if (std::regex_match(line, m, row))
-      places.push_back({m[1], m[6], {std::stof(m[2]), std::stof(m[3]), std::stof(m[4])}, std::stof(m[5])});
+  while (std::getline(in, line)) {
+    std::vector<std::string> cells;
+    std::istringstream row(line);
+    for (std::string cell; std::getline(row, cell, '|');) cells.push_back(trimmed(cell));
+    if (cells.size() != 5 || !cells[0].empty() || cells[4].rfind("Marks/", 0) != 0) continue;
+    Vec3 at{0.0f};
+    char comma1 = 0, comma2 = 0;
+    std::istringstream xyz(cells[2]);
+    if (!(xyz >> at.x >> comma1 >> at.y >> comma2 >> at.z) || comma1 != ',' || comma2 != ',') continue;
+    places.push_back({cells[1], cells[4], at, std::stof(cells[3])});
+  }
   return places;
 }
 

@@ -105,6 +105,15 @@ const std::vector<Flag>& table() {
        [](Options& o, const std::string&) { o.checkScenes = true; return std::string(); }},
       {"--autoplay", nullptr, "let the built-in drivers play (the whole game from the main menu, or --level K; with --screenshot or --bench render, in the window)",
        [](Options& o, const std::string&) { o.autoplay = true; return std::string(); }},
+      {"--novice", "SEED",
+       "with --autoplay: play as a new player would (late, inexact hands, 30 frames a second); SEED picks the noise",
+       [](Options& o, const std::string& v) {
+         long long n;
+         if (!parseInt(v, n)) return needsNumber("--novice", v);
+         if (n < 0 || n > 0xffffffffLL) return "--novice takes a seed of 0 to 4294967295, not " + v;
+         o.novice = static_cast<unsigned>(n);
+         return std::string();
+       }},
       {"--screenshot", "FILE", "render --frames N frames (default 1) and write the last as PNG",
        [](Options& o, const std::string& v) {
          if (v.empty()) return std::string("--screenshot needs a file name");
@@ -145,6 +154,7 @@ std::string checkCombinations(const Options& o) {
     return "--autoplay runs headless (or with --screenshot or --bench render): add --headless";
   if (o.autoplay && (o.screenshot || renderBench) && !o.level)
     return std::string(o.screenshot ? "--autoplay with --screenshot" : "--autoplay with --bench render") + " needs --level K";
+  if (o.novice && !o.autoplay) return "--novice is a way to --autoplay: add --autoplay";
   if (o.checkScenes && (o.autoplay || o.screenshot || o.provingGround)) return "--check-scenes runs alone";
   return {};
 }

@@ -30,6 +30,7 @@ struct Options {
   bool dumpPrefs = false;
   bool checkScenes = false;
   bool autoplay = false;
+  std::optional<unsigned> novice;  // --autoplay as a new player, with this seed
   std::optional<std::filesystem::path> screenshot;
   bool provingGround = false;
   std::optional<std::string> bench;  // frame, physics, render

@@ -9,6 +9,7 @@
 #include "app/cli/setup.h"
 #include "drivers/autoplay.h"
 #include "drivers/frontend_driver.h"
+#include "drivers/novice.h"
 #include "engine/vehicles/proving_ground.h"
 #include "engine/platform/desktop.h"
 #include "engine/prefs/settings.h"
@@ -56,7 +57,8 @@ int runAutoplay(const Options& o, std::ostream& out, std::ostream& err) {
   World& world = game.world();
   int code = 0;
   if (o.level) {
-    std::unique_ptr<drivers::LevelDriver> driver = drivers::driverFor(*o.level);
+    std::unique_ptr<drivers::LevelDriver> driver =
+        o.novice ? drivers::noviceFor(*o.level, *o.novice) : drivers::driverFor(*o.level);
     if (!driver) {
       err << "farm: level " << *o.level << " has no driver\n";
       code = 1;
@@ -67,17 +69,18 @@ int runAutoplay(const Options& o, std::ostream& out, std::ostream& err) {
     }
   } else {
     drivers::FrontEndDriver player;
+    if (o.novice) player.driverOf = [seed = *o.novice](int level) { return drivers::noviceFor(level, seed); };
     const auto started = std::chrono::steady_clock::now();
     const drivers::FrontEndRun run = player.run(world, o.frames.value_or(-1));
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     out << "level  result     time\n";
-    double game = 0;
+    double played = 0;
     for (const drivers::LevelOutcome& r : run.levels) {
       out << tableRow(r) << "\n";
-      game += r.seconds;
+      played += r.seconds;
     }
     char total[128];
-    std::snprintf(total, sizeof total, "total: %zu levels, %.1f s of play in %.2f s of wall clock", run.levels.size(), game, wall);
+    std::snprintf(total, sizeof total, "total: %zu levels, %.1f s of play in %.2f s of wall clock", run.levels.size(), played, wall);
     out << total << "\n";
     if (!run.error.empty()) err << "farm: autoplay stopped: " << run.error << "\n";
     if (run.levels.empty() && run.error.empty()) err << "farm: autoplay found no open level to play\n";
@@ -97,10 +100,14 @@ desktop::Options desktopOptions(const Options& o, const Settings& settings) {
   d.height = o.height;
   d.fullscreen = o.fullscreen || settings.fullscreen;
   d.fixedDt = o.fixedDt || o.screenshot.has_value();
+  if (o.autoplay && o.novice) {
+    // The novice plays at the phone's rate in a window too.
+    d.fixedDt = true;
+    d.framePeriod = drivers::Novice::kFrame;
+  }
   d.screenshot = o.screenshot;
   if (o.screenshot) d.frames = o.frames.value_or(1);
   else d.maxFrames = o.frames.value_or(0);
-  d.shortcuts = controlShortcuts();
   if (!o.quality || !qualityFromName(*o.quality, d.quality)) d.quality = settings.quality;
   return d;
 }
@@ -149,7 +156,9 @@ int run(const Options& o, std::ostream& out, std::ostream& err) {
   GameSetup game;
   if (!game.open(o, err)) return 1;
   World& world = game.world();
-  if (o.autoplay) world.add(std::make_unique<drivers::DriverPlayer>(drivers::driverFor(*o.level)));
+  if (o.autoplay)
+    world.add(std::make_unique<drivers::DriverPlayer>(o.novice ? drivers::noviceFor(*o.level, *o.novice)
+                                                               : drivers::driverFor(*o.level)));
   ui::ScriptPlayer* player = script ? &world.add(std::make_unique<ui::ScriptPlayer>(std::move(*script))) : nullptr;
 
   int code = 0;

@@ -18,11 +18,14 @@
 #include "engine/render/gui.h"
 #include "engine/render/render.h"
 #include "engine/scene/scenes.h"
+#include "engine/ui/key_shortcuts.h"
 #include "engine/ui/ui.h"
 #include "engine/vehicles/vehicles.h"
 #include "frontend/help.h"
 #include "frontend/register.h"
+#include "level/game_controller.h"
 #include "level/register.h"
+#include "level/store_notices.h"
 #include "missions/excavator.h"
 #include "missions/forklift.h"
 #include "missions/harvest.h"
@@ -85,7 +88,7 @@ std::filesystem::path resolveBuild(const Options& o) {
   if (const auto installed = installedDataDir(); !installed.empty() && std::filesystem::exists(installed / o.build))
     return installed / o.build;
 #ifdef FARM_ASSET_ROOT
-  const std::filesystem::path fromRoot = std::filesystem::path(FARM_ASSET_ROOT) / o.build;
+  std::filesystem::path fromRoot = std::filesystem::path(FARM_ASSET_ROOT) / o.build;
   if (std::filesystem::exists(fromRoot)) return fromRoot;
 #endif
   return o.build;
@@ -111,9 +114,9 @@ void installAdNetworks(World& w, const Options& o, const std::filesystem::path& 
   adnet::AdNetworks::simulate(w, plan);
 }
 
-std::vector<desktop::Shortcut> controlShortcuts() {
-  // The first path active in the scene takes the press; scenes without a control panel
-  // simply get none.
+std::vector<Shortcut> controlShortcuts() {
+  // The first path shown in the scene that takes the press gets it; scenes without a
+  // control panel simply get none.
   return {
       {"W", {"Up", "W"}, {"RightTrigger"}, {"Canvas/Controls/Race"}},
       {"S", {"Down", "S"}, {"LeftTrigger"}, {"Canvas/Controls/Reverse"}},
@@ -121,7 +124,12 @@ std::vector<desktop::Shortcut> controlShortcuts() {
       {"C", {"C"}, {"Y"}, {"Canvas/Controls/Camera"}},
       {"V", {"V"}, {"X"}, {"Canvas/Controls/View"}},
       {"L", {"L"}, {"B"}, {"Canvas/Controls/LightButton"}},
-      {"P", {"P", "Escape"}, {"Start"}, {"Canvas/Controls/Pause", "Canvas/PauseButton", "Canvas/Hud/PauseButton"}},
+      // Paused, the pause button takes no press and the dialog's resume does.
+      {"P", {"P", "Escape"}, {"Start"},
+       {"Canvas/Controls/Pause", "Canvas/PauseButton", "Canvas/Hud/PauseButton", "Canvas/PauseDialog/Resume"}},
+      // The back key closes the settings panel (the pad's B and Back are the back key), and
+      // closing it is all it does: the press is the panel's, not the menu's back-key rule.
+      {"Esc", {"Escape"}, {}, {"Canvas/Settings/Panel/Frame/Close"}},
       // The excavator's drag bars, and the pedals of the dumper it loads.
       {"Q/E", {"Q"}, {"LeftShoulder"}, {"Canvas/Controls/Excavator/Body"}, 0},
       {"", {"E"}, {"RightShoulder"}, {"Canvas/Controls/Excavator/Body"}, 1},
@@ -139,6 +147,9 @@ std::vector<desktop::Shortcut> controlShortcuts() {
       // The forklift's lift buttons, held like the pedals.
       {"R", {"R"}, {"DpadUp"}, {"Canvas/Controls/Forklift/LiftUp"}},
       {"F", {"F"}, {"DpadDown"}, {"Canvas/Controls/Forklift/LiftDown"}},
+      // Its fork spread, held: open or close while down, hold the spread when let go.
+      {"Q", {"Q"}, {"DpadLeft"}, {"Canvas/Controls/Forklift/ForksOpen"}},
+      {"E", {"E"}, {"DpadRight"}, {"Canvas/Controls/Forklift/ForksClose"}},
   };
 }
 
@@ -212,6 +223,8 @@ PrefStore& installGame(World& w, std::unique_ptr<PrefStore> store) {
   // Frame order of the services: input and pointer events first, then physics, sound,
   // what is drawn, and the store (which flushes at the end of the frame).
   ui::installUi(w);
+  ui::KeyShortcuts::install(w, controlShortcuts());
+  w.add(std::make_unique<game::LevelFlagsAtLoad>());
   Physics::of(w);
   SettingsService::of(w);
   w.add(std::make_unique<SettingsApplier>());
@@ -219,6 +232,7 @@ PrefStore& installGame(World& w, std::unique_ptr<PrefStore> store) {
   Animations::of(w);
   RenderWorld::of(w);
   Gui::of(w);
+  w.add(std::make_unique<game::StoreNotices>());
   return w.add(std::move(store));
 }
 

@@ -9,6 +9,7 @@
 
 #include "app/cli/options.h"
 #include "engine/core/world.h"
+#include "engine/input/shortcuts.h"
 #include "engine/prefs/pref_store.h"
 #include "engine/platform/desktop.h"
 
@@ -20,9 +21,9 @@ std::filesystem::path dataDirFor(const Options& o);
 std::filesystem::path settingsFileFor(const Options& o);
 
 // The game's asset kinds and services, in frame order, on a fresh World, with `store` as
-// its progress store, and the settings (in memory until GameSetup opens their file) applied
-// to the mixer each frame they change. GameSetup, the play-through tests and the drivers
-// share it.
+// its progress store, the key shortcuts of controlShortcuts(), and the settings (in memory
+// until GameSetup opens their file) applied to the mixer each frame they change. GameSetup,
+// the play-through tests and the drivers share it.
 PrefStore& installGame(World& w, std::unique_ptr<PrefStore> store);
 
 class GameSetup {
@@ -43,8 +44,9 @@ class GameSetup {
 // phone's with the --ads plan; and the build's ad ids (ads.json beside the scenes folder).
 void installAdNetworks(World& w, const Options& o, const std::filesystem::path& build);
 
-// Keys and gamepad buttons that press the on-screen controls (through pointer events).
-std::vector<desktop::Shortcut> controlShortcuts();
+// Keys and gamepad buttons that press the on-screen controls (through pointer events);
+// installGame puts them on the World, so every source of keys presses the same controls.
+std::vector<Shortcut> controlShortcuts();
 
 // Registers the classes of every module with the reflection table (once per process).
 void registerAllTypes();

@@ -148,7 +148,7 @@ AdNetworks& AdNetworks::simulate(World& world, const Plan& plan) {
 }
 
 AdNetworks::AdNetworks(World& world, std::optional<Plan> plan)
-    : world_(world), plan_(std::move(plan)), presenter_(std::make_unique<Presenter>(world, plan_)) {
+    : world_(world), plan_(plan), presenter_(std::make_unique<Presenter>(world, plan_)) {
   Backend b = plan_ ? simulatedBackend(*presenter_, *plan_) : desktopBackend();
   admob_ = std::move(b.admob);
   audience_ = std::move(b.audience);

@@ -62,7 +62,7 @@ GameObject& canvasRoot(World& w, const std::string& name, int order) {
 
 }  // namespace
 
-Presenter::Presenter(World& world, std::optional<Plan> plan) : world_(world), plan_(std::move(plan)) {}
+Presenter::Presenter(World& world, std::optional<Plan> plan) : world_(world), plan_(plan) {}
 
 void Presenter::post(int delay, std::weak_ptr<const void> owner, std::function<void()> fire) {
   events_.push_back({frame_ + std::max(1, delay), seq_++, std::move(owner), std::move(fire)});

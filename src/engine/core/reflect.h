@@ -6,6 +6,7 @@
 //     r.add<GameController>("GameController")
 //         .field("Message", &GameController::Message)
 //         .field("Cars", &GameController::Cars)
+//         .field("Dialog", &GameController::Dialog).required()
 //         .method("PauseGame", &GameController::PauseGame)
 //         .method("GameOverMessage", &GameController::GameOverMessage);
 //   }
@@ -15,6 +16,10 @@
 // Ref<SomeComponent>, std::shared_ptr<SomeAsset>, std::vector of any of these, and plain records
 // with a `static void reflect(RecordBuilder<Self>&)`. Methods take nothing, an int, a bool or
 // a float; return values are ignored.
+//
+// `.required()` after a reference field says the class uses it without a guard, and
+// `.check(fn)` adds the class's own judgement of its values; `farm --check-scenes` refuses a
+// scene that leaves out a required reference or fails a check.
 //
 // Include this header from .cpp files only: it is template-heavy on purpose so headers stay light.
 #pragma once
@@ -36,7 +41,11 @@
 
 namespace farm {
 
+// GCC's -Wshadow takes a scoped enumerator for a shadow of the math types of the same name.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wshadow"
 enum class FieldType { Bool, Int, Float, Double, String, Vec2, Vec3, Vec4, Color, Rect, Quat, Enum, ObjectRef, ComponentRef, Asset, Record, Array };
+#pragma GCC diagnostic pop
 
 struct FieldInfo {
   std::string name;
@@ -50,6 +59,10 @@ struct FieldInfo {
   std::type_index refType = typeid(void);
   // ObjectRef and ComponentRef: assigns the entity (already accepted) and its label.
   std::function<void(void* field, Entity* target, const char* label)> assignRef;
+  // ObjectRef and ComponentRef: names the field for faults without touching its target.
+  std::function<void(void* field, const char* label)> labelRef;
+  // ObjectRef and ComponentRef: the class's operations use it unguarded, so a scene must fill it.
+  bool required = false;
   // Asset: the resource kind, and the assignment (false when the asset is of another type).
   std::string assetKind;
   std::function<bool(void* field, std::shared_ptr<Asset>)> assignAsset;
@@ -71,6 +84,9 @@ struct MethodInfo {
   std::function<void(Component&, int)> call;
 };
 
+// What a class's own check finds wrong with a component's values: field name and problem.
+using FieldFaults = std::vector<std::pair<std::string, std::string>>;
+
 class ClassInfo {
  public:
   std::string name;
@@ -79,6 +95,7 @@ class ClassInfo {
   std::function<std::unique_ptr<Component>()> create;  // empty for classes scenes cannot add
   std::vector<FieldInfo> fields;
   std::vector<MethodInfo> methods;
+  std::function<void(const Component&, FieldFaults&)> check;  // may be empty
 
   // Searched in this class, then its bases.
   const FieldInfo* field(std::string_view fieldName) const;
@@ -161,6 +178,7 @@ template <class F> FieldInfo describe() {
         *ref = Ref<GameObject>(dynamic_cast<GameObject*>(e));
         ref->setLabel(label);
       };
+      f.labelRef = [](void* field, const char* label) { static_cast<Ref<GameObject>*>(field)->setLabel(label); };
     } else {
       f.type = FieldType::ComponentRef;
       f.accepts = [](Entity* e) { return dynamic_cast<T*>(e) != nullptr; };
@@ -170,6 +188,7 @@ template <class F> FieldInfo describe() {
         *ref = Ref<T>(dynamic_cast<T*>(e));
         ref->setLabel(label);
       };
+      f.labelRef = [](void* field, const char* label) { static_cast<Ref<T>*>(field)->setLabel(label); };
     }
   } else if constexpr (IsShared<F>::value) {
     using A = typename IsShared<F>::Target;
@@ -218,6 +237,18 @@ template <class T> class ClassBuilder {
   ClassBuilder& enumField(const char* name, E C::*member, std::vector<std::pair<std::string, int>> names) {
     field(name, member);
     info_.fields.back().enumValues = std::move(names);
+    return *this;
+  }
+  // Marks the field just added as one the scene must fill (reference fields only).
+  ClassBuilder& required() {
+    FieldInfo& f = info_.fields.back();
+    if (f.type != FieldType::ObjectRef && f.type != FieldType::ComponentRef)
+      throw std::logic_error(info_.name + "." + f.name + ": only a reference can be required");
+    f.required = true;
+    return *this;
+  }
+  ClassBuilder& check(std::function<void(const T&, FieldFaults&)> fn) {
+    info_.check = [fn = std::move(fn)](const Component& c, FieldFaults& out) { fn(static_cast<const T&>(c), out); };
     return *this;
   }
   template <class R, class C> ClassBuilder& method(const char* name, R (C::*fn)()) {

@@ -32,6 +32,9 @@ class KeyAxes final : public AxisSource {
 
 const KeyAxes kKeyAxes;
 
+constexpr const char* kPadButtons[] = {"A",      "B",      "X",        "Y",         "Start",       "Back",        "LeftShoulder",
+                                       "RightShoulder", "DpadUp", "DpadDown", "DpadLeft", "DpadRight", "LeftTrigger", "RightTrigger"};
+
 }  // namespace
 
 bool touchPhaseFromName(std::string_view name, TouchPhase& out) {
@@ -88,6 +91,9 @@ bool Input::mouseButtonUp(int b) const { return b >= 0 && b < 3 && mouseButtons_
 bool Input::isKeyName(std::string_view name) {
   for (const char* k : kNamedKeys)
     if (name == k) return true;
+  if (name.starts_with("Pad"))
+    for (const char* b : kPadButtons)
+      if (name.substr(3) == b) return true;
   if (name.size() == 1) return (name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= '0' && name[0] <= '9');
   if (name.size() >= 2 && name.size() <= 3 && name[0] == 'F') {
     int n = 0;
@@ -111,11 +117,14 @@ bool Input::key(std::string_view name) const {
 }
 bool Input::keyDown(std::string_view name) const {
   const ButtonState* s = keyState(name);
-  return s && s->downStamp >= readEpoch_;
+  return s && !s->claimed && s->downStamp >= readEpoch_;
 }
 bool Input::keyUp(std::string_view name) const {
   const ButtonState* s = keyState(name);
-  return s && s->upStamp >= readEpoch_;
+  return s && !s->claimed && s->upStamp >= readEpoch_;
+}
+void Input::claimKey(std::string_view name) {
+  if (auto it = keys_.find(std::string(name)); it != keys_.end()) it->second.claimed = true;
 }
 bool Input::anyKeyDown() const {
   for (auto& [name, s] : keys_)
@@ -190,6 +199,7 @@ void Input::injectMouseButton(int button, bool down) {
   ButtonState& b = mouseButtons_[button];
   if (b.held == down) return;
   b.held = down;
+  if (down) b.claimed = false;  // a new press is nobody's yet
   (down ? b.downStamp : b.upStamp) = epoch_;
 }
 
@@ -208,6 +218,7 @@ void Input::injectKey(std::string_view name, bool down) {
   ButtonState& b = keys_[std::string(name)];
   if (b.held == down) return;
   b.held = down;
+  if (down) b.claimed = false;  // a new press is nobody's yet
   (down ? b.downStamp : b.upStamp) = epoch_;
 }
 

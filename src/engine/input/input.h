@@ -75,12 +75,19 @@ class Input final : public Subsystem {
 
   // ---- keys by name: "Escape" (the back key), "Return", "Space", "Tab", "Backspace",
   // "Left", "Right", "Up", "Down", "A".."Z", "0".."9", "LeftShift", "RightShift",
-  // "LeftControl", "RightControl", "LeftAlt", "RightAlt", "F1".."F12".
+  // "LeftControl", "RightControl", "LeftAlt", "RightAlt", "F1".."F12"; gamepad buttons as
+  // "Pad" + "A", "B", "X", "Y", "Start", "Back", "LeftShoulder", "RightShoulder", "DpadUp",
+  // "DpadDown", "DpadLeft", "DpadRight", "LeftTrigger", "RightTrigger".
   static bool isKeyName(std::string_view name);
   bool key(std::string_view name) const;
   bool keyDown(std::string_view name) const;
   bool keyUp(std::string_view name) const;
+  // Any key went down this frame, claimed or not.
   bool anyKeyDown() const;
+  // The key's current press went to an on-screen control (ui::KeyShortcuts): until its next
+  // press, keyDown and keyUp read false for it, so a back key that closed a panel is not
+  // also the back key. key() still reads it held (the axes keep their keys).
+  void claimKey(std::string_view name);
 
   // ---- virtual axes: "Horizontal" and "Vertical". The value is the one of largest
   // magnitude among the sources (arrow keys and WASD built in, registered sources, the
@@ -121,6 +128,7 @@ class Input final : public Subsystem {
   };
   struct ButtonState {
     bool held = false;
+    bool claimed = false;
     long long downStamp = -1, upStamp = -1;
   };
   void age();

@@ -1,3 +1,4 @@
+#include "engine/core/files.h"
 #include "engine/input/input_script.h"
 
 #include <cmath>
@@ -195,14 +196,13 @@ std::optional<InputScript> parseInputScript(std::string_view text, std::string& 
 }
 
 std::optional<InputScript> loadInputScript(const std::string& file, std::string& error) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    error = "input script " + file + ": cannot be read";
+  std::string why;
+  const std::optional<std::string> text = readInputFile(file, why);
+  if (!text) {
+    error = "input script " + file + " " + why;
     return std::nullopt;
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  auto script = parseInputScript(text.str(), error);
+  auto script = parseInputScript(*text, error);
   if (!script) error = "input script " + file + ": " + error;
   return script;
 }

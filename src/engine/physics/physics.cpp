@@ -929,8 +929,8 @@ struct Physics::Impl {
           Collider* sc = self.collider.get();
           for (uint32_t k = e.first; k < e.first + e.count; ++k) {
             const RawPoint& p = contactPoints[k];
-            const btVector3 n = selfIsA ? p.normalOnB : -p.normalOnB;
-            col.contacts.push_back({toVec(p.point), toVec(n), p.distance, sc, oc});
+            const btVector3 normal = selfIsA ? p.normalOnB : -p.normalOnB;
+            col.contacts.push_back({toVec(p.point), toVec(normal), p.distance, sc, oc});
           }
           if (!col.contacts.empty()) {
             const Vec3 at = col.contacts[0].point;

@@ -11,7 +11,10 @@ void registerPhysicsTypes(Registry& r) {
       .field("drag", &Rigidbody::drag_)
       .field("angularDrag", &Rigidbody::angularDrag_)
       .field("useGravity", &Rigidbody::useGravity_)
-      .field("isKinematic", &Rigidbody::kinematic_);
+      .field("isKinematic", &Rigidbody::kinematic_)
+      .check([](const Rigidbody& b, FieldFaults& out) {
+        if (!(b.mass() > 0)) out.emplace_back("mass", "must be more than 0, got " + std::to_string(b.mass()));
+      });
   r.add<Collider>("Collider")
       .field("isTrigger", &Collider::trigger_)
       .field("center", &Collider::center_)

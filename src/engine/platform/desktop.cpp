@@ -70,15 +70,11 @@ gl::RenderSettings settingsFor(Quality q) {
 }
 
 // The renderer on the World, made on first use with the collectors of the live scene.
-gl::GlRenderer* rendererFor(World& world, Quality quality, const std::vector<Shortcut>& shortcuts) {
+gl::GlRenderer* rendererFor(World& world, Quality quality) {
   gl::GlRenderer* r = world.get<gl::GlRenderer>();
   if (!r) {
     r = &world.add(std::make_unique<gl::GlRenderer>());
-    std::vector<gl::KeyHint> hints;
-    for (const Shortcut& s : shortcuts)
-      if (!s.hint.empty())
-        for (const std::string& p : s.paths) hints.push_back({p, s.hint});
-    gl::installCollectors(*r, std::move(hints));
+    gl::installCollectors(*r);
   }
   std::string error;
   if (!r->init(error)) {
@@ -116,8 +112,8 @@ struct LoopHooks {
 int runLoop(World& world, const Options& o, gl::GlRenderer& renderer, const LoopHooks& hooks) {
   const bool shot = o.screenshot.has_value();
   const long long shotFrame = std::max(1LL, o.frames);
-  FrameClock clock(o.fixedDt || shot);
-  FrameLimiter limiter;
+  FrameClock clock(o.fixedDt || shot, o.framePeriod);
+  FrameLimiter limiter(o.framePeriod);
   gStats = {};
   const double started = nowSeconds();
   bool wasPaused = false;
@@ -196,7 +192,7 @@ int runOffscreen(World& world, const Options& o) {
   }
   gl::Framebuffer target;
   if (!target.ensure(o.width, o.height)) return 1;
-  gl::GlRenderer* renderer = rendererFor(world, o.quality, o.shortcuts);
+  gl::GlRenderer* renderer = rendererFor(world, o.quality);
   if (!renderer) return 1;
   LoopHooks hooks;
   hooks.framebuffer = target.id();
@@ -258,8 +254,8 @@ int runWindow(World& world, const Options& o) {
   }
   chooseSwapInterval(window);
   int rc = 1;
-  if (gl::GlRenderer* renderer = rendererFor(world, o.quality, o.shortcuts)) {
-    EventBridge bridge(world, window, o.shortcuts);
+  if (gl::GlRenderer* renderer = rendererFor(world, o.quality)) {
+    EventBridge bridge(world, window);
     PauseRule pause;
     bool quit = false;
     LoopHooks hooks;
@@ -291,7 +287,6 @@ int runWindow(World& world, const Options& o) {
         }
         if (!o.pauseWhenAway || !pause.paused()) bridge.handle(e);
       }
-      bridge.frame();
       return !quit;
     };
     hooks.paused = [&] { return o.pauseWhenAway && pause.paused(); };

@@ -27,25 +27,14 @@ using farm::Quality;
 using farm::qualityFromName;
 using farm::qualityName;
 
-// A key or gamepad control that presses an on-screen button through the same pointer
-// events a finger makes, held while the key is. The first of `paths` that is active in the
-// scene takes the press; with none, the shortcut does nothing (the key still reaches Input).
-struct Shortcut {
-  std::string hint;                     // drawn small on the button ("W", "Space")
-  std::vector<std::string> keys;        // Input key names
-  std::vector<std::string> padButtons;  // "RightTrigger", "LeftTrigger", "A", "B", "X", "Y", "Start"
-  std::vector<std::string> paths;       // object paths of buttons, or of drag bars (below)
-  // At 0..1 the paths are scroll bars: held, the control presses the bar's handle and slides
-  // it to this value, as a finger would; let go, it lifts.
-  float dragTo = -1;
-};
-
 struct Options {
   int width = 1280;
   int height = 720;
   bool fullscreen = false;
   // The fixed 1/60 s frame of headless runs instead of the clock.
   bool fixedDt = false;
+  // Seconds from one frame to the next: the limiter's pace, and the fixed frame's length.
+  double framePeriod = 1.0 / 60.0;
   // Renders `frames` frames at the fixed frame time, writes the last as a PNG and returns.
   std::optional<std::filesystem::path> screenshot;
   long long frames = 1;
@@ -66,7 +55,6 @@ struct Options {
   // (not when it is fullscreen then); the next run opens at it.
   bool rememberSize = false;
   std::string title = "Farm";
-  std::vector<Shortcut> shortcuts;
 };
 
 // A display SDL can open a window on (X11 or Wayland).

@@ -7,8 +7,7 @@
 #include "engine/core/world.h"
 #include "engine/input/input.h"
 #include "engine/platform/desktop.h"
-#include "engine/ui/elements.h"
-#include "engine/ui/script_player.h"
+#include "engine/ui/key_shortcuts.h"
 
 namespace farm::desktop {
 
@@ -38,9 +37,9 @@ const char* inputKeyName(int sc) {
   if (sc >= SDL_SCANCODE_1 && sc <= SDL_SCANCODE_0) return digits[sc - SDL_SCANCODE_1];
   if (sc >= SDL_SCANCODE_F1 && sc <= SDL_SCANCODE_F12) return fkeys[sc - SDL_SCANCODE_F1];
   switch (sc) {
-    case SDL_SCANCODE_ESCAPE: return "Escape";
-    case SDL_SCANCODE_AC_BACK: return "Escape";
-    case SDL_SCANCODE_RETURN: return "Return";
+    case SDL_SCANCODE_ESCAPE:
+    case SDL_SCANCODE_AC_BACK: return "Escape";  // the phone's back key is Escape
+    case SDL_SCANCODE_RETURN:
     case SDL_SCANCODE_KP_ENTER: return "Return";
     case SDL_SCANCODE_SPACE: return "Space";
     case SDL_SCANCODE_TAB: return "Tab";
@@ -81,20 +80,18 @@ const char* padButtonName(int b) {
 
 }  // namespace
 
-EventBridge::EventBridge(World& world, SDL_Window* window, const std::vector<Shortcut>& shortcuts)
-    : world_(world),
-      window_(window),
-      padAxes_(std::make_unique<GamepadAxes>()),
-      shortcuts_(shortcuts),
-      held_(shortcuts.size()) {
+EventBridge::EventBridge(World& world, SDL_Window* window)
+    : world_(world), window_(window), padAxes_(std::make_unique<GamepadAxes>()) {
   if (Input* in = input()) in->addAxisSource(padAxes_.get());
 }
 
 EventBridge::~EventBridge() {
-  // The window goes: nothing the shortcuts hold stays pressed.
-  for (Held& h : held_)
-    if (!h.path.empty()) ui::release(world_, h.path);
-  if (Input* in = input()) in->removeAxisSource(padAxes_.get());
+  // The window goes: no key of it stays held, nor the buttons its keys press.
+  if (Input* in = input()) {
+    in->releaseAll();
+    in->removeAxisSource(padAxes_.get());
+  }
+  if (auto* keys = world_.get<ui::KeyShortcuts>()) keys->releaseAll(world_);
   for (auto& [id, pad] : pads_) SDL_GameControllerClose(pad);
 }
 
@@ -109,73 +106,7 @@ Vec2 EventBridge::toPixels(float x, float y) const {
   return {x * sx, static_cast<float>(dh) - y * sy};
 }
 
-bool EventBridge::pressFirstShown(size_t i) {
-  Held& h = held_[i];
-  for (const std::string& p : shortcuts_[i].paths) {
-    GameObject* o = world_.findByPath(p);
-    if (o && o->activeInHierarchy() && ui::press(world_, p)) {
-      h.path = p;
-      h.pressedNow = true;
-      return true;
-    }
-  }
-  return false;
-}
-
-void EventBridge::control(const std::string& name, bool down) {
-  const bool pad = name.rfind("pad:", 0) == 0;
-  const std::string bare = pad ? name.substr(4) : name;
-  for (size_t i = 0; i < shortcuts_.size(); ++i) {
-    const auto& list = pad ? shortcuts_[i].padButtons : shortcuts_[i].keys;
-    if (std::find(list.begin(), list.end(), bare) == list.end()) continue;
-    Held& h = held_[i];
-    if (down && h.count++ == 0) {
-      pressFirstShown(i);
-    } else if (!down && h.count > 0 && --h.count == 0 && !h.path.empty()) {
-      ui::release(world_, h.path);
-      h.path.clear();
-    }
-  }
-}
-
-namespace {
-// A pedal, lever or drag bar is held down; a button (camera, pause) is one click.
-bool holdControl(const GameObject& o) { return o.getComponent<ui::EventTrigger>() || o.getComponent<ui::Scrollbar>(); }
-}  // namespace
-
-void EventBridge::frame() {
-  for (size_t i = 0; i < shortcuts_.size(); ++i) {
-    Held& h = held_[i];
-    // A held control hidden under the key (the pause hides the panel) lets go; shown again
-    // while the key is still down, it is pressed anew, as a finger put back on it would be,
-    // so holding W through a pause drives on after the resume.
-    if (h.count > 0 && !h.path.empty()) {
-      GameObject* o = world_.findByPath(h.path);
-      if (!o || !o->activeInHierarchy()) {
-        ui::release(world_, h.path);
-        h.path.clear();
-        h.rePress = o && holdControl(*o);
-      }
-    } else if (h.count > 0 && h.rePress && pressFirstShown(i)) {
-      h.rePress = false;
-      continue;
-    }
-    if (h.path.empty() || shortcuts_[i].dragTo < 0) continue;
-    if (h.pressedNow) {
-      h.pressedNow = false;
-      continue;
-    }
-    GameObject* o = world_.findByPath(h.path);
-    if (const ui::Scrollbar* bar = o ? o->getComponent<ui::Scrollbar>() : nullptr)
-      ui::moveHeld(world_, h.path, bar->screenPoint(shortcuts_[i].dragTo));
-  }
-}
-
 void EventBridge::releaseAll() {
-  for (Held& h : held_) {
-    if (!h.path.empty()) ui::release(world_, h.path);
-    h = {};
-  }
   triggerDown_[0] = triggerDown_[1] = false;
   if (Input* in = input()) in->releaseAll();
   fingers_.clear();
@@ -235,10 +166,7 @@ void EventBridge::handle(const SDL_Event& e) {
     case SDL_KEYDOWN:
     case SDL_KEYUP:
       if (e.key.repeat) break;
-      if (const char* name = inputKeyName(e.key.keysym.scancode)) {
-        in->injectKey(name, e.type == SDL_KEYDOWN);
-        control(name, e.type == SDL_KEYDOWN);
-      }
+      if (const char* name = inputKeyName(e.key.keysym.scancode)) in->injectKey(name, e.type == SDL_KEYDOWN);
       break;
     case SDL_CONTROLLERDEVICEADDED:
       if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which)) {
@@ -264,7 +192,7 @@ void EventBridge::handle(const SDL_Event& e) {
         const bool now = triggerDown_[t] ? v > 0.3f : v > 0.5f;
         if (now != triggerDown_[t]) {
           triggerDown_[t] = now;
-          control(t ? "pad:RightTrigger" : "pad:LeftTrigger", now);
+          in->injectKey(t ? "PadRightTrigger" : "PadLeftTrigger", now);
         }
       }
       break;
@@ -274,7 +202,7 @@ void EventBridge::handle(const SDL_Event& e) {
       if (e.cbutton.button == SDL_CONTROLLER_BUTTON_BACK || e.cbutton.button == SDL_CONTROLLER_BUTTON_B)
         in->injectKey("Escape", down);
       if (e.cbutton.button == SDL_CONTROLLER_BUTTON_A) in->injectKey("Return", down);
-      if (const char* name = padButtonName(e.cbutton.button)) control(std::string("pad:") + name, down);
+      if (const char* name = padButtonName(e.cbutton.button)) in->injectKey(std::string("Pad") + name, down);
       break;
     }
     default: break;

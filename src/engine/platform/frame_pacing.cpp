@@ -16,11 +16,11 @@ double FrameLimiter::waitAfterFrame(double now) {
 }
 
 double FrameClock::nextDt(double now) {
-  if (fixed_) return kFixed;
+  if (fixed_) return step_;
   if (!started_) {
     started_ = true;
     last_ = now;
-    return kFixed;
+    return step_;
   }
   const double dt = std::clamp(now - last_, 0.0, kMaxStep);
   last_ = now;

@@ -23,19 +23,20 @@ class FrameLimiter {
   bool started_ = false;
 };
 
-// The dt handed to World::runFrame: the fixed 1/60 s, or the clock's step capped so a stall
+// The dt handed to World::runFrame: the fixed step (1/60 s unless given), or the clock's step capped so a stall
 // (a debugger, a slow disk) does not throw the game forward.
 class FrameClock {
  public:
   static constexpr double kFixed = 1.0 / 60.0;
   static constexpr double kMaxStep = 0.1;
-  explicit FrameClock(bool fixed) : fixed_(fixed) {}
+  explicit FrameClock(bool fixed, double step = kFixed) : fixed_(fixed), step_(step) {}
   double nextDt(double now);
   // Forget the last tick (after a pause, so the paused time is not a frame).
   void restart() { started_ = false; }
 
  private:
   bool fixed_;
+  double step_;
   double last_ = 0;
   bool started_ = false;
 };

@@ -1,10 +1,14 @@
 #include "engine/prefs/pref_store.h"
 
+#include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <limits>
 #include <nlohmann/json.hpp>
@@ -93,6 +97,22 @@ std::string timestamp() {
   return buf;
 }
 
+// A path as an SQLite file: URI, with the characters URIs reserve escaped.
+std::string uriPath(const fs::path& p) {
+  const std::string abs = fs::absolute(p).string();
+  std::string out;
+  for (unsigned char c : abs) {
+    if (c == '%' || c == '?' || c == '#' || c < 0x20 || c >= 0x7f) {
+      char buf[4];
+      std::snprintf(buf, sizeof buf, "%%%02X", c);
+      out += buf;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
 bool pathTaken(const fs::path& p) {
   std::error_code ec;
   return fs::exists(fs::symlink_status(p, ec));
@@ -154,12 +174,44 @@ std::unique_ptr<PrefStore> PrefStore::open(const fs::path& file) {
     Log::error("progress store " + name + ": " + why + "; progress is kept in memory only this run");
     store->closeDb();
     store->values_.clear();
+    store->status_.why = why;
+    ++store->statusChanges_;
+    return std::move(store);
+  };
+  // What is stored is read and played with; only the writes stay in memory.
+  auto readOnly = [&](const std::string& why) {
+    store->closeDb();
+    store->values_.clear();
+    std::string readWhy;
+    if (!store->loadReadOnly(file, readWhy)) return memoryOnly(why + ", and it cannot be read (" + readWhy + ")");
+    Log::error("progress store " + name + ": " + why + "; playing with what it holds, but progress is not saved this run");
+    store->status_.readOnly = true;
+    store->status_.why = why;
+    ++store->statusChanges_;
     return std::move(store);
   };
 
   std::error_code ec;
+  const bool exists = fs::exists(file, ec);
   if (file.has_parent_path()) fs::create_directories(file.parent_path(), ec);
-  if (ec) return memoryOnly("cannot create folder " + file.parent_path().string() + " (" + ec.message() + ")");
+  if (ec && !exists) return memoryOnly("cannot create folder " + file.parent_path().string() + " (" + ec.message() + ")");
+
+  // One game writes a folder at a time: a second one would overwrite the first one's progress
+  // with its own, older copy. The lock goes with the process, however it ends.
+  const fs::path lockFile = name + ".lock";
+  store->lockFd_ = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (store->lockFd_ < 0) {
+    const int e = errno;
+    if (!exists) return memoryOnly("cannot write in its folder (" + std::string(std::strerror(e)) + ")");
+    return readOnly("its folder cannot be written (" + std::string(std::strerror(e)) + ")");
+  }
+  if (::flock(store->lockFd_, LOCK_EX | LOCK_NB) != 0) {
+    const int e = errno;
+    ::close(store->lockFd_);
+    store->lockFd_ = -1;
+    if (e == EWOULDBLOCK) return readOnly("another game is using the data folder " + file.parent_path().string());
+    return readOnly("cannot lock it (" + std::string(std::strerror(e)) + ")");
+  }
 
   std::string why;
   OpenResult r = store->openFile(file, why);
@@ -171,15 +223,61 @@ std::unique_ptr<PrefStore> PrefStore::open(const fs::path& file) {
     if (aside.empty()) return memoryOnly("damaged (" + why + ") and cannot be set aside (" + renameWhy + ")");
     Log::warning("progress store " + name + " is damaged (" + why + "); kept it as " + aside.string() +
                  " and started a fresh store");
+    store->status_.setAsideAs = aside;
+    ++store->statusChanges_;
     r = store->openFile(file, why);
   }
-  if (r != OpenResult::Ok) return memoryOnly("cannot open (" + why + ")");
+  if (r != OpenResult::Ok) {
+    if (fs::is_regular_file(file, ec)) return readOnly("cannot be written (" + why + ")");
+    return memoryOnly("cannot open (" + why + ")");
+  }
   return store;
+}
+
+bool PrefStore::loadReadOnly(const fs::path& file, std::string& why) {
+  std::error_code ec;
+  if (!fs::exists(file, ec)) return true;  // nothing stored yet: a blank profile is the truth
+  // A WAL store in a folder we cannot write has no index to share: read it as it lies.
+  for (const bool immutable : {false, true}) {
+    closeDb();
+    values_.clear();
+    const std::string uri = "file:" + uriPath(file) + (immutable ? "?immutable=1" : "");
+    int rc = sqlite3_open_v2(uri.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+    if (rc == SQLITE_OK) {
+      file_ = file;
+      sqlite3_extended_result_codes(db_, 1);
+      sqlite3_busy_timeout(db_, 1000);
+      bool fresh = false;
+      rc = sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr);
+      OpenResult r = rc == SQLITE_OK ? checkFile(fresh, why) : fail(rc, why);
+      if (r == OpenResult::Ok && !fresh) r = loadRows(why);
+      sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+      if (r == OpenResult::Ok) {
+        closeDb();
+        file_ = file;
+        return true;
+      }
+    } else {
+      why = sqlError(db_, rc);
+    }
+  }
+  closeDb();
+  values_.clear();
+  return false;
 }
 
 PrefStore::~PrefStore() {
   flush();
+  // The player was told at the time; the log keeps what exactly was lost.
+  if (dirtyCount_ > 0) {
+    std::string keys;
+    for (const auto& [key, v] : values_)
+      if (v.dirty) keys += (keys.empty() ? "" : ", ") + jsonString(key);
+    Log::error("progress store " + (file_.empty() ? std::string("(memory)") : file_.string()) + ": " +
+               std::to_string(dirtyCount_) + " value(s) could not be saved (" + status_.why + "): " + keys);
+  }
   closeDb();
+  if (lockFd_ >= 0) ::close(lockFd_);
 }
 
 void PrefStore::closeDb() {
@@ -324,26 +422,38 @@ PrefStore::OpenResult PrefStore::loadRows(std::string& why) {
 
 void PrefStore::setClock(Clock clock) { clock_ = std::move(clock); }
 
+void PrefStore::warnWrongKind(const std::string& key, Value& v, const char* wanted, const std::string& reading) {
+  // Once per key: a value read every frame must not flood the log.
+  if (v.warned) return;
+  v.warned = true;
+  std::string held;
+  switch (v.type) {
+    case Entry::Type::Int: held = "the int " + std::to_string(v.intValue); break;
+    case Entry::Type::String:
+      held = "the text " + jsonString(v.text.size() > 60 ? v.text.substr(0, 60) + "..." : v.text);
+      break;
+    case Entry::Type::Damaged: held = v.text; break;
+  }
+  Log::warning("progress store " + file_.string() + ": key " + jsonString(key) + " holds " + held + ", not " + wanted +
+               "; reading " + reading);
+}
+
 int PrefStore::getInt(std::string_view key, int def) {
   auto it = values_.find(key);
   if (it == values_.end()) return def;
   Value& v = it->second;
-  if (v.type == Entry::Type::Damaged) {
-    // Once per key: a value read every frame must not flood the log.
-    if (!v.warned) {
-      v.warned = true;
-      Log::warning("progress store " + file_.string() + ": key \"" + it->first + "\" holds " + v.text +
-                   ", not a 32-bit int; reading " + std::to_string(def));
-    }
-    return def;
-  }
-  return v.type == Entry::Type::Int ? v.intValue : def;
+  if (v.type == Entry::Type::Int) return v.intValue;
+  warnWrongKind(it->first, v, "a 32-bit int", std::to_string(def));
+  return def;
 }
 
 std::string PrefStore::getString(std::string_view key) {
   auto it = values_.find(key);
-  if (it == values_.end() || it->second.type != Entry::Type::String) return {};
-  return it->second.text;
+  if (it == values_.end()) return {};
+  Value& v = it->second;
+  if (v.type == Entry::Type::String) return v.text;
+  warnWrongKind(it->first, v, "text", "\"\"");
+  return {};
 }
 
 bool PrefStore::hasKey(std::string_view key) const { return values_.find(key) != values_.end(); }
@@ -391,17 +501,27 @@ void PrefStore::tick() {
 
 void PrefStore::flush() {
   if (dirtyCount_ == 0) return;
+  // Opened without a file to write: the writes wait in memory, and the loss is logged at the end.
+  if (!db_ && !status_.why.empty()) return;
   std::string why;
   if (writeDirty(why)) {
     for (auto& [key, v] : values_) v.dirty = false;
     dirtyCount_ = 0;
-    if (flushFailing_) Log::info("progress store " + file_.string() + ": writing again");
+    if (flushFailing_) {
+      Log::info("progress store " + file_.string() + ": writing again");
+      status_.why.clear();
+    }
     flushFailing_ = false;
     return;
   }
-  // Keep the keys dirty and retry a second later; say so once, not every second.
+  // Keep the keys dirty and retry a second later; say so once, not every second. What is on
+  // disk stays as the last good flush left it: a failed transaction is rolled back whole.
   oldestDirty_ = clock_ ? clock_() : std::chrono::steady_clock::now();
-  if (!flushFailing_) Log::error("progress store " + file_.string() + ": cannot write (" + why + "); will retry");
+  if (!flushFailing_) {
+    Log::error("progress store " + file_.string() + ": cannot write (" + why + "); will retry");
+    status_.why = "cannot write (" + why + ")";
+    ++statusChanges_;
+  }
   flushFailing_ = true;
 }
 

@@ -7,8 +7,11 @@
 // journal keeps the file whole through a power cut.
 //
 // A file that is not a store (not a database, wrong schema, failing integrity check) is
-// renamed aside and a fresh store starts; a store that cannot be written at all runs in
-// memory. Neither is ever a crash; both are reported through Log.
+// renamed aside and a fresh store starts. A store that cannot be written (a read-only file
+// or folder, another game holding the folder's lock) is read and played with, its writes
+// kept in memory; one that cannot even be read runs empty in memory. None is ever a crash:
+// each is logged, and status() says it for the player. A full disk mid-game is retried
+// every second; at the end, whatever never reached the disk is logged by key.
 //
 // Main thread only. Keys and values are arbitrary bytes; they reach SQLite only as bound
 // parameters. Knows nothing of scenes or the game's keys.
@@ -65,10 +68,11 @@ class PrefStore : public Subsystem {
   PrefStore(const PrefStore&) = delete;
   PrefStore& operator=(const PrefStore&) = delete;
 
-  // `def` when the key is absent, holds a string, or holds a damaged value (warned once).
+  // `def` when the key is absent, holds a string, or holds a damaged value; a value of the
+  // wrong kind is warned about once per key, until it is written again.
   int getInt(std::string_view key, int def = 0);
   void setInt(std::string_view key, int value);
-  // Empty when the key is absent or holds a non-string.
+  // Empty when the key is absent or holds a non-string (warned once, as getInt).
   std::string getString(std::string_view key);
   void setString(std::string_view key, std::string_view value);
   bool hasKey(std::string_view key) const;
@@ -93,8 +97,19 @@ class PrefStore : public Subsystem {
   // are null; bytes that are not UTF-8 become U+FFFD.
   std::string toJson() const;
 
-  // The file in use; empty for a memory-only store.
+  // For the player's notices: why progress is not being saved (empty while it is), and where
+  // a damaged store was set aside at open. `changes` grows each time either becomes true.
+  struct Status {
+    bool readOnly = false;  // read from the file but never written (another game, permissions)
+    std::string why;
+    std::filesystem::path setAsideAs;
+  };
+  const Status& status() const { return status_; }
+  int statusChanges() const { return statusChanges_; }
+
+  // The file in use (read-only stores too); empty for a memory-only store.
   const std::filesystem::path& file() const { return file_; }
+  // No file is open for writing (memory-only or read-only).
   bool inMemory() const { return db_ == nullptr; }
   // Keys written since the last successful flush.
   size_t dirtyCount() const { return dirtyCount_; }
@@ -118,9 +133,11 @@ class PrefStore : public Subsystem {
   OpenResult openFile(const std::filesystem::path& file, std::string& why);
   OpenResult checkFile(bool& fresh, std::string& why);
   OpenResult loadRows(std::string& why);
+  bool loadReadOnly(const std::filesystem::path& file, std::string& why);
   OpenResult fail(int sqliteCode, std::string& why) const;
   void closeDb();
   void markDirty(Value& v);
+  void warnWrongKind(const std::string& key, Value& v, const char* wanted, const std::string& reading);
   bool writeDirty(std::string& why);
 
   std::filesystem::path file_;
@@ -131,6 +148,9 @@ class PrefStore : public Subsystem {
   TimePoint oldestDirty_{};
   bool flushFailing_ = false;
   Clock clock_;
+  int lockFd_ = -1;
+  Status status_;
+  int statusChanges_ = 0;
 };
 
 }  // namespace farm

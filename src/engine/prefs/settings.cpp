@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "engine/core/files.h"
 #include "engine/core/log.h"
 #include "engine/prefs/pref_store.h"
 
@@ -53,23 +54,26 @@ void setAsideDamaged(const std::filesystem::path& file, const std::string& what)
 
 Settings loadSettings(const std::filesystem::path& file) {
   Settings s;
-  std::ifstream in(file);
-  if (!in) return s;
+  std::string why;
+  const std::optional<std::string> text = readInputFile(file, why);
+  if (!text) {
+    // Not a file we wrote (a device, a folder, something huge): left where it is, unread.
+    if (why != "does not exist") Log::warning("settings " + file.string() + " " + why + "; using the defaults");
+    return s;
+  }
   nlohmann::json j;
   try {
-    in >> j;
+    j = nlohmann::json::parse(*text);
   } catch (const std::exception& e) {
-    in.close();
     setAsideDamaged(file, e.what());
     return s;
   }
-  in.close();
   if (!j.is_object()) {
     setAsideDamaged(file, "no object");
     return s;
   }
-  auto bad = [&](const char* field, const std::string& why) {
-    Log::warning("settings " + file.string() + ": \"" + field + "\" " + why + "; keeping the default");
+  auto bad = [&](const char* field, const std::string& problem) {
+    Log::warning("settings " + file.string() + ": \"" + field + "\" " + problem + "; keeping the default");
   };
   if (auto it = j.find("masterVolume"); it != j.end()) {
     if (it->is_number() && std::isfinite(it->get<double>()) && it->get<double>() >= 0 && it->get<double>() <= 1)
@@ -107,19 +111,9 @@ bool saveSettings(const std::filesystem::path& file, const Settings& s) {
                             {"height", s.height}};
   std::error_code ec;
   if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
-  const std::filesystem::path tmp = file.string() + ".tmp";
-  {
-    std::ofstream out(tmp, std::ios::trunc);
-    out << j.dump(2) << "\n";
-    if (!out.good()) {
-      Log::warning("cannot write settings to " + tmp.string());
-      return false;
-    }
-  }
-  std::filesystem::rename(tmp, file, ec);
-  if (ec) {
-    Log::warning("cannot replace settings " + file.string() + ": " + ec.message());
-    std::filesystem::remove(tmp, ec);
+  std::string why;
+  if (!replaceFileDurably(file, j.dump(2) + "\n", why)) {
+    Log::warning("cannot save settings " + file.string() + ": " + why);
     return false;
   }
   return true;

@@ -15,6 +15,7 @@
 #include "engine/render/render.h"
 #include "engine/ui/elements.h"
 #include "engine/ui/event_system.h"
+#include "engine/ui/key_shortcuts.h"
 #include "engine/ui/layout.h"
 #include "engine/ui/notice.h"
 
@@ -376,6 +377,8 @@ void collectGuiPass(World& world, Layer2D& out) {
 
 void collectKeyHints(World& world, Layer2D& out, TextBaker& text, const std::vector<KeyHint>& hints) {
   if (const auto* settings = world.get<SettingsService>(); settings && !settings->settings().keyHints) return;
+  // A phone has a touch screen and a back key, nothing the labels could name.
+  if (world.application().platform() == PlatformCode::Android) return;
   // Under a full-screen ad the keys press nothing of the game, and the labels would show
   // through the ad.
   if (world.suspended()) return;
@@ -439,13 +442,20 @@ void collectNotice(World& world, Layer2D& out, TextBaker& text) {
   text.draw(out, notices->text(), g, st);
 }
 
-void installCollectors(GlRenderer& renderer, std::vector<KeyHint> hints) {
+std::vector<KeyHint> keyHintsOf(World& world) {
+  std::vector<KeyHint> out;
+  if (const auto* keys = world.get<ui::KeyShortcuts>())
+    for (const Shortcut& s : keys->table())
+      if (!s.hint.empty())
+        for (const std::string& p : s.paths) out.push_back({p, s.hint});
+  return out;
+}
+
+void installCollectors(GlRenderer& renderer) {
   auto text = std::make_shared<TextBaker>();
   renderer.setSceneCollector([&renderer](World& w, SceneFrame& f) { collectScene(w, f, renderer.settings().detail); });
   renderer.addLayerCollector([text](World& w, Layer2D& out) { collectCanvases(w, out, text.get()); });
-  if (!hints.empty())
-    renderer.addLayerCollector(
-        [text, hints = std::move(hints)](World& w, Layer2D& out) { collectKeyHints(w, out, *text, hints); });
+  renderer.addLayerCollector([text](World& w, Layer2D& out) { collectKeyHints(w, out, *text, keyHintsOf(w)); });
   renderer.addLayerCollector(collectGuiPass);
   renderer.addLayerCollector([text](World& w, Layer2D& out) { collectNotice(w, out, *text); });
   renderer.onShutdown([text] { text->release(); });

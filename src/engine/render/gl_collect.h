@@ -25,7 +25,10 @@ struct KeyHint {
 };
 
 // Sets the scene collector and adds the UI, key hint, GUI and notice layers, in that order.
-void installCollectors(GlRenderer& renderer, std::vector<KeyHint> hints = {});
+// The key hints are the labels of the World's key shortcuts (ui::KeyShortcuts), if any.
+void installCollectors(GlRenderer& renderer);
+// One hint per path of each labelled row of the World's key shortcuts.
+std::vector<KeyHint> keyHintsOf(World& world);
 
 // `detail` scales the reach of LodGroups' detailed side (the renderer's detail setting).
 void collectScene(World& world, SceneFrame& out, float detail = 1);

@@ -155,8 +155,8 @@ struct GlRenderer::Impl {
   SceneCollector sceneCollector;
   std::vector<LayerCollector> layerCollectors;
   std::vector<std::function<void()>> shutdownHooks;
-  SceneFrame frame;
-  Layer2D layer;
+  SceneFrame collected;  // this frame's scene, gathered before drawing
+  Layer2D collected2D;
 
   GLuint shadowProgram = 0, skyProgram = 0, program2D = 0, upscaleProgram = 0;
   std::unordered_map<uint32_t, SceneProgram> scenePrograms;
@@ -447,10 +447,10 @@ struct GlRenderer::Impl {
 
   void freeShadowMaps() {
     GLuint fbos[] = {shadowFbo, staticShadowFbo};
-    GLuint textures[] = {shadowDepth, staticShadowDepth};
+    GLuint depths[] = {shadowDepth, staticShadowDepth};
     for (GLuint f : fbos)
       if (f) glDeleteFramebuffers(1, &f);
-    for (GLuint t : textures)
+    for (GLuint t : depths)
       if (t) glDeleteTextures(1, &t);
     shadowFbo = staticShadowFbo = shadowDepth = staticShadowDepth = 0;
     staticShadowValid = false;
@@ -1030,20 +1030,20 @@ const FrameStats& GlRenderer::stats() const { return impl_->stats; }
 void GlRenderer::render(World& world) {
   if (!impl_->ready) return;
   impl_->stats = {};
-  impl_->frame.clear();
-  if (impl_->sceneCollector) impl_->sceneCollector(world, impl_->frame);
+  impl_->collected.clear();
+  if (impl_->sceneCollector) impl_->sceneCollector(world, impl_->collected);
   // A scene drawn at a lower resolution is stretched over the whole target: clearing the
   // target first would be one more full-window pass for nothing.
-  if (impl_->frame.cameras.empty() || impl_->settings.sceneScale >= 0.999f) impl_->clearTarget();
-  impl_->drawScene(impl_->frame);
+  if (impl_->collected.cameras.empty() || impl_->settings.sceneScale >= 0.999f) impl_->clearTarget();
+  impl_->drawScene(impl_->collected);
 }
 
 void GlRenderer::guiEnd(World& world) {
   if (!impl_->ready) return;
   for (auto& c : impl_->layerCollectors) {
-    impl_->layer.clear();
-    c(world, impl_->layer);
-    impl_->drawLayer(impl_->layer);
+    impl_->collected2D.clear();
+    c(world, impl_->collected2D);
+    impl_->drawLayer(impl_->collected2D);
   }
 }
 

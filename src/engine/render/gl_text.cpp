@@ -91,7 +91,7 @@ struct TextBaker::Impl {
   }
 };
 
-TextBaker::TextBaker(std::string fontPath) : impl_(std::make_unique<Impl>()) {
+TextBaker::TextBaker(const std::string& fontPath) : impl_(std::make_unique<Impl>()) {
   std::ifstream in(fontPath, std::ios::binary);
   impl_->data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   if (impl_->data.empty() || !stbtt_InitFont(&impl_->font, impl_->data.data(), 0)) {

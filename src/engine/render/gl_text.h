@@ -35,7 +35,7 @@ struct TextLine {
 
 class TextBaker {
  public:
-  explicit TextBaker(std::string fontPath = kDefaultFontPath);
+  explicit TextBaker(const std::string& fontPath = kDefaultFontPath);
   ~TextBaker();
   TextBaker(const TextBaker&) = delete;
   TextBaker& operator=(const TextBaker&) = delete;

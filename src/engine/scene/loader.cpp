@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/core/files.h"
 #include "engine/core/log.h"
 #include "engine/scene/detail.h"
 #include "engine/scene/scenes.h"
@@ -24,6 +25,7 @@ struct CompSpec {
   std::unique_ptr<Component> instance;
   Component* raw = nullptr;  // still valid once attached
   std::optional<bool> enabled;
+  std::string where, via;  // as its field errors name it
 };
 
 struct Node {
@@ -53,6 +55,21 @@ constexpr size_t kMaxObjects = 100000;
 constexpr long long kMaxRepeat = 10000;
 
 std::string quote(const std::string& s) { return "\"" + s + "\""; }
+
+// Every reference field knows its name from the start, so a fault on one the scene left out
+// names it too, not only those the scene filled.
+void labelRefs(const std::vector<const FieldInfo*>& fields, void* owner, const std::string& prefix) {
+  for (const FieldInfo* f : fields) {
+    void* address = f->address(owner);
+    if (f->labelRef) {
+      f->labelRef(address, Registry::instance().intern(prefix + f->name));
+    } else if (f->type == FieldType::Record) {
+      std::vector<const FieldInfo*> inner;
+      for (const FieldInfo& r : f->recordFields) inner.push_back(&r);
+      labelRefs(inner, address, prefix + f->name + ".");
+    }
+  }
+}
 
 std::optional<Json> parseJson(std::string_view text, const std::string& label, std::string& error) {
   try {
@@ -257,7 +274,10 @@ class Loader {
       spec.cls = cls;
       spec.instance = cls->create();
       spec.raw = spec.instance.get();
+      labelRefs(cls->allFields(), spec.raw, "");
       FieldContext fc = fieldContext(n, *cls, spec.raw, src, false);
+      spec.where = fc.where;
+      spec.via = fc.via;
       scene_detail::applyComponentValues(*cls, *spec.raw, c, fc, spec.enabled);
       n.comps.push_back(std::move(spec));
     }
@@ -568,8 +588,30 @@ class Loader {
     r.field->assignRef(r.address, e, Registry::instance().intern(r.fieldPath));
   }
 
+  // What loads but cannot work: a required reference left out (or null), or values the
+  // class's own check refuses.
+  void judge(const Node& n) {
+    for (const CompSpec& c : n.comps) {
+      for (const FieldInfo* f : c.cls->allFields()) {
+        if (!f->required) continue;
+        const void* address = f->address(c.raw);
+        const bool filled = std::any_of(refs_.begin(), refs_.end(), [&](const RefRequest& r) {
+          return r.owner == c.raw && r.address == address;
+        });
+        if (!filled) errors_.push_back(c.where + "." + f->name + ": a required reference, left out" + c.via);
+      }
+      FieldFaults faults;
+      for (const ClassInfo* k = c.cls; k; k = k->base)
+        if (k->check) k->check(*c.raw, faults);
+      for (const auto& [field, what] : faults) errors_.push_back(c.where + "." + field + ": " + what + c.via);
+    }
+    for (const auto& child : n.children) judge(*child);
+  }
+
   SceneLoadResult finish() {
     SceneLoadResult result;
+    if (!options_.create)
+      for (const auto& r : roots_) judge(*r);
     resolveAll();
     if (errors_.empty() && options_.create) {
       World::Batch batch(world_);
@@ -600,15 +642,6 @@ class Loader {
   size_t objectCount_ = 0;
 };
 
-std::optional<std::string> readFile(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream s;
-  s << in.rdbuf();
-  if (in.bad()) return std::nullopt;
-  return s.str();
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- TemplateLibrary
@@ -625,9 +658,11 @@ const TemplateLibrary::Entry& TemplateLibrary::get(const std::string& name) {
     e.error = "unknown template " + quote(name);
     return e;
   }
-  std::optional<std::string> text = readFile(dir_ / rel);
+  std::string why;
+  std::optional<std::string> text = readInputFile(dir_ / rel, why);
   if (!text) {
-    e.error = "unknown template " + quote(name) + " (no file " + e.file + ")";
+    e.error = why == "does not exist" ? "unknown template " + quote(name) + " (no file " + e.file + ")"
+                                      : "template " + quote(name) + ": " + e.file + " " + why;
     return e;
   }
   std::string parseError;
@@ -653,8 +688,9 @@ SceneLoadResult loadSceneText(World& world, std::string_view text, const std::st
 }
 
 SceneLoadResult loadSceneFile(World& world, const std::filesystem::path& file, const SceneLoadOptions& options) {
-  std::optional<std::string> text = readFile(file);
-  if (!text) return SceneLoadResult{false, {file.string() + ": cannot read the file"}, {}};
+  std::string why;
+  std::optional<std::string> text = readInputFile(file, why);
+  if (!text) return SceneLoadResult{false, {file.string() + ": the scene file " + why}, {}};
   return loadSceneText(world, *text, file.string(), options);
 }
 

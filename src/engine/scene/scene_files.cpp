@@ -4,6 +4,7 @@
 #include <set>
 #include <sstream>
 
+#include "engine/core/files.h"
 #include "engine/core/log.h"
 #include "engine/scene/detail.h"
 #include "engine/scene/scenes.h"
@@ -17,16 +18,15 @@ using scene_detail::Json;
 
 std::optional<BuildOrder> BuildOrder::load(const std::filesystem::path& buildFile, std::string& error) {
   const std::string label = buildFile.string();
-  std::ifstream in(buildFile, std::ios::binary);
-  if (!in) {
-    error = label + ": cannot read the build file";
+  std::string why;
+  const std::optional<std::string> text = readInputFile(buildFile, why);
+  if (!text) {
+    error = label + ": the build file " + why;
     return std::nullopt;
   }
-  std::ostringstream text;
-  text << in.rdbuf();
   Json doc;
   try {
-    doc = Json::parse(text.str());
+    doc = Json::parse(*text);
   } catch (const Json::exception& e) {
     std::string what = e.what();
     if (auto cut = what.find("] "); cut != std::string::npos) what = what.substr(cut + 2);
@@ -113,6 +113,10 @@ CheckResult checkScenes(const std::filesystem::path& buildFile, const WorldSetup
   std::optional<BuildOrder> build = BuildOrder::load(buildFile, error);
   if (!build) {
     result.errors.push_back(error);
+    return result;
+  }
+  if (build->scenes().empty()) {
+    result.errors.push_back(buildFile.string() + ": the build has no scenes");
     return result;
   }
   World world;

@@ -68,7 +68,8 @@ struct SceneLoadOptions {
   std::filesystem::path templatesDir = "assets/templates";
   // Parsed templates are kept here between loads when given (else parsed per load).
   TemplateLibrary* library = nullptr;
-  // False: validate only (assets are still loaded, so missing ones count); nothing is made.
+  // False: validate only (assets are still loaded, so missing ones count); nothing is made,
+  // and what would load but cannot work is refused too (see `.required()` and `.check()`).
   bool create = true;
   // Where the file's root objects go (nullptr: scene roots).
   Transform* parent = nullptr;

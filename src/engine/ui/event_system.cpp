@@ -5,6 +5,7 @@
 #include "engine/core/log.h"
 #include "engine/input/input.h"
 #include "engine/ui/elements.h"
+#include "engine/ui/key_shortcuts.h"
 #include "engine/ui/layout.h"
 #include "engine/ui/script_player.h"
 
@@ -89,6 +90,8 @@ EventSystem::Pointer& EventSystem::pointer(int id) {
 
 void EventSystem::beginFrame(World& world) {
   if (auto* player = world.get<ScriptPlayer>()) player->step(world);
+  // Keys (a script's among them) press their controls before this frame's dispatch.
+  if (auto* keys = world.get<KeyShortcuts>()) keys->step(world);
   runDueReleases(world);
   dispatch(world);
 }

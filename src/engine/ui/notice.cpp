@@ -21,7 +21,9 @@ constexpr float kLetterWidth = 0.62f;
 bool isControl(const GameObject& o) {
   for (const auto& c : o.components()) {
     if (c->isDestroyed() || !c->isActiveAndEnabled()) continue;
-    if (dynamic_cast<const Selectable*>(c.get()) || dynamic_cast<const EventTrigger*>(c.get())) return true;
+    if (dynamic_cast<const Selectable*>(c.get()) || dynamic_cast<const EventTrigger*>(c.get()) ||
+        dynamic_cast<const NoticeClear*>(c.get()))
+      return true;
   }
   return false;
 }

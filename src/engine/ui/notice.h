@@ -18,9 +18,10 @@
 // still while the World is suspended (a full-screen ad). The line outlives scene loads.
 //
 // Place: a band across the middle of the screen, centred, in the first of kSlots whose rect
-// covers no live control (button, scroll bar, event trigger) of any canvas, worked out each
-// time it is asked for, so a control that shows later pushes it elsewhere. Canvas units for
-// the sizes below (800 x 480 reference, scaled by height like every canvas).
+// covers no live control (button, scroll bar, event trigger) nor NoticeClear element of any
+// canvas, worked out each time it is asked for, so a control that shows later pushes it
+// elsewhere. Canvas units for the sizes below (800 x 480 reference, scaled by height like
+// every canvas).
 //
 // Must not touch: drawing (the renderer reads screenRect, text and alpha), input devices.
 #pragma once
@@ -31,9 +32,14 @@
 #include <vector>
 
 #include "engine/core/math.h"
+#include "engine/core/object.h"
 #include "engine/core/world.h"
 
 namespace farm::ui {
+
+// Marks an element the line keeps clear of as it does of controls: a panel whose own text
+// must stay readable (a level's objective).
+class NoticeClear final : public Component {};
 
 class Notices final : public Subsystem {
  public:
@@ -59,7 +65,7 @@ class Notices final : public Subsystem {
   bool showing() const { return !text_.empty(); }
   // Where the line is drawn, screen pixels (origin bottom left); empty when nothing shows.
   Rect screenRect(World& world) const;
-  // The screen rects of the live controls the line keeps clear of.
+  // The screen rects of the live controls and NoticeClear elements the line keeps clear of.
   static std::vector<Rect> controlRects(World& world);
 
   void beginFrame(World& world) override;

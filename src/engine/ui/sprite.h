@@ -14,7 +14,7 @@ namespace farm::ui {
 class Sprite : public Asset {
  public:
   static constexpr const char* kAssetKind = "sprite";
-  Sprite(int width, int height) : width(width), height(height) {}
+  Sprite(int w, int h) : width(w), height(h) {}
   Vec2 size() const { return {static_cast<float>(width), static_cast<float>(height)}; }
   int width = 0;
   int height = 0;

@@ -13,7 +13,7 @@ namespace farm::ui {
 class Texture : public Asset {
  public:
   static constexpr const char* kAssetKind = "texture";
-  Texture(int width, int height) : width(width), height(height) {}
+  Texture(int w, int h) : width(w), height(h) {}
   int width = 0;
   int height = 0;
   std::vector<uint8_t> pixels;  // width * height * 4, rows bottom up; empty when headless

@@ -71,6 +71,7 @@ void registerUiTypes(Registry& r) {
       .field("size", &Scrollbar::size)
       .field("handleRect", &Scrollbar::handleRect);
   r.add<EventTrigger>("EventTrigger").field("triggers", &EventTrigger::triggers);
+  r.add<NoticeClear>("NoticeClear");
 }
 
 namespace {

@@ -13,6 +13,7 @@ Joystick::~Joystick() {
 }
 
 void Joystick::onLiveChanged(bool live) {
+  Behaviour::onLiveChanged(live);
   Input* in = live ? world().get<Input>() : nullptr;
   if (in == input_) return;
   if (input_) input_->removeAxisSource(this);
@@ -38,10 +39,21 @@ void Joystick::follow(Vec2 screen) {
   const float len = glm::length(v);
   if (len > 1) v /= len;
   value_ = v;
-  if (ui::RectTransform* k = knob.get()) {
-    const Rect c = rt->canvasRect();
-    k->anchoredPosition = v * Vec2(c.width * 0.5f, c.height * 0.5f);
-  }
+  placeKnob(v);
+}
+
+void Joystick::placeKnob(Vec2 v) {
+  auto* rt = gameObject().getComponent<ui::RectTransform>();
+  ui::RectTransform* k = knob.get();
+  if (!rt || !k) return;
+  if (const float len = glm::length(v); len > 1) v /= len;
+  const Rect c = rt->canvasRect();
+  k->anchoredPosition = v * Vec2(c.width * 0.5f, c.height * 0.5f);
+}
+
+void Joystick::update() {
+  if (pointer_ || !input_) return;
+  placeKnob({input_->axis(horizontalAxis), input_->axis(verticalAxis)});
 }
 
 void Joystick::release() {
@@ -65,7 +77,7 @@ void Joystick::onPointerUp(const ui::PointerEventData& e) {
 }
 
 void registerJoystickType(Registry& r) {
-  r.add<Joystick>("Joystick")
+  r.add<Joystick, Behaviour>("Joystick")
       .field("knob", &Joystick::knob)
       .field("horizontalAxis", &Joystick::horizontalAxis)
       .field("verticalAxis", &Joystick::verticalAxis)

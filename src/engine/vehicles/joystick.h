@@ -2,6 +2,8 @@
 // follows a press dragged inside its area and springs back to the centre on release. While
 // live it feeds the virtual axes (default "Horizontal" and "Vertical") of the World's Input,
 // each in [-1, 1]: the knob's offset over the element's half size, clamped to the unit disc.
+// With no finger on it the knob shows the axes as the other sources drive them (keys, a
+// gamepad, a script), so it moves whatever moves the animal.
 // Owns: its knob's anchored position. Must not touch: other elements, the Input's own keys.
 #pragma once
 
@@ -16,7 +18,7 @@ namespace farm {
 
 class Registry;
 
-class Joystick final : public Component, public ui::PointerHandler, public AxisSource {
+class Joystick final : public Behaviour, public ui::PointerHandler, public AxisSource {
  public:
   ~Joystick() override;
 
@@ -29,6 +31,7 @@ class Joystick final : public Component, public ui::PointerHandler, public AxisS
   bool held() const { return pointer_.has_value(); }
 
   float axisValue(std::string_view axis, const Input& input) const override;
+  void update() override;
   void onPointerDown(const ui::PointerEventData& e) override;
   void onDrag(const ui::PointerEventData& e) override;
   void onPointerUp(const ui::PointerEventData& e) override;
@@ -38,6 +41,7 @@ class Joystick final : public Component, public ui::PointerHandler, public AxisS
 
  private:
   void follow(Vec2 screen);
+  void placeKnob(Vec2 v);
   void release();
   Vec2 value_{0.0f};
   std::optional<int> pointer_;

@@ -286,6 +286,9 @@ void registerVehicleTypes(Registry& r) {
       .field("finalDrive", &VehicleController::finalDrive)
       .field("torqueCurve", &VehicleController::torqueCurve)
       .field("engineSound", &VehicleController::engineSound)
+      .check([](const VehicleController& v, FieldFaults& out) {
+        if (v.wheels.empty()) out.emplace_back("wheels", "a vehicle needs wheels, got none");
+      })
       .method("resetVehicle", &VehicleController::resetVehicle)
       .method("gameOver", &VehicleController::gameOver);
   r.add<VehicleStandardInput, Behaviour>("VehicleStandardInput")
