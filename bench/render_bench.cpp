@@ -8,9 +8,9 @@
 #include "engine/core/world.h"
 #include "engine/platform/desktop.h"
 #include "engine/platform/egl_offscreen.h"
-#include "engine/render/gl_collect.h"
-#include "engine/render/gl_device.h"
-#include "engine/render/gl_renderer.h"
+#include "engine/gl/gl_collect.h"
+#include "engine/gl/gl_device.h"
+#include "engine/gl/gl_renderer.h"
 
 namespace {
 

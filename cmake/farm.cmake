@@ -15,17 +15,15 @@ if(FARM_SANITIZE)
   add_link_options(${FARM_SANITIZER_FLAGS})
 endif()
 
-# The desktop backend's GL files live beside the headless render model (render/gl_*,
-# render/desktop_*) but build only into the backend module, which names them in SOURCES.
-set(FARM_BACKEND_SOURCE_REGEX "/engine/render/(gl|desktop)_[^/]*\\.cpp$")
-
-# farm_module(<target> DIR <folder> [SOURCES ...] [PUBLIC_DEPS ...] [PRIVATE_DEPS ...] [PCH ...])
-# One static library per module, built from every .cpp in its folder (less the backend
-# files above) plus SOURCES. Includes are rooted at src/ ("engine/core/object.h").
+# farm_module(<target> DIR <folder> [EXCLUDE <regex>] [SOURCES ...] [PUBLIC_DEPS ...] [PRIVATE_DEPS ...] [PCH ...])
+# One static library per module, built from every .cpp in its folder (less those EXCLUDE
+# matches) plus SOURCES. Includes are rooted at src/ ("engine/core/object.h").
 function(farm_module target)
-  cmake_parse_arguments(M "" "DIR" "PUBLIC_DEPS;PRIVATE_DEPS;PCH;SOURCES" ${ARGN})
+  cmake_parse_arguments(M "" "DIR;EXCLUDE" "PUBLIC_DEPS;PRIVATE_DEPS;PCH;SOURCES" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${M_DIR}/*.cpp")
-  list(FILTER sources EXCLUDE REGEX "${FARM_BACKEND_SOURCE_REGEX}")
+  if(M_EXCLUDE)
+    list(FILTER sources EXCLUDE REGEX "${M_EXCLUDE}")
+  endif()
   list(APPEND sources ${M_SOURCES})
   add_library(${target} STATIC ${sources})
   # Each module's include root holds only its own folder (as src/<path>, so includes still read

@@ -12,7 +12,18 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth
   clang libclang-rt-14-dev clang-tidy
+  # The web build (scripts/build.sh web): emscripten, the tools that unpack Debian's sources
+  # of SDL2, Bullet and SQLite (tclsh makes SQLite's one-file source), the icons' PNGs, and the browser the
+  # web tests drive.
+  emscripten dpkg-dev tcl librsvg2-bin chromium
 )
+
+# `apt-get source` needs a deb-src line; one for the release's own archive if none is there.
+src_list=/etc/apt/sources.list.d/farm-src.sources
+need_src=0
+if ! grep -Eqs '^[[:space:]]*(deb-src[[:space:]]|Types:.*deb-src)' /etc/apt/sources.list /etc/apt/sources.list.d/*; then
+  need_src=1
+fi
 
 missing=()
 for p in "${packages[@]}"; do
@@ -21,7 +32,12 @@ for p in "${packages[@]}"; do
   fi
 done
 
-if [ ${#missing[@]} -eq 0 ]; then
+# npm installs the browser tests' pinned runner; a node from elsewhere may bring its own.
+if ! command -v npm >/dev/null 2>&1 && ! dpkg-query -W -f='${Status}' npm 2>/dev/null | grep -q "install ok installed"; then
+  missing+=(npm)
+fi
+
+if [ ${#missing[@]} -eq 0 ] && [ $need_src -eq 0 ]; then
   echo "setup: all ${#packages[@]} packages present"
   exit 0
 fi
@@ -32,7 +48,15 @@ if [ "$(id -u)" -ne 0 ]; then
   sudo_cmd=(sudo)
 fi
 
-echo "setup: installing ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
+if [ $need_src -eq 1 ]; then
+  codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-bookworm}")
+  echo "setup: adding the source archive ($src_list)"
+  printf 'Types: deb-src\nURIs: http://deb.debian.org/debian\nSuites: %s %s-updates\nComponents: main\nSigned-By: /usr/share/keyrings/debian-archive-keyring.gpg\n' \
+    "$codename" "$codename" | "${sudo_cmd[@]}" tee "$src_list" >/dev/null
+fi
 "${sudo_cmd[@]}" apt-get update -q
-"${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "setup: installing ${missing[*]}"
+  "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds once with AddressSanitizer and UBSan, and runs every test
-# (unit tests, headless play-throughs, fuzz loops, screenshot tests under a virtual display).
+# (unit tests, headless play-throughs, fuzz loops, screenshot tests under a virtual display),
+# then the browser tests of the web build (scripts/web-test.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -19,12 +20,22 @@ export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 # what LeakSanitizer had to stop at each process's exit, and on a loaded two-core machine
 # that stop-the-world could fail ("does not work under ptrace"), failing a good test.
 export LP_NUM_THREADS=${LP_NUM_THREADS:-0}
-# libFuzzer over the loaders (bounded; skipped without clang), before the tests so that
-# ctest's summary closes the output.
+# libFuzzer over the loaders (bounded; skipped without clang), before the tests so that the
+# test runners' summaries close the output.
 scripts/fuzz.sh
 # Every test runs once: a failure is a failure, never retried.
 runner=(ctest --test-dir build/test --output-on-failure -j "$(nproc 2>/dev/null || echo 2)" --timeout 900)
+native=0
 if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null 2>&1; then
-  exec xvfb-run -a -s "-screen 0 1280x720x24" "${runner[@]}"
+  xvfb-run -a -s "-screen 0 1280x720x24" "${runner[@]}" || native=$?
+else
+  "${runner[@]}" || native=$?
 fi
-exec "${runner[@]}"
+# Then the page: the wasm build (its libraries once, cached in build/web-deps) played in the
+# machine's chromium. FARM_WEB_TESTS=0 leaves it out.
+web=0
+if [ "${FARM_WEB_TESTS:-1}" != 0 ]; then
+  scripts/web-test.sh || web=$?
+fi
+[ "$native" -eq 0 ] || exit "$native"
+exit "$web"

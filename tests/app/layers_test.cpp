@@ -18,8 +18,9 @@ namespace {
 namespace fs = std::filesystem;
 
 // The modules that wrap a library, as folders under src/.
-const std::vector<std::string> kWrappers = {"engine/platform", "engine/audio", "engine/input",
-                                            "engine/render", "engine/physics"};
+// The renderer's data (engine/render) is no wrapper: its GL side is engine/gl.
+const std::vector<std::string> kWrappers = {"engine/platform", "engine/gl", "engine/audio", "engine/input",
+                                            "engine/physics"};
 // Known strays, each with where it belongs; an entry that no longer strays must go.
 const std::vector<std::string> kKnownStray = {
     // The plain Bullet twin of `--bench levels`: bench code, bound for a bench module of its own.
@@ -70,7 +71,7 @@ TEST(Layers, TheHeaderRuleKnowsTheLibrariesHeaders) {
   for (const char* h : {"SDL2/SDL.h", "SDL.h", "epoxy/gl.h", "GL/gl.h", "GLES3/gl3.h", "EGL/egl.h",
                         "btBulletDynamicsCommon.h", "BulletCollision/btShapes.h", "emscripten/html5.h"})
     EXPECT_TRUE(wrappedLibraryHeader(h)) << h;
-  for (const char* h : {"engine/render/gl_renderer.h", "glm/glm.hpp", "sqlite3.h", "nlohmann/json.hpp",
+  for (const char* h : {"engine/gl/gl_renderer.h", "glm/glm.hpp", "sqlite3.h", "nlohmann/json.hpp",
                         "stb_truetype.h", "engine/physics/physics.h"})
     EXPECT_FALSE(wrappedLibraryHeader(h)) << h;
   EXPECT_EQ(includedHeader("#include <SDL2/SDL.h>"), "SDL2/SDL.h");
@@ -85,7 +86,7 @@ TEST(Layers, OnlyTheWrappingModulesIncludeSdlGlOrBullet) {
     if (std::find(kKnownStray.begin(), kKnownStray.end(), s) == kKnownStray.end()) unknown += "\n  " + s;
   for (const auto& k : kKnownStray)
     if (std::find(stray.begin(), stray.end(), k) == stray.end()) gone += "\n  " + k;
-  EXPECT_TRUE(unknown.empty()) << "outside platform, audio, input, render and physics:" << unknown;
+  EXPECT_TRUE(unknown.empty()) << "outside platform, gl, audio, input and physics:" << unknown;
   EXPECT_TRUE(gone.empty()) << "no longer strays; take it off kKnownStray:" << gone;
 }
 

@@ -6,7 +6,7 @@
 #include <set>
 #include <string>
 
-#include "engine/render/gl_collect.h"
+#include "engine/gl/gl_collect.h"
 #include "engine/render/render.h"
 #include "engine/ui/layout.h"
 #include "support/fixtures.h"

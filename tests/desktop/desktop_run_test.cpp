@@ -16,7 +16,7 @@
 #include "engine/platform/desktop.h"
 #include "engine/ui/key_shortcuts.h"
 #include "engine/prefs/settings.h"
-#include "engine/render/gl_renderer.h"
+#include "engine/gl/gl_renderer.h"
 #include "engine/ui/elements.h"
 #include "engine/ui/layout.h"
 #include "support/fixtures.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/core/world.h"
-#include "engine/render/gl_scene.h"
+#include "engine/gl/gl_scene.h"
 
 namespace farm::test {
 

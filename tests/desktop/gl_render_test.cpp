@@ -4,11 +4,11 @@
 
 #include "desktop/desktop_scene.h"
 #include "desktop/gl_fixture.h"
-#include "engine/render/gl_collect.h"
-#include "engine/render/gl_scene.h"
+#include "engine/gl/gl_collect.h"
+#include "engine/gl/gl_scene.h"
 #include "engine/render/gui.h"
 #include "engine/render/mesh.h"
-#include "engine/render/gl_text.h"
+#include "engine/gl/gl_text.h"
 #include "engine/ui/texture.h"
 #include "ui/ui_builders.h"
 

@@ -2,7 +2,7 @@
 // outward faces and sound normals; small meshes keep no copy; the level by on-screen size.
 #include <gtest/gtest.h>
 
-#include "engine/render/gl_lod.h"
+#include "engine/gl/gl_lod.h"
 #include "engine/render/mesh.h"
 
 namespace farm::test {

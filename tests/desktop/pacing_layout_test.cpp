@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "engine/platform/frame_pacing.h"
-#include "engine/render/gl_collect.h"
-#include "engine/render/gl_text.h"
+#include "engine/gl/gl_collect.h"
+#include "engine/gl/gl_text.h"
 #include "engine/ui/elements.h"
 #include "engine/ui/layout.h"
 #include "engine/ui/ui.h"

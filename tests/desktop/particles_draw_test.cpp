@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "desktop/gl_fixture.h"
-#include "engine/render/gl_collect.h"
+#include "engine/gl/gl_collect.h"
 #include "engine/render/particles.h"
 #include "engine/render/render.h"
 #include "support/fixtures.h"

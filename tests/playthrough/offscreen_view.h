@@ -11,9 +11,9 @@
 #include "engine/platform/desktop.h"
 #include "engine/platform/egl_offscreen.h"
 #include "engine/platform/screenshot.h"
-#include "engine/render/gl_collect.h"
-#include "engine/render/gl_device.h"
-#include "engine/render/gl_renderer.h"
+#include "engine/gl/gl_collect.h"
+#include "engine/gl/gl_device.h"
+#include "engine/gl/gl_renderer.h"
 
 namespace farm::test {
 

@@ -153,7 +153,12 @@ int run(const Options& o, std::ostream& out, std::ostream& err) {
     return 2;
   }
 
+#ifdef __EMSCRIPTEN__
+  // In a page the frames run after this returns: the game lives as long as the page.
+  GameSetup& game = *new GameSetup;
+#else
   GameSetup game;
+#endif
   if (!game.open(o, err)) return 1;
   World& world = game.world();
   if (o.autoplay)

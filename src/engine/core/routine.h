@@ -13,7 +13,7 @@
 // A SceneFault thrown inside ends the routine and is logged like any other fault.
 #pragma once
 
-#include <coroutine>
+#include "engine/core/coroutine.h"
 #include <exception>
 
 namespace farm {
@@ -26,7 +26,7 @@ struct NextFrame {};
 class Routine {
  public:
   struct promise_type;
-  using Handle = std::coroutine_handle<promise_type>;
+  using Handle = co::coroutine_handle<promise_type>;
 
   struct promise_type {
     // What the routine waits for after its last suspension.
@@ -35,16 +35,16 @@ class Routine {
     std::exception_ptr error;
 
     Routine get_return_object() { return Routine(Handle::from_promise(*this)); }
-    std::suspend_always initial_suspend() noexcept { return {}; }
-    std::suspend_always final_suspend() noexcept { return {}; }
+    co::suspend_always initial_suspend() noexcept { return {}; }
+    co::suspend_always final_suspend() noexcept { return {}; }
     void return_void() {}
     void unhandled_exception() { error = std::current_exception(); }
-    std::suspend_always await_transform(WaitSeconds w) {
+    co::suspend_always await_transform(WaitSeconds w) {
       wait = Wait::Seconds;
       seconds = w.seconds;
       return {};
     }
-    std::suspend_always await_transform(NextFrame) {
+    co::suspend_always await_transform(NextFrame) {
       wait = Wait::Frame;
       return {};
     }

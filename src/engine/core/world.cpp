@@ -38,6 +38,9 @@ bool Application::openURL(std::string_view url) {
     return false;
   }
   opened_.emplace_back(url);
+#ifdef __EMSCRIPTEN__
+  return true;  // the page opens what was handed over, in a new tab
+#else
   if (!launchOpener_) return true;
   std::string arg(url);
   std::string prog = opener_;
@@ -49,6 +52,7 @@ bool Application::openURL(std::string_view url) {
   }
   openers_.push_back(pid);
   return true;
+#endif
 }
 
 void Application::reapOpeners() {

@@ -135,21 +135,18 @@ void buildRenderBenchScene(World& world) {
 }
 
 int runRenderBench(const Options& options, long long frames, std::ostream& out) {
+#ifdef __EMSCRIPTEN__
+  World& world = *new World;  // the page's frames outlive this call
+#else
   World world;
+#endif
   buildRenderBenchScene(world);
   return runRenderBench(world, options, frames, out);
 }
 
-int runRenderBench(World& world, const Options& options, long long frames, std::ostream& out) {
-  Options o = options;
-  o.fixedDt = true;
-  o.unlimited = true;
-  o.warmupFrames = 30;
-  o.maxFrames = o.warmupFrames + std::max(10LL, frames);
-  o.screenshot.reset();
-  o.forceOffscreen = o.forceOffscreen || !displayAvailable();
-  const int rc = runDesktop(world, o);
-  if (rc != 0) return rc;
+namespace {
+
+void reportRenderBench(const Options& o, std::ostream& out) {
   const RunStats& s = lastRunStats();
   const double ms = s.frames > 0 ? s.busySeconds * 1000.0 / static_cast<double>(s.frames) : 0;
   out << "render bench: " << o.width << " x " << o.height << ", quality " << qualityName(o.quality) << ", "
@@ -181,7 +178,27 @@ int runRenderBench(World& world, const Options& options, long long frames, std::
     out << "  slowest " << kWindow << " frames in a row: " << static_cast<double>(kWindow) / worst
         << " frames per second (frames " << first << " to " << first + static_cast<long long>(kWindow) - 1 << ")\n";
   }
-  return 0;
+}
+
+}  // namespace
+
+int runRenderBench(World& world, const Options& options, long long frames, std::ostream& out) {
+  Options o = options;
+  o.fixedDt = true;
+  o.unlimited = true;
+  o.warmupFrames = 30;
+  o.maxFrames = o.warmupFrames + std::max(10LL, frames);
+  o.screenshot.reset();
+  o.forceOffscreen = o.forceOffscreen || !displayAvailable();
+#ifdef __EMSCRIPTEN__
+  // The page's frames run after runDesktop returns: the figures follow its last frame.
+  o.finished = [shown = o, &out] { reportRenderBench(shown, out); };
+  return runDesktop(world, o);
+#else
+  const int rc = runDesktop(world, o);
+  if (rc == 0) reportRenderBench(o, out);
+  return rc;
+#endif
 }
 
 }  // namespace farm::desktop

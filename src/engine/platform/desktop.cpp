@@ -1,8 +1,9 @@
 #include "engine/platform/desktop.h"
 
 #include <SDL2/SDL.h>
-#include <epoxy/gl.h>
+#include "engine/gl/gl_api.h"
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <cstdlib>
@@ -14,13 +15,19 @@
 
 #include "engine/core/log.h"
 #include "engine/core/world.h"
-#include "engine/platform/egl_offscreen.h"
 #include "engine/platform/event_bridge.h"
 #include "engine/platform/frame_pacing.h"
 #include "engine/platform/screenshot.h"
-#include "engine/render/gl_collect.h"
-#include "engine/render/gl_device.h"
-#include "engine/render/gl_renderer.h"
+#include "engine/gl/gl_collect.h"
+#include "engine/gl/gl_device.h"
+#include "engine/gl/gl_renderer.h"
+#ifdef __EMSCRIPTEN__
+#include "engine/platform/web/page.h"
+#include "engine/prefs/pref_store.h"
+#include "engine/ui/notice.h"
+#else
+#include "engine/platform/egl_offscreen.h"
+#endif
 
 namespace farm::desktop {
 namespace {
@@ -106,68 +113,72 @@ struct LoopHooks {
   std::function<void(int&, int&)> drawableSize;
   std::function<void()> present;
   std::function<void()> resumed;
+  std::function<void()> waitAway;  // while paused, between looks at the window
+  bool limit = true;               // the 60 Hz limiter sleeps between frames
   unsigned framebuffer = 0;
 };
 
-int runLoop(World& world, const Options& o, gl::GlRenderer& renderer, const LoopHooks& hooks) {
-  const bool shot = o.screenshot.has_value();
-  const long long shotFrame = std::max(1LL, o.frames);
-  FrameClock clock(o.fixedDt || shot, o.framePeriod);
-  FrameLimiter limiter(o.framePeriod);
-  gStats = {};
-  const double started = nowSeconds();
-  bool wasPaused = false;
-  long long ran = 0;
-  // Changes made while running (the settings screen, F11) apply at once; the options say
-  // where the run starts, so a --quality flag holds until the player picks another.
-  const SettingsService* settings = world.get<SettingsService>();
-  std::uint64_t seenRevision = settings ? settings->revision() : 0;
-  while (true) {
-    if (!hooks.pump()) break;
-    if (settings && settings->revision() != seenRevision) {
-      seenRevision = settings->revision();
-      renderer.setSettings(settingsFor(settings->settings().quality));
-      if (hooks.setFullscreen) hooks.setFullscreen(settings->settings().fullscreen);
+// One run's frames, a pass at a time: the desktop calls step() in a loop, the browser once
+// per animation frame.
+class FrameLoop {
+ public:
+  FrameLoop(World& world, const Options& o, gl::GlRenderer& renderer, const LoopHooks& hooks)
+      : world_(world), o_(o), renderer_(renderer), hooks_(hooks), shot_(o.screenshot.has_value()),
+        shotFrame_(std::max(1LL, o.frames)), clock_(o.fixedDt || shot_, o.framePeriod), limiter_(o.framePeriod),
+        started_(nowSeconds()),
+        settings_(world.get<SettingsService>()), seenRevision_(settings_ ? settings_->revision() : 0) {
+    gStats = {};
+  }
+
+  // One frame (or one look at a paused window); false when the run is over, with the exit
+  // code in rc().
+  bool step() {
+    if (!hooks_.pump()) return finish(0);
+    // Changes made while running (the settings screen, F11) apply at once; the options say
+    // where the run starts, so a --quality flag holds until the player picks another.
+    if (settings_ && settings_->revision() != seenRevision_) {
+      seenRevision_ = settings_->revision();
+      renderer_.setSettings(settingsFor(settings_->settings().quality));
+      if (hooks_.setFullscreen) hooks_.setFullscreen(settings_->settings().fullscreen);
     }
-    if (hooks.paused && hooks.paused() && !shot) {
+    if (hooks_.paused && hooks_.paused() && !shot_) {
       // Nothing of the game advances; wake now and then to look for the window coming back.
-      wasPaused = true;
-      SDL_WaitEventTimeout(nullptr, 100);
-      continue;
+      wasPaused_ = true;
+      if (hooks_.waitAway) hooks_.waitAway();
+      return true;
     }
-    if (wasPaused) {
-      wasPaused = false;
-      clock.restart();
-      limiter.reset();
-      if (hooks.resumed) hooks.resumed();
+    if (wasPaused_) {
+      wasPaused_ = false;
+      clock_.restart();
+      limiter_.reset();
+      if (hooks_.resumed) hooks_.resumed();
     }
     const double frameStart = nowSeconds();
     const double mainCpuStart = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
     const double processCpuStart = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
-    int w = o.width, h = o.height;
-    hooks.drawableSize(w, h);
-    world.screen().width = w;
-    world.screen().height = h;
-    renderer.setTarget(hooks.framebuffer, w, h);
-    world.runFrame(clock.nextDt(frameStart));
-    ++ran;
-    const bool counted = ran > o.warmupFrames;
+    int w = o_.width, h = o_.height;
+    hooks_.drawableSize(w, h);
+    world_.screen().width = w;
+    world_.screen().height = h;
+    renderer_.setTarget(hooks_.framebuffer, w, h);
+    world_.runFrame(clock_.nextDt(frameStart));
+    ++ran_;
+    const bool counted = ran_ > o_.warmupFrames;
     if (counted) {
       ++gStats.frames;
-      gStats.shadowUpdates += renderer.stats().shadowUpdates;
+      gStats.shadowUpdates += renderer_.stats().shadowUpdates;
     }
-    gStats.drawCalls = renderer.stats().drawCalls;
-    gStats.triangles = renderer.stats().triangles;
-    gStats.shadowTriangles = renderer.stats().shadowTriangles;
-    gStats.meshesDrawn = renderer.stats().meshesDrawn;
-    if (shot && ran >= shotFrame) {
+    gStats.drawCalls = renderer_.stats().drawCalls;
+    gStats.triangles = renderer_.stats().triangles;
+    gStats.shadowTriangles = renderer_.stats().shadowTriangles;
+    gStats.meshesDrawn = renderer_.stats().meshesDrawn;
+    if (shot_ && ran_ >= shotFrame_) {
       glFinish();
-      const bool ok = saveShot(o, hooks.framebuffer, w, h);
+      const bool ok = saveShot(o_, hooks_.framebuffer, w, h);
       gStats.busySeconds += nowSeconds() - frameStart;
-      gStats.seconds = nowSeconds() - started;
-      return ok ? 0 : 1;
+      return finish(ok ? 0 : 1);
     }
-    hooks.present();
+    hooks_.present();
     const double frameEnd = nowSeconds();
     if (counted) {
       gStats.busySeconds += frameEnd - frameStart;
@@ -175,12 +186,117 @@ int runLoop(World& world, const Options& o, gl::GlRenderer& renderer, const Loop
       gStats.mainCpuSeconds += cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - mainCpuStart;
       gStats.processCpuSeconds += cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - processCpuStart;
     }
-    if (world.application().quitRequested()) break;
-    if (o.maxFrames > 0 && ran >= o.maxFrames) break;
-    if (!o.unlimited) sleepFor(limiter.waitAfterFrame(frameEnd));
+    if (world_.application().quitRequested()) return finish(0);
+    if (o_.maxFrames > 0 && ran_ >= o_.maxFrames) return finish(0);
+    if (!o_.unlimited && hooks_.limit) sleepFor(limiter_.waitAfterFrame(frameEnd));
+    return true;
   }
-  gStats.seconds = nowSeconds() - started;
-  return 0;
+  int rc() const { return rc_; }
+
+ private:
+  bool finish(int rc) {
+    rc_ = rc;
+    gStats.seconds = nowSeconds() - started_;
+    return false;
+  }
+
+  World& world_;
+  const Options& o_;
+  gl::GlRenderer& renderer_;
+  const LoopHooks& hooks_;
+  const bool shot_;
+  const long long shotFrame_;
+  FrameClock clock_;
+  FrameLimiter limiter_;
+  const double started_;
+  const SettingsService* settings_;
+  std::uint64_t seenRevision_;
+  bool wasPaused_ = false;
+  long long ran_ = 0;
+  int rc_ = 0;
+};
+
+#ifdef __EMSCRIPTEN__
+// What the page does besides the frames: the data folder goes to IndexedDB after each write
+// of the store or the settings file, and addresses the game opened go to a new tab.
+class PageDuties {
+ public:
+  PageDuties(World& world, bool pickDefaults) : world_(world) {
+    world.application().setLaunchesOpener(false);
+    const SettingsService* settings = world.get<SettingsService>();
+    std::error_code ec;
+    firstVisit_ = pickDefaults && settings && !settings->file().empty() && !web::device().qualityNamed &&
+                  !std::filesystem::exists(settings->file(), ec);
+    if (firstVisit_) revision_ = settings->revision();
+  }
+  void afterFrame() {
+    if (firstVisit_) pickDefaults();
+    bool changed = false;
+    if (const PrefStore* store = world_.get<PrefStore>()) changed |= written(store->file(), storeStamp_);
+    if (const SettingsService* settings = world_.get<SettingsService>())
+      changed |= written(settings->file(), settingsStamp_);
+    if (changed) web::syncStorage();
+    if (web::storageRefused() && !toldNoStorage_) {
+      toldNoStorage_ = true;
+      ui::notice(world_, "This browser keeps no progress here: playing on without saving");
+    }
+    const auto& opened = world_.application().openedURLs();
+    for (; urls_ < opened.size(); ++urls_) web::openInNewTab(opened[urls_]);
+  }
+
+ private:
+  // The file's modification time moved since the last look (a look in memory: the browser's
+  // file system is a heap).
+  static bool written(const std::filesystem::path& file, std::filesystem::file_time_type& stamp) {
+    if (file.empty()) return false;
+    std::error_code ec;
+    const auto now = std::filesystem::last_write_time(file, ec);
+    if (ec || now == stamp) return false;
+    stamp = now;
+    return true;
+  }
+  // The first visit, before the player has chosen anything: a touch screen goes without the
+  // keys' hints, and a phone-sized screen, or one whose first seconds draw under 40 frames a
+  // second, gets low quality. The typical frame is the median, so a held or hidden stretch and
+  // the first frames' shader compiles do not count.
+  void pickDefaults() {
+    constexpr size_t kSkipped = 20, kMeasured = 60;
+    const double now = nowSeconds();
+    if (++frames_ > kSkipped && now - last_ < 0.25 && !web::pageHolds()) intervals_.push_back(now - last_);
+    last_ = now;
+    if (intervals_.size() < kMeasured) return;
+    firstVisit_ = false;
+    std::nth_element(intervals_.begin(), intervals_.begin() + kMeasured / 2, intervals_.end());
+    const double fps = 1.0 / std::max(1e-6, intervals_[kMeasured / 2]);
+    SettingsService& service = SettingsService::of(world_);
+    if (service.revision() != revision_) return;  // the player chose already
+    Settings s = service.settings();
+    if (web::device().touch) s.keyHints = false;
+    if (s.quality == Quality::Default && (web::device().small || fps < 40)) s.quality = Quality::Low;
+    if (s == service.settings()) return;
+    Log::info("first visit at " + std::to_string(static_cast<int>(fps)) + " frames a second: quality " +
+              qualityName(s.quality) + (s.keyHints ? "" : ", no key hints"));
+    service.set(s);
+  }
+
+  World& world_;
+  std::filesystem::file_time_type storeStamp_{}, settingsStamp_{};
+  size_t urls_ = 0;
+  bool toldNoStorage_ = false;
+  bool firstVisit_ = false;
+  std::uint64_t revision_ = 0;
+  size_t frames_ = 0;
+  double last_ = 0;
+  std::vector<double> intervals_;
+};
+
+#else
+
+int runLoop(World& world, const Options& o, gl::GlRenderer& renderer, const LoopHooks& hooks) {
+  FrameLoop loop(world, o, renderer, hooks);
+  while (loop.step()) {
+  }
+  return loop.rc();
 }
 
 int runOffscreen(World& world, const Options& o) {
@@ -221,6 +337,118 @@ void chooseSwapInterval(SDL_Window* window) {
   }
 }
 
+#endif
+
+// One window's run: what the frames need, kept together so that in the browser, where the
+// frames run after runWindow returns, it can outlive the call.
+struct WindowRun {
+  WindowRun(World& into, const Options& options, SDL_Window* win, SDL_GLContext ctx, gl::GlRenderer& r)
+      : world(into), o(options), window(win), context(ctx), renderer(r), bridge(into, win) {
+    hooks.pump = [this] { return pump(); };
+#ifdef __EMSCRIPTEN__
+    hooks.paused = [this] { return web::pageHolds() || (o.pauseWhenAway && pause.paused()); };
+    hooks.limit = false;  // the animation frame paces the loop
+#else
+    hooks.paused = [this] { return o.pauseWhenAway && pause.paused(); };
+    hooks.waitAway = [] { SDL_WaitEventTimeout(nullptr, 100); };
+#endif
+    hooks.setFullscreen = [this](bool full) {
+      const bool now = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+      if (now != full) SDL_SetWindowFullscreen(window, full ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    };
+    hooks.drawableSize = [this](int& w, int& h) { SDL_GL_GetDrawableSize(window, &w, &h); };
+    hooks.present = [this] { SDL_GL_SwapWindow(window); };
+  }
+
+  bool pump() {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+      if (e.type == SDL_QUIT) quit = true;
+      if (e.type == SDL_WINDOWEVENT) {
+        switch (e.window.event) {
+          case SDL_WINDOWEVENT_FOCUS_LOST:
+            pause.focusLost();
+            bridge.releaseAll();
+            break;
+          case SDL_WINDOWEVENT_FOCUS_GAINED: pause.focusGained(); break;
+          case SDL_WINDOWEVENT_MINIMIZED:
+          case SDL_WINDOWEVENT_HIDDEN: pause.minimised(); break;  // a tab in the background
+          case SDL_WINDOWEVENT_SHOWN:
+          case SDL_WINDOWEVENT_RESTORED:
+          case SDL_WINDOWEVENT_MAXIMIZED: pause.restored(); break;
+          default: break;
+        }
+      }
+      if (e.type == SDL_KEYDOWN && e.key.keysym.scancode == SDL_SCANCODE_F11 && !e.key.repeat) {
+        // Through the settings, so the choice is kept and the settings screen shows it.
+        const bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+        SettingsService& settings = SettingsService::of(world);
+        Settings next = settings.settings();
+        next.fullscreen = !full;
+        settings.set(next);
+        hooks.setFullscreen(!full);
+      }
+      if (!o.pauseWhenAway || !pause.paused()) bridge.handle(e);
+    }
+    return !quit;
+  }
+
+  // After the last frame: the size the player left the window at, then GL and the window.
+  void end() {
+    if (o.rememberSize && (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) == 0) {
+      int w = o.width, h = o.height;
+      SDL_GetWindowSize(window, &w, &h);
+      if (w != o.width || h != o.height) {
+        SettingsService& settings = SettingsService::of(world);
+        Settings next = settings.settings();
+        next.width = w;
+        next.height = h;
+        settings.set(next);
+      }
+    }
+    renderer.shutdown();
+    SDL_GL_DeleteContext(context);
+    SDL_DestroyWindow(window);
+  }
+
+  World& world;
+  const Options o;
+  SDL_Window* window;
+  SDL_GLContext context;
+  gl::GlRenderer& renderer;
+  EventBridge bridge;
+  PauseRule pause;
+  bool quit = false;
+  LoopHooks hooks;
+};
+
+#ifdef __EMSCRIPTEN__
+// The browser calls the frames once per animation frame, after runWindow has returned. When
+// the game quits, what the store holds goes to IndexedDB and the page says goodbye.
+void runFrames(WindowRun& run) {
+  static FrameLoop* loop = nullptr;
+  static PageDuties* duties = nullptr;
+  loop = new FrameLoop(run.world, run.o, run.renderer, run.hooks);
+  // Benchmarks and screenshots keep the quality they were given.
+  duties = new PageDuties(run.world, !run.o.unlimited && !run.o.screenshot);
+  web::setProbedWorld(&run.world);
+  web::runFrames(
+      [] {
+        const bool more = loop->step();
+        duties->afterFrame();
+        return more;
+      },
+      [&run] {
+        web::setProbedWorld(nullptr);
+        if (PrefStore* store = run.world.get<PrefStore>()) store->flush();
+        run.end();
+        if (run.o.finished) run.o.finished();
+        web::syncStorage();
+        web::showEnded();
+      });
+}
+#endif
+
 int runWindow(World& world, const Options& o) {
   // The bridge reads fingers itself; SDL's mouse copies of them would press twice.
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
@@ -233,9 +461,15 @@ int runWindow(World& world, const Options& o) {
   }
   if (std::string(SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "") == "offscreen")
     Log::warning("SDL opened its offscreen video driver: nothing will be visible");
+#ifdef __EMSCRIPTEN__
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);  // WebGL 2
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+#else
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+#endif
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
@@ -252,83 +486,48 @@ int runWindow(World& world, const Options& o) {
     SDL_DestroyWindow(window);
     return 1;
   }
-  chooseSwapInterval(window);
-  int rc = 1;
-  if (gl::GlRenderer* renderer = rendererFor(world, o.quality)) {
-    EventBridge bridge(world, window);
-    PauseRule pause;
-    bool quit = false;
-    LoopHooks hooks;
-    hooks.pump = [&] {
-      SDL_Event e;
-      while (SDL_PollEvent(&e)) {
-        if (e.type == SDL_QUIT) quit = true;
-        if (e.type == SDL_WINDOWEVENT) {
-          switch (e.window.event) {
-            case SDL_WINDOWEVENT_FOCUS_LOST:
-              pause.focusLost();
-              bridge.releaseAll();
-              break;
-            case SDL_WINDOWEVENT_FOCUS_GAINED: pause.focusGained(); break;
-            case SDL_WINDOWEVENT_MINIMIZED: pause.minimised(); break;
-            case SDL_WINDOWEVENT_RESTORED:
-            case SDL_WINDOWEVENT_MAXIMIZED: pause.restored(); break;
-            default: break;
-          }
-        }
-        if (e.type == SDL_KEYDOWN && e.key.keysym.scancode == SDL_SCANCODE_F11 && !e.key.repeat) {
-          // Through the settings, so the choice is kept and the settings screen shows it.
-          const bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-          SettingsService& settings = SettingsService::of(world);
-          Settings next = settings.settings();
-          next.fullscreen = !full;
-          settings.set(next);
-          hooks.setFullscreen(!full);
-        }
-        if (!o.pauseWhenAway || !pause.paused()) bridge.handle(e);
-      }
-      return !quit;
-    };
-    hooks.paused = [&] { return o.pauseWhenAway && pause.paused(); };
-    hooks.setFullscreen = [&](bool full) {
-      const bool now = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-      if (now != full) SDL_SetWindowFullscreen(window, full ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-    };
-    hooks.drawableSize = [&](int& w, int& h) { SDL_GL_GetDrawableSize(window, &w, &h); };
-    hooks.present = [&] { SDL_GL_SwapWindow(window); };
-    rc = runLoop(world, o, *renderer, hooks);
-    if (o.rememberSize && (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) == 0) {
-      int w = o.width, h = o.height;
-      SDL_GetWindowSize(window, &w, &h);
-      if (w != o.width || h != o.height) {
-        SettingsService& settings = SettingsService::of(world);
-        Settings next = settings.settings();
-        next.width = w;
-        next.height = h;
-        settings.set(next);
-      }
-    }
-    renderer->shutdown();
+#ifndef __EMSCRIPTEN__
+  chooseSwapInterval(window);  // the browser paces frames itself
+#endif
+  gl::GlRenderer* renderer = rendererFor(world, o.quality);
+  if (!renderer) {
+    SDL_GL_DeleteContext(context);
+    SDL_DestroyWindow(window);
+    return 1;
   }
-  SDL_GL_DeleteContext(context);
-  SDL_DestroyWindow(window);
+#ifdef __EMSCRIPTEN__
+  // The frames run after this returns, for as long as the page is open.
+  runFrames(*new WindowRun(world, o, window, context, *renderer));
+  return 0;
+#else
+  WindowRun run(world, o, window, context, *renderer);
+  const int rc = runLoop(world, run.o, *renderer, run.hooks);
+  run.end();
   return rc;
+#endif
 }
 
 }  // namespace
 
 bool displayAvailable() {
+#ifdef __EMSCRIPTEN__
+  return true;  // the page's canvas
+#endif
   for (const char* var : {"DISPLAY", "WAYLAND_DISPLAY"})
     if (const char* v = std::getenv(var); v && *v) return true;
   return false;
 }
 
 bool offscreenAvailable() {
+#ifdef __EMSCRIPTEN__
+  return false;
+#else
   static const bool available = [] {
     std::string error;
     return OffscreenContext::create(error) != nullptr;
   }();
   return available;
+#endif
 }
 
 const RunStats& lastRunStats() { return gStats; }
@@ -336,7 +535,7 @@ const RunStats& lastRunStats() { return gStats; }
 // The software renderer frees and takes back megabytes of vertex and bin memory every
 // frame. glibc hands the top of the heap back to the kernel as soon as 128 KiB are free,
 // so each frame faulted the same pages in again: a fifth of the draw thread's time.
-static void keepHeapPages() {
+[[maybe_unused]] static void keepHeapPages() {
 #if defined(__GLIBC__)
   static const bool once = [] {
     mallopt(M_TRIM_THRESHOLD, 256 << 20);
@@ -349,6 +548,9 @@ static void keepHeapPages() {
 }
 
 int runDesktop(World& world, const Options& o) {
+#ifdef __EMSCRIPTEN__
+  return runWindow(world, o);  // the page's canvas
+#else
   keepHeapPages();
   const bool display = displayAvailable();
   if (!display && !o.screenshot && !o.forceOffscreen) {
@@ -362,6 +564,7 @@ int runDesktop(World& world, const Options& o) {
     return runOffscreen(world, o);
   }
   return runWindow(world, o);
+#endif
 }
 
 }  // namespace farm::desktop

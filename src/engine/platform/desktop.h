@@ -10,6 +10,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -55,6 +56,9 @@ struct Options {
   // (not when it is fullscreen then); the next run opens at it.
   bool rememberSize = false;
   std::string title = "Farm";
+  // Called once the last frame has run. In a page the frames run after runDesktop has
+  // returned, so what reads lastRunStats() goes here.
+  std::function<void()> finished;
 };
 
 // A display SDL can open a window on (X11 or Wayland).

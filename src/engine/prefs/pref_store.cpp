@@ -316,13 +316,21 @@ PrefStore::OpenResult PrefStore::openFile(const fs::path& file, std::string& why
   if (r != OpenResult::Ok) return r;
 
   // WAL plus synchronous=NORMAL: a commit is one append, safe against a killed process, and
-  // a power cut can drop the last commits but never tears the file.
+  // a power cut can drop the last commits but never tears the file. The browser's file
+  // system has no shared memory for WAL's index; there a rollback journal keeps the file
+  // whole, and the page copies the folder to IndexedDB after each flush.
+#ifdef __EMSCRIPTEN__
+  const std::string journal = "delete";
+#else
+  const std::string journal = "wal";
+#endif
   {
-    Stmt wal(db_, "PRAGMA journal_mode = WAL");
-    if (!wal.ok()) return fail(wal.prepareCode(), why);
-    rc = sqlite3_step(wal.get());
+    Stmt mode(db_, ("PRAGMA journal_mode = " + journal).c_str());
+    if (!mode.ok()) return fail(mode.prepareCode(), why);
+    rc = sqlite3_step(mode.get());
     if (rc != SQLITE_ROW) return fail(rc, why);
-    if (wal.text(0) != "wal") Log::warning("progress store " + file.string() + ": no WAL journal (" + wal.text(0) + ")");
+    if (mode.text(0) != journal)
+      Log::warning("progress store " + file.string() + ": no " + journal + " journal (" + mode.text(0) + ")");
   }
   rc = sqlite3_exec(db_, "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr);
   if (rc != SQLITE_OK) return fail(rc, why);

@@ -1,8 +1,8 @@
-// GL helpers private to the desktop backend (only its own .cpp files include this):
+// GL helpers private to the renderer (only the GL files include this):
 // program compilation with readable errors, framebuffers, error checks in debug builds.
 #pragma once
 
-#include <epoxy/gl.h>
+#include "engine/gl/gl_api.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "engine/render/gl_scene.h"
+#include "engine/gl/gl_scene.h"
 
 namespace farm::gl {
 

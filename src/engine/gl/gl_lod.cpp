@@ -1,4 +1,4 @@
-#include "engine/render/gl_lod.h"
+#include "engine/gl/gl_lod.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "engine/render/gl_renderer.h"
+#include "engine/gl/gl_renderer.h"
 
 #include <algorithm>
 #include <array>
@@ -9,9 +9,9 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include "engine/core/log.h"
-#include "engine/render/gl_device.h"
-#include "engine/render/gl_lod.h"
-#include "engine/render/gl_shaders.h"
+#include "engine/gl/gl_device.h"
+#include "engine/gl/gl_lod.h"
+#include "engine/gl/gl_shaders.h"
 #include "engine/ui/texture.h"
 
 namespace farm::gl {
@@ -215,7 +215,7 @@ struct GlRenderer::Impl {
     if (it != scenePrograms.end()) return it->second.id ? &it->second : nullptr;
     SceneProgram& p = scenePrograms[key];
     std::string error;
-    const std::string head = std::string(shaders::kSceneVersion) + variantDefines(key);
+    const std::string head = variantDefines(key);
     const std::string vs = head + shaders::kSceneVertex, fs = head + shaders::kSceneFragment;
     p.id = compileProgram(("scene variant " + std::to_string(key)).c_str(), vs.c_str(), fs.c_str(), error);
     if (!p.id) {
@@ -373,7 +373,7 @@ struct GlRenderer::Impl {
   bool init(std::string& error) {
     {
       // The fullest variant up front: a mistake in the shared source shows at init.
-      const std::string head = std::string(shaders::kSceneVersion) + variantDefines(kTexture | kShadowed | kMovingShadows | kLit | (1u << kFogShift));
+      const std::string head = variantDefines(kTexture | kShadowed | kMovingShadows | kLit | (1u << kFogShift));
       const std::string vs = head + shaders::kSceneVertex, fs = head + shaders::kSceneFragment;
       const GLuint probe = compileProgram("scene", vs.c_str(), fs.c_str(), error);
       if (!probe) return false;
@@ -430,7 +430,7 @@ struct GlRenderer::Impl {
   static bool makeDepthTarget(int size, GLuint& texture, GLuint& fbo) {
     glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_2D, texture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -440,7 +440,8 @@ struct GlRenderer::Impl {
     glGenFramebuffers(1, &fbo);
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, texture, 0);
-    glDrawBuffer(GL_NONE);
+    const GLenum none = GL_NONE;
+    glDrawBuffers(1, &none);
     glReadBuffer(GL_NONE);
     return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
   }

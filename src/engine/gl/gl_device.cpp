@@ -1,15 +1,17 @@
-#include "engine/render/gl_device.h"
+#include "engine/gl/gl_device.h"
 
 #include <vector>
 
 #include "engine/core/log.h"
+#include "engine/gl/gl_shaders.h"
 
 namespace farm::gl {
 namespace {
 
 GLuint compileStage(GLenum stage, const char* source, const char* name, std::string& error) {
   GLuint s = glCreateShader(stage);
-  glShaderSource(s, 1, &source, nullptr);
+  const char* parts[] = {shaders::kVersion, source};
+  glShaderSource(s, 2, parts, nullptr);
   glCompileShader(s);
   GLint ok = 0;
   glGetShaderiv(s, GL_COMPILE_STATUS, &ok);

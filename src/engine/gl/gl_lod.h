@@ -12,7 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/render/gl_scene.h"
+#include "engine/gl/gl_scene.h"
 
 namespace farm::gl {
 

@@ -1,4 +1,4 @@
-#include "engine/render/gl_text.h"
+#include "engine/gl/gl_text.h"
 
 #include <stb_truetype.h>
 
@@ -8,7 +8,7 @@
 #include <map>
 
 #include "engine/core/log.h"
-#include "engine/render/gl_device.h"
+#include "engine/gl/gl_device.h"
 
 namespace farm::gl {
 namespace {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "engine/core/math.h"
-#include "engine/render/gl_scene.h"
+#include "engine/gl/gl_scene.h"
 
 namespace farm::gl {
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "engine/core/world.h"
-#include "engine/render/gl_renderer.h"
-#include "engine/render/gl_scene.h"
+#include "engine/gl/gl_renderer.h"
+#include "engine/gl/gl_scene.h"
 
 namespace farm::gl {
 

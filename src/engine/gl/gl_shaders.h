@@ -1,4 +1,4 @@
-// GLSL 330 sources of the renderer (private to gl_renderer.cpp).
+// GLSL sources of the renderer (private to the GL files).
 #pragma once
 
 namespace farm::gl::shaders {
@@ -6,7 +6,7 @@ namespace farm::gl::shaders {
 inline constexpr int kMaxLights = 8;
 
 // The scene program comes in variants: the source below is compiled with a line of
-// #defines in front (after "#version 330 core"), one per feature the draw needs. On the
+// #defines in front (after the version header), one per feature the draw needs. On the
 // software renderer a branch on a uniform still runs both sides for every pixel, so
 // features a draw does not use must not be in its shader at all.
 //   TEXTURE      multiply by the texture
@@ -16,7 +16,17 @@ inline constexpr int kMaxLights = 8;
 //   LIGHTS       point and spot lights (uLightCount of them)
 //   FOG 1|2|3    linear, exponential, exponential squared
 //   VERTEX_LIT   light worked out per vertex (the low quality): no shadows
-inline constexpr const char* kSceneVersion = "#version 330 core\n";
+
+// In front of every stage: GLSL 330 core on the desktop, GLSL ES 300 in the browser, where
+// nothing has a default precision but ints and floats of the vertex stage.
+#ifdef __EMSCRIPTEN__
+inline constexpr const char* kVersion =
+    "#version 300 es\n"
+    "precision highp float;\nprecision highp int;\n"
+    "precision highp sampler2D;\nprecision highp sampler2DShadow;\n";
+#else
+inline constexpr const char* kVersion = "#version 330 core\n";
+#endif
 
 // Per-instance attributes follow the mesh's: model matrix (3..6), normal matrix (7..9),
 // colour (10), emission rgb + receives-shadows flag (11).
@@ -226,7 +236,7 @@ void main() {
 }
 )";
 
-inline constexpr const char* kShadowVertex = R"(#version 330 core
+inline constexpr const char* kShadowVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 3) in vec4 iModel0;
 layout(location = 4) in vec4 iModel1;
@@ -238,14 +248,14 @@ void main() {
 }
 )";
 
-inline constexpr const char* kShadowFragment = R"(#version 330 core
+inline constexpr const char* kShadowFragment = R"(
 void main() {}
 )";
 
 // A full-screen triangle at the far plane, drawn after the opaque pass where nothing is.
 // The view ray is interpolated from the corners (points on the far plane are linear in
 // screen space), so each pixel only normalises it.
-inline constexpr const char* kSkyVertex = R"(#version 330 core
+inline constexpr const char* kSkyVertex = R"(
 uniform mat4 uInverseViewProj;
 uniform vec3 uCameraPosition;
 out vec3 vRay;
@@ -257,7 +267,7 @@ void main() {
 }
 )";
 
-inline constexpr const char* kSkyFragment = R"(#version 330 core
+inline constexpr const char* kSkyFragment = R"(
 in vec3 vRay;
 uniform vec3 uTop;
 uniform vec3 uHorizon;
@@ -273,14 +283,14 @@ void main() {
 // The 3D view drawn at a lower resolution, stretched over the window: a full-screen
 // triangle reading the nearest texel (a filtered blit cost the software renderer twice as
 // much, about as much as shading the scene).
-inline constexpr const char* kUpscaleVertex = R"(#version 330 core
+inline constexpr const char* kUpscaleVertex = R"(
 void main() {
   vec2 p = vec2((gl_VertexID == 1) ? 3.0 : -1.0, (gl_VertexID == 2) ? 3.0 : -1.0);
   gl_Position = vec4(p, 0.0, 1.0);
 }
 )";
 
-inline constexpr const char* kUpscaleFragment = R"(#version 330 core
+inline constexpr const char* kUpscaleFragment = R"(
 uniform sampler2D uScene;
 uniform vec2 uRatio;  // scene pixels per window pixel
 out vec4 fragColor;
@@ -289,7 +299,7 @@ void main() {
 }
 )";
 
-inline constexpr const char* k2DVertex = R"(#version 330 core
+inline constexpr const char* k2DVertex = R"(
 layout(location = 0) in vec2 aPosition;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
@@ -303,7 +313,7 @@ void main() {
 }
 )";
 
-inline constexpr const char* k2DFragment = R"(#version 330 core
+inline constexpr const char* k2DFragment = R"(
 in vec2 vUv;
 in vec4 vColor;
 uniform sampler2D uTexture;

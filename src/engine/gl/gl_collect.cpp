@@ -1,4 +1,4 @@
-#include "engine/render/gl_collect.h"
+#include "engine/gl/gl_collect.h"
 
 #include "engine/prefs/settings.h"
 
@@ -9,7 +9,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "engine/render/gl_text.h"
+#include "engine/gl/gl_text.h"
 #include "engine/render/gui.h"
 #include "engine/render/particles.h"
 #include "engine/render/render.h"

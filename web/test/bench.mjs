@@ -1,0 +1,50 @@
+// The browser's side of scripts/bench-web.sh: page load to the menu, level 1's scripted drive
+// at 1280 x 720 (SwiftShader) and the physics bench in wasm. One line each.
+import { serve, launch, open } from './harness.mjs';
+
+const sleep = (ms) => new Promise((ok) => setTimeout(ok, ms));
+const probe = (page) => page.evaluate(() => {
+  if (!window.Module || !Module.calledRun) return {};
+  const p = Module._farm_probe(Module.canvas.clientWidth, Module.canvas.clientHeight);
+  const text = Module.UTF8ToString(p);
+  Module._free(p);
+  return JSON.parse(text);
+});
+const frames = Number(process.env.FARM_BENCH_FRAMES || 1800);
+
+const server = await serve();
+const browser = await launch();
+try {
+  let page = await browser.newPage();
+  await page.setViewport({ width: 1280, height: 720 });
+  const t0 = Date.now();
+  await page.goto(server.url, { waitUntil: 'load' });
+  for (;;) {
+    const p = await probe(page);
+    if (p.scene === 0 && p.frame > 0) break;
+    await sleep(20);
+  }
+  console.log(`web page load to the menu: ${((Date.now() - t0) / 1000).toFixed(2)} s`);
+  await page.close();
+
+  // The bench's own figure counts the frames' time in the game's thread; the browser draws
+  // after it returns, so the frames a second between the animation frames are given too.
+  page = await open(browser, server.url + `?bench=render&level=0&autoplay&frames=${frames}`);
+  let first;
+  while (!first) {
+    const p = await probe(page);
+    if (p.scene === 3 && p.frame > 30) first = { frame: p.frame, at: Date.now() };
+    await sleep(100);
+  }
+  const [, fps] = await page.farm.waitFor(/^ {2}([0-9.]+) frames per second/, 1800000);
+  const wall = (frames + 30 - first.frame) / ((Date.now() - first.at) / 1000);
+  console.log(`web level 1 scripted drive, 1280 x 720: ${(+fps).toFixed(1)} frames per second in the game's thread, ${wall.toFixed(1)} between animation frames`);
+  await page.close();
+
+  page = await open(browser, server.url + '?bench=physics&frames=3000');
+  const [line] = await page.farm.waitFor(/^physics: .*/, 600000);
+  console.log('web ' + line);
+} finally {
+  await browser.farmClose();
+  await server.close();
+}
