@@ -1,5 +1,6 @@
 #include "missions/harvest.h"
 
+#include <cmath>
 #include <string>
 
 #include "engine/core/log.h"
@@ -102,11 +103,27 @@ void Crop::missionCompleted() {
   report(world());
 }
 
+bool StripMark::standing() const {
+  const Vec3 c = transform().position();
+  for (const GameObject* o : world().findAllWithTag("maize")) {
+    const Vec3 d = o->transform().position() - c;
+    if (std::abs(d.x) <= size.x / 2 && std::abs(d.z) <= size.z / 2) return true;
+  }
+  return false;
+}
+
+void StripMark::lateUpdate() {
+  if (!glow) return;
+  const bool live = standing();
+  if (glow->activeSelf() != live) glow->setActive(live);
+}
+
 void registerHarvestTypes(Registry& r) {
   r.add<Harvesting, Behaviour>("Harvesting")
       .field("bales", &Harvesting::bales)
       .field("baleMass", &Harvesting::baleMass)
       .method("gameOver", &Harvesting::gameOver);
+  r.add<StripMark, Behaviour>("StripMark").field("size", &StripMark::size).field("glow", &StripMark::glow);
   r.add<Crop, Behaviour>("Crop").field("crops", &Crop::crops).method("missionCompleted", &Crop::missionCompleted);
 }
 

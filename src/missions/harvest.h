@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/core/handle.h"
+#include "engine/core/math.h"
 #include "engine/core/object.h"
 
 namespace farm {
@@ -78,6 +79,21 @@ class Crop final : public Behaviour {
   bool grown_ = false;
   bool missionComplete = false;
   float size_ = kStartSize;
+};
+
+// Marks a strip of the crop while any of its plants stands: `glow` (the outline on the soil
+// and the corner poles) is on exactly while an active "maize" plant lies within `size` (x and
+// z, metres) centred on this object. A strip cut to the last plant shows nothing, so the
+// player's eye goes to the one still to do.
+class StripMark final : public Behaviour {
+ public:
+  Vec3 size{0.0f};
+  Ref<GameObject> glow;
+
+  void start() override { lateUpdate(); }
+  // After the frame's intake, so the last plant's strip goes dark the frame it is cut.
+  void lateUpdate() override;
+  bool standing() const;
 };
 
 void registerHarvestTypes(Registry& r);

@@ -1,5 +1,6 @@
 #include "missions/way_point_change.h"
 
+#include <cmath>
 #include <string>
 
 #include "engine/audio/audio.h"
@@ -7,6 +8,8 @@
 #include "engine/core/world.h"
 #include "engine/physics/physics.h"
 #include "engine/render/render.h"
+#include "engine/ui/notice.h"
+#include "level/game_controller.h"
 #include "vehicle/hitch.h"
 
 namespace farm::game {
@@ -52,12 +55,36 @@ void WayPointChange::onTriggerEnter(Collider& other) {
   }
 }
 
+std::string GateReminder::due() const {
+  if (!GameController::isstarted || GameController::IsGamePaused || GameController::IsGameOver) return {};
+  const WayPointChange* route = getComponent<WayPointChange>();
+  if (!route || !route->enabled()) return {};
+  const int k = route->current();
+  if (k < 0 || static_cast<size_t>(k) >= route->wayPoints.size()) return {};
+  const GameObject* gate = route->wayPoints[static_cast<size_t>(k)].get();
+  const BoxCollider* trigger = gate ? gate->getComponent<BoxCollider>() : nullptr;
+  // Passed (hidden) or not yet open: nothing to go back to.
+  if (!trigger || !trigger->enabled() || !gate->activeInHierarchy()) return {};
+  const Vec3 to = gate->transform().position() - transform().position();
+  const Vec3 f = transform().forward();
+  const float toLen = std::hypot(to.x, to.z), fLen = std::hypot(f.x, f.z);
+  if (toLen <= kNearMetres || fLen < 1e-4f) return {};
+  const float cosOff = (to.x * f.x + to.z * f.z) / (toLen * fLen);
+  if (cosOff >= std::cos(glm::radians(kBehindDegrees))) return {};
+  return "Go back to gate " + std::to_string(k + 1);
+}
+
+void GateReminder::update() {
+  if (const std::string line = due(); !line.empty()) ui::notice(world(), line);
+}
+
 void registerRouteTypes(Registry& r) {
   r.add<WayPointChange, Behaviour>("WayPointChange")
       .field("wayPoints", &WayPointChange::wayPoints)
       .field("greenMaterial", &WayPointChange::greenMaterial)
       .field("parking", &WayPointChange::parking).required()
       .field("arrow", &WayPointChange::arrow).required();
+  r.add<GateReminder, Behaviour>("GateReminder");
 }
 
 }  // namespace farm::game

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/core/handle.h"
@@ -39,6 +40,20 @@ class WayPointChange final : public Behaviour {
   int counter = 0;
   std::shared_ptr<AudioClip> starSound;
   GameObject& wayPoint(int i) const;
+};
+
+// Beside the route on the towing vehicle: when the gate to drive through next lies behind
+// the vehicle (more than kBehindDegrees off its heading and more than kNearMetres away), the
+// notice line says "Go back to gate N", N counted from 1 as the player meets the gates.
+// Quiet before the level starts, while paused, after the result, and once the gates are done.
+class GateReminder final : public Behaviour {
+ public:
+  static constexpr float kBehindDegrees = 90;
+  static constexpr float kNearMetres = 10;
+
+  void update() override;
+  // The line due now; empty when none is.
+  std::string due() const;
 };
 
 void registerRouteTypes(Registry& r);

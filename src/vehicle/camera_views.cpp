@@ -105,7 +105,7 @@ Transform& handControlsTo(GameObject& vehicle, VehicleViews* previous) {
     return vehicle.transform();
   }
   views->takeControls(previous);
-  return *views->pivot;
+  return views->follow ? *views->follow : *views->pivot;
 }
 
 void registerCameraViewTypes(Registry& r) {
@@ -123,6 +123,7 @@ void registerCameraViewTypes(Registry& r) {
       .method("changeView", &CameraControl::changeView);
   r.add<VehicleViews, Behaviour>("VehicleViews")
       .field("pivot", &VehicleViews::pivot).required()
+      .field("follow", &VehicleViews::follow)
       .field("insideCam", &VehicleViews::insideCam).required()
       .field("drivenAtStart", &VehicleViews::drivenAtStart);
 }

@@ -47,7 +47,11 @@ class CameraControl final : public Behaviour {
 
 class VehicleViews final : public Behaviour {
  public:
-  Ref<Transform> pivot;   // follow-camera target that the camera button turns
+  Ref<Transform> pivot;   // what the camera button turns round the vehicle
+  // What the follow cameras look at, when not the pivot itself: a child of the pivot (so the
+  // button's turns carry it), set off to look past what would hide the work, as the
+  // forklift's over its forks.
+  Ref<Transform> follow;
   Ref<Camera> insideCam;  // the cab view
   // The level's vehicle from the start (no activation, no hand-over before it): it takes
   // the controls at start.
@@ -64,7 +68,7 @@ class VehicleViews final : public Behaviour {
 
 // Hands `vehicle` the controls: its own views' takeControls(previous) where it has views,
 // else only the light button's lights. Returns what a follow camera should follow: the
-// vehicle's camera pivot, or the vehicle itself.
+// vehicle's follow target (its pivot unless it names another), or the vehicle itself.
 Transform& handControlsTo(GameObject& vehicle, VehicleViews* previous = nullptr);
 
 void registerCameraViewTypes(Registry& r);

@@ -3,12 +3,18 @@
 // the limit. The scene holds what the mission's rules need.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <functional>
 #include <set>
+#include <string>
+#include <vector>
 #include <tuple>
 
 #include "drivers/forklift_driver.h"
 #include "engine/input/input.h"
 #include "engine/physics/physics.h"
+#include "engine/render/render.h"
 #include "engine/ui/elements.h"
 #include "engine/ui/script_player.h"
 #include "level/game_controller.h"
@@ -106,6 +112,57 @@ TEST(ForkliftLevel, TheSceneHoldsWhatTheRulesNeed) {
     EXPECT_EQ(t->triggers[1].callbacks.at(0).method, "stop");
   }
   EXPECT_TRUE(p.faults().empty()) << p.faults().front();
+}
+
+// Whether the segment a-b crosses the unit box a mesh is drawn in (the forklift is built of
+// boxes; the wheels and lamps count by their bounding boxes, which only errs towards hiding).
+bool crosses(const Transform& box, Vec3 a, Vec3 b) {
+  const Vec3 p = box.inverseTransformPoint(a), d = box.inverseTransformPoint(b) - p;
+  float t0 = 0, t1 = 1;
+  for (int i = 0; i < 3; ++i) {
+    if (std::abs(d[i]) < 1e-9f) {
+      if (std::abs(p[i]) > 0.5f) return false;
+      continue;
+    }
+    float u = (-0.5f - p[i]) / d[i], v = (0.5f - p[i]) / d[i];
+    if (u > v) std::swap(u, v);
+    t0 = std::max(t0, u);
+    t1 = std::min(t1, v);
+    if (t0 > t1) return false;
+  }
+  return true;
+}
+
+// From behind the machine the mast, its backrest and the roof hid the forks and what they
+// slide under: whatever follow camera the vehicle choice brings, once it has settled behind
+// the forklift, no part of the machine stands between it and the tips of the tines or the
+// pallets ahead.
+TEST(ForkliftLevel, TheFollowCameraSeesTheForksAndThePallets) {
+  for (int car = 0; car < 6; ++car) {
+    SCOPED_TRACE("myCar " + std::to_string(car));
+    PlayWorld p(car);
+    ASSERT_TRUE(p.world.loadSceneNow(kLevel + 3));
+    for (int i = 0; i < 300; ++i) p.world.runFrame(1.0 / 60);
+    const Vec3 eye = p.at("Main Camera").transform().position();
+    GameObject& forklift = p.at("Vehicles/Forklift");
+    std::vector<Vec3> sights;
+    for (const char* fork : {"right_fork", "left_frok"}) {
+      const Transform& tine = p.at(forklift.path() + "/Mast/Carriage/Spread/" + fork + "/Tine").transform();
+      sights.push_back(tine.transformPoint({0, 0.5f, 0.45f}) + Vec3(0, 0.03f, 0));
+    }
+    for (int i = 0; i < 3; ++i) sights.push_back(p.at("Yard/Pallet " + std::to_string(i)).transform().position() + Vec3(0, 0.3f, 0));
+    std::vector<MeshRenderer*> parts;
+    std::function<void(GameObject&)> collect = [&](GameObject& o) {
+      if (o.name() == "Tine") return;
+      if (auto* m = o.getComponent<MeshRenderer>()) parts.push_back(m);
+      for (Transform* c : o.transform().children()) collect(c->gameObject());
+    };
+    collect(forklift);
+    ASSERT_GT(parts.size(), 20u);
+    for (const Vec3& at : sights)
+      for (MeshRenderer* m : parts)
+        EXPECT_FALSE(crosses(m->transform(), eye, at)) << m->gameObject().path() << " hides the point " << at.x << ", " << at.y << ", " << at.z;
+  }
 }
 
 // The fork spread's buttons (and their keys): held, close or open the tines across the

@@ -3,6 +3,9 @@
 // times out at the limit. The scene holds what the harvest needs.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <vector>
+
 #include "drivers/path_driver.h"
 #include "engine/physics/physics.h"
 #include "engine/ui/elements.h"
@@ -76,6 +79,38 @@ TEST(HarvestLevel, TheSceneHoldsEnoughPlantsForTwoBalesAndTheHeadOnAChild) {
   EXPECT_TRUE(head.getComponent<BoxCollider>()->isTrigger());
   EXPECT_EQ(p.at("Vehicles/Harvester").getComponent<game::Harvesting>(), nullptr) << "the machine's root hears every part";
   EXPECT_TRUE(p.faults().empty()) << p.faults().front();
+}
+
+// Both strips the objective names are marked, each plant by exactly one mark, and a strip cut
+// to its last plant goes dark while the other stays lit.
+TEST(HarvestLevel, EachStripIsMarkedUntilItsLastPlantIsCut) {
+  PlayWorld p(0);
+  ASSERT_TRUE(p.world.loadSceneNow(kLevel + 3));
+  p.world.runFrame(1.0 / 60);
+  GameObject* marks[] = {&p.at("Harvest/Strip Mark 0"), &p.at("Harvest/Strip Mark 1")};
+  std::vector<GameObject*> first;
+  for (GameObject* o : p.world.findAllWithTag("maize")) {
+    int in = 0;
+    for (int i = 0; i < 2; ++i) {
+      const Vec3 d = o->transform().position() - marks[i]->transform().position();
+      const Vec3 size = marks[i]->getComponent<game::StripMark>()->size;
+      if (std::abs(d.x) <= size.x / 2 && std::abs(d.z) <= size.z / 2) {
+        ++in;
+        if (i == 0) first.push_back(o);
+      }
+    }
+    EXPECT_EQ(in, 1) << o->path();
+  }
+  ASSERT_FALSE(first.empty());
+  GameObject* glows[] = {&p.at("Harvest/Strip Mark 0/Glow"), &p.at("Harvest/Strip Mark 1/Glow")};
+  for (GameObject* g : glows) EXPECT_TRUE(g->activeInHierarchy()) << g->path();
+  for (size_t i = 0; i + 1 < first.size(); ++i) first[i]->setActive(false);
+  p.world.runFrame(1.0 / 60);
+  EXPECT_TRUE(glows[0]->activeSelf()) << "one plant still stands";
+  first.back()->setActive(false);
+  p.world.runFrame(1.0 / 60);
+  EXPECT_FALSE(glows[0]->activeSelf());
+  EXPECT_TRUE(glows[1]->activeSelf());
 }
 
 }  // namespace

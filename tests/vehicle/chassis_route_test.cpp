@@ -9,6 +9,8 @@
 #include "engine/physics/wheel.h"
 #include "engine/render/material.h"
 #include "engine/render/render.h"
+#include "engine/ui/notice.h"
+#include "level/game_controller.h"
 #include "missions/way_point_change.h"
 #include "physics/builders.h"
 #include "support/fixtures.h"
@@ -19,6 +21,8 @@ namespace farm {
 namespace {
 
 using game::ArrowLook;
+using game::GameController;
+using game::GateReminder;
 using game::Suspension;
 using game::WayPointChange;
 
@@ -240,6 +244,53 @@ TEST(VehicleRoute, TheStarPlaysThroughTheFirstSourceOfTheVehicle) {
       EXPECT_FLOAT_EQ(rec.volume, 0.9f) << "the vehicle's own source plays it";
     }
   }
+}
+
+// The gate to drive through next, behind the vehicle and far: the notice says which, as the
+// player counts the gates (from 1). Gates at z 10, 20, 30.
+TEST(VehicleRoute, GoBackNoticeOnlyWhileTheNextGateIsBehindAndFar) {
+  Route r(3);
+  auto& reminder = r.probe->addComponent<GateReminder>();
+  r.route->setEnabled(true);
+  r.p.frame();
+  struct Case {
+    const char* name;
+    Vec3 at;
+    float yaw;  // degrees, 0 faces +z, 90 faces +x
+    const char* line;
+  };
+  const Case cases[] = {
+      {"ahead", {0, 1, -20}, 0, ""},
+      {"behind, 30 m", {0, 1, 40}, 0, "Go back to gate 1"},
+      {"behind but within 10 m", {0, 1, 19}, 0, ""},
+      {"100 degrees off", {-20, 1, 10}, -10, "Go back to gate 1"},
+      {"80 degrees off", {-20, 1, 10}, 10, ""},
+  };
+  GameController::isstarted = true;
+  GameController::IsGamePaused = GameController::IsGameOver = false;
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    r.probe->transform().setPositionAndRotation(k.at, glm::angleAxis(glm::radians(k.yaw), Vec3(0, 1, 0)));
+    EXPECT_EQ(reminder.due(), k.line);
+  }
+  r.probe->transform().setPositionAndRotation({0, 1, 40}, Quat(1, 0, 0, 0));
+  r.p.frame();
+  EXPECT_EQ(ui::Notices::of(r.p.world).text(), "Go back to gate 1") << "on the shared notice line";
+
+  r.driveInto(*r.points[0]);
+  r.probe->transform().setPositionAndRotation({0, 1, 40}, Quat(1, 0, 0, 0));
+  EXPECT_EQ(reminder.due(), "Go back to gate 2") << "the next one now";
+  GameController::IsGamePaused = true;
+  EXPECT_EQ(reminder.due(), "") << "paused";
+  GameController::IsGamePaused = false;
+  GameController::isstarted = false;
+  EXPECT_EQ(reminder.due(), "") << "before the start";
+  GameController::isstarted = true;
+  r.driveInto(*r.points[1]);
+  r.driveInto(*r.points[2]);
+  r.probe->transform().setPositionAndRotation({0, 1, 60}, Quat(1, 0, 0, 0));
+  EXPECT_EQ(reminder.due(), "") << "every gate passed: the parking is the arrow's business";
+  GameController::isstarted = false;
 }
 
 }  // namespace

@@ -1222,6 +1222,16 @@ std::vector<Collider*> Physics::overlapBox(Vec3 center, Vec3 halfExtents, Quat r
   return impl_->overlap(s, btTransform(bt(rotation), bt(center)), layerMask);
 }
 
+bool Physics::bounds(const Collider& c, Vec3& lo, Vec3& hi) {
+  impl_->sync();
+  const ColRec* r = colRecOf(c);
+  if (!r || !r->shape) return false;
+  btVector3 a, b;
+  r->shape->getAabb(poseOf(c.transform()) * r->shapeOffset, a, b);
+  lo = toVec(a), hi = toVec(b);
+  return true;
+}
+
 Rigidbody* RaycastHit::rigidbody() const { return collider ? collider->attachedRigidbody() : nullptr; }
 Transform* RaycastHit::transform() const { return collider ? &collider->transform() : nullptr; }
 

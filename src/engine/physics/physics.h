@@ -271,6 +271,9 @@ class Physics final : public Subsystem {
   std::vector<Collider*> overlapSphere(Vec3 center, float radius, uint32_t layerMask = kDefaultRaycastMask);
   std::vector<Collider*> overlapBox(Vec3 center, Vec3 halfExtents, Quat rotation = Quat(1, 0, 0, 0),
                                     uint32_t layerMask = kDefaultRaycastMask);
+  // World-aligned box around the collider's shape as it stands now; false while the
+  // collider is not in the world.
+  bool bounds(const Collider& c, Vec3& lo, Vec3& hi);
 
   long long stepCount() const;
   // Collider pairs touching a trigger volume after the last step.
