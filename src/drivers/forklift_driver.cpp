@@ -268,7 +268,7 @@ void ForkliftDriver::step(World& w) {
       const Vec3 f = vehicle->transform().forward();
       const float skew = std::abs(std::atan2(f.x * d.z - f.z * d.x, f.x * d.x + f.z * d.z)) * kRadToDeg;
       stuck_ = 0;
-      if (!there || off > slack || skew > 9) {
+      if (!there || off > slack || skew > 12) {
         backFrom_ = at;
         phase_ = Phase::Realign;
       } else {

@@ -27,7 +27,7 @@ namespace farm::drivers {
 
 class ForkliftDriver final : public LevelDriver {
  public:
-  float cruise = 4.5f;    // m/s between the pallets and the trolley
+  float cruise = 5.0f;    // m/s between the pallets and the trolley
   float creep = 2.0f;     // m/s on a run-in
   float reach = 1.95f;    // from the forklift's origin forward to a centred load
   float carry = 0;        // lift height while a bale rides from its pallet
