@@ -93,14 +93,14 @@ void ForkliftDriver::playAsNovice(Reflexes& r) {
   creep = 1.2f;
 }
 
-void ForkliftDriver::liftTo(World& w, game::Lift& lift, float height, bool allTheWay) {
+void ForkliftDriver::liftTo(World& w, game::Lift& lift, float height) {
   const float error = height - lift.height();
   const bool up = error > 0;
   std::string want = std::abs(error) < game::Lift::kStep ? "" : (up ? kUp : kDown);
   // Late hands overshoot: a load carried a little high or low is as good, so a new player
   // lets go once past the mark and does not chase it back.
   if (reflexes_ && !held_.empty() && want != held_) want = "";
-  if (reflexes_ && !allTheWay && held_.empty() && error < 0 && error > -kNoviceLiftSlack) want = "";
+  if (reflexes_ && held_.empty() && error < 0 && error > -kNoviceLiftSlack) want = "";
   if (want == held_) return;
   held_ = want;
   if (!hand_.hold(w, want)) fail(hand_.error());

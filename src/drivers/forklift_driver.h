@@ -1,9 +1,10 @@
 // Level 5's scripted player: through the pedals, the wheel and the lift buttons only, it
 // takes the bales one by one from the west: drives straight onto the pallet with the forks
-// low, lifts, backs out, swings round and drives up to the bale's place on the trolley with
-// the load raised, lowers it onto the bolsters, backs out and swings round to the next
-// pallet. It steers by pursuit along each leg; where it has to be in line (a pallet, a
-// slot) the leg ends in a straight run-in.
+// low, lifts, backs out a little and swings round backwards at full lock, then drives a
+// quarter turn up to the bale's place on the trolley with the load raised, lowers it onto
+// the bolsters, and the same way back to the next pallet. It steers by pursuit along each
+// forward leg; where it has to be in line (a pallet, a slot) the leg ends in a straight
+// run-in.
 //
 // As a novice it drives slower, taps the pedals, steers for where the forklift will be when
 // its late hand acts, and lets the lift overshoot rather than chase it.
@@ -65,8 +66,7 @@ class ForkliftDriver final : public LevelDriver {
   // True once square to the way to the target and standing.
   bool swing(World& w, GameObject& vehicle, float top);
   void stopHere(World& w, const VehicleController& vc);
-  // `allTheWay`: no stopping short, even as a new player.
-  void liftTo(World& w, game::Lift& lift, float height, bool allTheWay = false);
+  void liftTo(World& w, game::Lift& lift, float height);
   void fail(const std::string& why);
 
   Hand hand_;
