@@ -18,6 +18,7 @@ namespace {
 constexpr float kPi = 3.14159265f;
 constexpr float kWheelbase = 1.6f;
 constexpr float kTurnRadius = 2.4f;  // the tightest swing between pallet and trolley
+constexpr float kOvershoot = 0.7f;
 // Frames a lifted bale takes to come to rest on the forks (they rise a step a frame and it
 // follows a little behind).
 constexpr int kSettle = 10;
@@ -31,7 +32,8 @@ using game::GameController;
 // or a place. Turning early leaves the longest straight to settle on the line.
 std::vector<Vec3> quarterTurn(Vec3 from, Vec3 dir, Vec3 to, Vec3 target) {
   const float r = kTurnRadius;
-  const float on = std::max((target.x - from.x) * dir.x + (target.z - from.z) * dir.z - r, 0.0f);
+  // Pursuit swings a little past the line out of a turn: the arc lands that much short.
+  const float on = std::max((target.x - from.x) * dir.x + (target.z - from.z) * dir.z - r - kOvershoot, 0.0f);
   const Vec3 start = from + dir * on;
   std::vector<Vec3> pts;
   if (on > 0.5f) pts.push_back(start);
@@ -115,7 +117,7 @@ bool ForkliftDriver::follow(World& w, GameObject& vehicle, bool creepAtEnd, floa
   if (seg_ + 2 == leg_.size() && along(leg_[seg_], leg_[seg_ + 1], at) >= 1) return true;
   const float v = eye_.speed(w, vc.speed());
   // A late hand steers for a point farther on, or it swings past the line each way.
-  const float ahead = reflexes_ ? std::clamp(2.5f + 0.8f * std::abs(v), 3.0f, 5.0f) : std::clamp(1.5f + 0.5f * std::abs(v), 2.2f, 3.5f);
+  const float ahead = reflexes_ ? std::clamp(2.5f + 0.8f * std::abs(v), 3.0f, 5.0f) : std::clamp(1.0f + 0.5f * std::abs(v), 1.6f, 3.0f);
   // Past the leg's end the carrot runs on along its last segment, so the run-in ends straight.
   const Vec3 last = leg_[leg_.size() - 2];
   const Vec3 beyond = leg_.back() + (leg_.back() - last) * (ahead / std::max(flatDistance(leg_.back(), last), 1e-3f));

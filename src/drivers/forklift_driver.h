@@ -37,7 +37,7 @@ class ForkliftDriver final : public LevelDriver {
   float trolleyBackOff = 2;     // metres backed straight from the trolley, the forks out from under the load
   float loadedBack = 3.0f;    // m/s at most, backing out with a bale on the forks
   float loadedCruise = 4.5f;  // m/s at most with a bale on the forks
-  float swingLead = 12;       // degrees short of square the wheel is let go on a swing
+  float swingLead = 24;       // degrees short of square the wheel is let go on a swing
   float noviceSwingLead = 20;
   float slack = 0.25f;        // metres the forks may be off the pallet's middle at the end of a run-in
 
