@@ -117,7 +117,7 @@ bool ForkliftDriver::follow(World& w, GameObject& vehicle, bool creepAtEnd, floa
   if (seg_ + 2 == leg_.size() && along(leg_[seg_], leg_[seg_ + 1], at) >= 1) return true;
   const float v = eye_.speed(w, vc.speed());
   // A late hand steers for a point farther on, or it swings past the line each way.
-  const float ahead = reflexes_ ? std::clamp(2.5f + 0.8f * std::abs(v), 3.0f, 5.0f) : std::clamp(1.0f + 0.5f * std::abs(v), 1.6f, 3.0f);
+  const float ahead = reflexes_ ? std::clamp(2.0f + 0.8f * std::abs(v), 2.5f, 4.5f) : std::clamp(1.0f + 0.5f * std::abs(v), 1.6f, 3.0f);
   // Past the leg's end the carrot runs on along its last segment, so the run-in ends straight.
   const Vec3 last = leg_[leg_.size() - 2];
   const Vec3 beyond = leg_.back() + (leg_.back() - last) * (ahead / std::max(flatDistance(leg_.back(), last), 1e-3f));
