@@ -18,24 +18,30 @@ namespace {
 constexpr float kPi = 3.14159265f;
 constexpr float kWheelbase = 1.6f;
 constexpr float kTurnRadius = 2.4f;  // the tightest swing between pallet and trolley
+constexpr float kOvershoot = 0.7f;
 // Frames a lifted bale takes to come to rest on the forks (they rise a step a frame and it
 // follows a little behind).
-constexpr int kSettle = 20;
+constexpr int kSettle = 10;
 const char* const kUp = "Canvas/Controls/Forklift/LiftUp";
 const char* const kDown = "Canvas/Controls/Forklift/LiftDown";
 
 using game::GameController;
 
-// A half turn from `from` (heading along `dir`) to the side `side` (+1 right of `dir`),
-// given up at 150 degrees: the wheel takes a while to unwind, which brings the rest.
-std::vector<Vec3> halfTurn(Vec3 from, Vec3 dir, float side, float r) {
-  const Vec3 right{dir.z, 0, -dir.x};
+// On from `from` (heading along `dir`), a quarter turn as tight as it goes onto the line
+// along `to` through `target`, then straight along it to `target`: the run-in to a pallet
+// or a place. Turning early leaves the longest straight to settle on the line.
+std::vector<Vec3> quarterTurn(Vec3 from, Vec3 dir, Vec3 to, Vec3 target) {
+  const float r = kTurnRadius;
+  // Pursuit swings a little past the line out of a turn: the arc lands that much short.
+  const float on = std::max((target.x - from.x) * dir.x + (target.z - from.z) * dir.z - r - kOvershoot, 0.0f);
+  const Vec3 start = from + dir * on;
   std::vector<Vec3> pts;
-  const Vec3 centre = from + right * (side * r);
-  for (int s = 1; s <= 5; ++s) {
+  if (on > 0.5f) pts.push_back(start);
+  for (int s = 1; s <= 3; ++s) {
     const float a = kPi * static_cast<float>(s) / 6;
-    pts.push_back(centre - right * (side * r * std::cos(a)) + dir * (r * std::sin(a)));
+    pts.push_back(start + dir * (r * std::sin(a)) + to * (r * (1 - std::cos(a))));
   }
+  pts.push_back(target);
   return pts;
 }
 
@@ -56,7 +62,7 @@ void ForkliftDriver::plan(World& w, GameObject& vehicle) {
   const Bale& b = bales_.front();
   const Vec3 at = vehicle.transform().position();
   const float runIn = b.pallet.z + reach;
-  startLeg(vehicle, {at, {b.pallet.x, 0, runIn + 5.5f}, {b.pallet.x, 0, runIn}});
+  startLeg(vehicle, {at, {b.pallet.x, 0, std::min(runIn + 3.0f, at.z)}, {b.pallet.x, 0, runIn}});
 }
 
 void ForkliftDriver::startLeg(GameObject& vehicle, std::vector<Vec3> points) {
@@ -111,7 +117,7 @@ bool ForkliftDriver::follow(World& w, GameObject& vehicle, bool creepAtEnd, floa
   if (seg_ + 2 == leg_.size() && along(leg_[seg_], leg_[seg_ + 1], at) >= 1) return true;
   const float v = eye_.speed(w, vc.speed());
   // A late hand steers for a point farther on, or it swings past the line each way.
-  const float ahead = reflexes_ ? std::clamp(2.5f + 0.8f * std::abs(v), 3.0f, 5.0f) : std::clamp(1.5f + 0.5f * std::abs(v), 2.2f, 3.5f);
+  const float ahead = reflexes_ ? std::clamp(2.0f + 0.8f * std::abs(v), 2.5f, 4.5f) : std::clamp(1.0f + 0.5f * std::abs(v), 1.6f, 3.0f);
   // Past the leg's end the carrot runs on along its last segment, so the run-in ends straight.
   const Vec3 last = leg_[leg_.size() - 2];
   const Vec3 beyond = leg_.back() + (leg_.back() - last) * (ahead / std::max(flatDistance(leg_.back(), last), 1e-3f));
@@ -133,9 +139,10 @@ bool ForkliftDriver::follow(World& w, GameObject& vehicle, bool creepAtEnd, floa
   hand_.steer(w, wheel, pursuitTurn(t, vc, carrot, kWheelbase, 2.0f));
   hand_.handbrake(w, false);
   const float toEnd = flatDistance(at, leg_.back());
-  const float off = std::min(std::abs(alpha), 40.0f) / 40.0f;
+  const float off = std::min(std::abs(alpha), 70.0f) / 70.0f;
   float wanted = top - (top - creep) * off;
-  if (creepAtEnd) wanted = std::min(wanted, std::max(0.9f, toEnd));
+  // Slowing as it nears the end; a sure foot leaves it later.
+  if (creepAtEnd) wanted = std::min(wanted, std::max(0.9f, reflexes_ ? toEnd : 1.6f * std::sqrt(toEnd)));
   // The engine holds the forklift back hard once the pedal is up, so the pedal stays down
   // until the speed is nearly there.
   Hand::Pedal p = Hand::Pedal::None;
@@ -165,10 +172,10 @@ Hand::Pedal ForkliftDriver::tap(World& w, Hand::Pedal p, float lack, float v) {
   return p;
 }
 
-bool ForkliftDriver::backUp(World& w, GameObject& vehicle, float top, float distance) {
+bool ForkliftDriver::backUp(World& w, GameObject& vehicle, float top, float distance, float turn) {
   auto& vc = *vehicle.getComponent<VehicleController>();
   hand_.handbrake(w, false);
-  hand_.steer(w, *vehicle.getComponent<game::Rotation>(), 0);
+  hand_.steer(w, *vehicle.getComponent<game::Rotation>(), turn);
   const float gone = flatDistance(vehicle.transform().position(), backFrom_);
   if (gone >= distance) {
     // Forward on the pedal brakes a backing vehicle.
@@ -180,6 +187,47 @@ bool ForkliftDriver::backUp(World& w, GameObject& vehicle, float top, float dist
   const float v = eye_.speed(w, vc.speed());
   hand_.pedal(w, v > wanted ? tap(w, Hand::Pedal::Reverse, wanted - v, v) : Hand::Pedal::None);
   return false;
+}
+
+void ForkliftDriver::startSwing(GameObject& vehicle, Vec3 target) {
+  // The nose swings towards the side the target lies on (the tail away from it), so the
+  // quarter turn forward that follows is at least as wide as the tightest.
+  const Vec3 at = vehicle.transform().position();
+  swingTo_ = {target.x >= at.x - 0.3f ? 1.0f : -1.0f, 0, 0};
+  swingTurn_ = 0;
+}
+
+bool ForkliftDriver::swing(World& w, GameObject& vehicle, float top) {
+  auto& vc = *vehicle.getComponent<VehicleController>();
+  const Transform& t = vehicle.transform();
+  if (swingTurn_ == 0) {
+    // Backing, the wheel that turns it left going forwards swings its nose right.
+    const Vec3 f = t.forward();
+    const Vec3 right{f.z, 0, -f.x};
+    const float side = right.x * swingTo_.x > 0 ? 1.0f : -1.0f;
+    const float wanted = pursuitTurn(t, vc, t.position() + f * 0.5f - right * (5 * side), kWheelbase, 2.0f);
+    swingTurn_ = std::copysign(game::Rotation::kMaxTurn, wanted);
+  }
+  const Vec3 f = t.forward();
+  const float n = std::max(std::hypot(f.x, f.z), 1e-3f);
+  const float off = std::acos(std::clamp((f.x * swingTo_.x + f.z * swingTo_.z) / n, -1.0f, 1.0f)) * kRadToDeg;
+  // Given up short of square: the wheel takes a while to unwind, which brings the rest.
+  const float lead = reflexes_ ? noviceSwingLead : swingLead;
+  if (off > lead) {
+    hand_.handbrake(w, false);
+    hand_.steer(w, *vehicle.getComponent<game::Rotation>(), swingTurn_);
+    // At full lock it never runs away: a new player holds the pedal down, not taps it.
+    const float v = eye_.speed(w, vc.speed());
+    if (!hand_.pedal(w, v > -top ? Hand::Pedal::Reverse : Hand::Pedal::None)) fail(hand_.error());
+    return false;
+  }
+  hand_.steer(w, *vehicle.getComponent<game::Rotation>(), 0);
+  const float v = eye_.speed(w, vc.speed());
+  if (v < -(reflexes_ ? kNoviceBrakeFloor : 0.3f)) {
+    hand_.pedal(w, Hand::Pedal::Race);
+    return false;
+  }
+  return true;
 }
 
 void ForkliftDriver::step(World& w) {
@@ -224,7 +272,7 @@ void ForkliftDriver::step(World& w) {
       const Vec3 f = vehicle->transform().forward();
       const float skew = std::abs(std::atan2(f.x * d.z - f.z * d.x, f.x * d.x + f.z * d.z)) * kRadToDeg;
       stuck_ = 0;
-      if (!there || off > slack || skew > 9) {
+      if (!there || off > slack || skew > 12) {
         backFrom_ = at;
         phase_ = Phase::Realign;
       } else {
@@ -249,21 +297,18 @@ void ForkliftDriver::step(World& w) {
       }
       break;
     case Phase::BackFromPallet:
-      // Gently: a load jerked backwards slides off the tips.
+      // Gently: a load jerked backwards slides off the tips. Straight until the load is
+      // clear of the next bale, then round.
       // The load goes up to clear the trolley on the way back, while the wheel is straight.
       liftTo(w, *lift, over);
       if (backUp(w, *vehicle, loadedBack, backOff) && held_.empty()) {
-        // Swing round towards the slot's side and run in square to the trolley.
-        const Vec3 dir = vehicle->transform().forward();
-        const Vec3 f{dir.x, 0, dir.z};
-        const float n = std::hypot(f.x, f.z);
-        const Vec3 d = f * (1 / n);
-        const float side = (b.slot.x - at.x) * d.z - (b.slot.z - at.z) * d.x > 0 ? 1.0f : -1.0f;
-        auto pts = halfTurn(at, d, side, std::clamp(std::abs(b.slot.x - at.x) / 2, kTurnRadius, 3.6f));
-        const float runIn = b.slot.z - reach;
-        pts.push_back({b.slot.x, 0, runIn - 4.5f});
-        pts.push_back({b.slot.x, 0, runIn});
-        startLeg(*vehicle, pts);
+        startSwing(*vehicle, b.slot);
+        phase_ = Phase::SwingFromPallet;
+      }
+      break;
+    case Phase::SwingFromPallet:
+      if (swing(w, *vehicle, loadedBack)) {
+        startLeg(*vehicle, quarterTurn(at, swingTo_, {0, 0, 1}, {b.slot.x, 0, b.slot.z - reach}));
         phase_ = Phase::ToTrolley;
       }
       break;
@@ -302,25 +347,27 @@ void ForkliftDriver::step(World& w) {
     case Phase::BackFromTrolley:
       // Forks down to the pallets' height while backing straight; a late hand leaves them
       // where they stopped until they are out from under the load: a press to set them
-      // would come late, overshoot and lift it again, or catch them on the trolley.
-      if (!reflexes_ || flatDistance(at, backFrom_) > 1.5f) liftTo(w, *lift, game::Lift::kBottom);
+      // would come late, overshoot and lift it again, or catch them on the trolley. A late
+      // let-go lowers them into the deck: stuck there, it raises them clear (the placed load
+      // stays put).
+      if (reflexes_ && stalledTaps_ >= 2) freeing_ = true;
+      if (freeing_ && flatDistance(at, backFrom_) > 0.6f) freeing_ = false;
+      if (freeing_) liftTo(w, *lift, over);
+      else if (!reflexes_ || flatDistance(at, backFrom_) > 1.5f) liftTo(w, *lift, game::Lift::kBottom);
       else liftTo(w, *lift, lift->height());
       if (backUp(w, *vehicle, cruise * 0.7f, trolleyBackOff) && held_.empty()) {
         if (++bale_ == bales_.size()) {
           phase_ = Phase::Done;
           break;
         }
+        startSwing(*vehicle, bales_[bale_].pallet);
+        phase_ = Phase::SwingFromTrolley;
+      }
+      break;
+    case Phase::SwingFromTrolley:
+      if (swing(w, *vehicle, cruise * 0.7f)) {
         const Bale& next = bales_[bale_];
-        const Vec3 dir = vehicle->transform().forward();
-        const float n = std::hypot(dir.x, dir.z);
-        const Vec3 d{dir.x / n, 0, dir.z / n};
-        const float side = (next.pallet.x - at.x) * d.z - (next.pallet.z - at.z) * d.x > 0 ? 1.0f : -1.0f;
-        // As wide as lands it in line with the pallet, so the run-in is straight.
-        auto pts = halfTurn(at, d, side, std::clamp(std::abs(next.pallet.x - at.x) / 2, kTurnRadius, 3.6f));
-        const float runIn = next.pallet.z + reach;
-        pts.push_back({next.pallet.x, 0, runIn + 4.5f});
-        pts.push_back({next.pallet.x, 0, runIn});
-        startLeg(*vehicle, pts);
+        startLeg(*vehicle, quarterTurn(at, swingTo_, {0, 0, -1}, {next.pallet.x, 0, next.pallet.z + reach}));
         phase_ = Phase::ToPallet;
       }
       break;

@@ -1,9 +1,10 @@
 // Level 5's scripted player: through the pedals, the wheel and the lift buttons only, it
 // takes the bales one by one from the west: drives straight onto the pallet with the forks
-// low, lifts, backs out, swings round and drives up to the bale's place on the trolley with
-// the load raised, lowers it onto the bolsters, backs out and swings round to the next
-// pallet. It steers by pursuit along each leg; where it has to be in line (a pallet, a
-// slot) the leg ends in a straight run-in.
+// low, lifts, backs out a little and swings round backwards at full lock, then drives a
+// quarter turn up to the bale's place on the trolley with the load raised, lowers it onto
+// the bolsters, and the same way back to the next pallet. It steers by pursuit along each
+// forward leg; where it has to be in line (a pallet, a slot) the leg ends in a straight
+// run-in.
 //
 // As a novice it drives slower, taps the pedals, steers for where the forklift will be when
 // its late hand acts, and lets the lift overshoot rather than chase it.
@@ -32,10 +33,12 @@ class ForkliftDriver final : public LevelDriver {
   float reach = 1.95f;    // from the forklift's origin forward to a centred load
   float carry = 0;        // lift height while a bale rides from its pallet
   float over = 0.3f;      // lift height that clears the trolley's bolsters
-  float backOff = 5;        // metres backed out of a pallet, clear of the row as it swings
-  float trolleyBackOff = 4;  // metres backed from the trolley
-  float loadedBack = 2.2f;    // m/s at most, backing out with a bale on the forks
-  float loadedCruise = 3.3f;  // m/s at most with a bale on the forks
+  float backOff = 1.8f;       // metres backed straight out of a pallet, the load clear of the next bale
+  float trolleyBackOff = 2;     // metres backed straight from the trolley, the forks out from under the load
+  float loadedBack = 3.0f;    // m/s at most, backing out with a bale on the forks
+  float loadedCruise = 4.5f;  // m/s at most with a bale on the forks
+  float swingLead = 24;       // degrees short of square the wheel is let go on a swing
+  float noviceSwingLead = 20;
   float slack = 0.25f;        // metres the forks may be off the pallet's middle at the end of a run-in
 
   void step(World& w) override;
@@ -43,7 +46,10 @@ class ForkliftDriver final : public LevelDriver {
   void playAsNovice(Reflexes& r) override;
 
  private:
-  enum class Phase { ToPallet, Realign, Lifting, BackFromPallet, ToTrolley, RealignTrolley, Lowering, BackFromTrolley, Done };
+  enum class Phase {
+    ToPallet, Realign, Lifting, BackFromPallet, SwingFromPallet, ToTrolley, RealignTrolley, Lowering, BackFromTrolley,
+    SwingFromTrolley, Done
+  };
   struct Bale {
     GameObject* object;
     Vec3 pallet, slot;
@@ -54,7 +60,11 @@ class ForkliftDriver final : public LevelDriver {
   bool follow(World& w, GameObject& vehicle, bool creepAtEnd, float top);
   // The pedal `p` as a new player works it; `lack` the speed still wanted, `v` the speed seen.
   Hand::Pedal tap(World& w, Hand::Pedal p, float lack, float v);
-  bool backUp(World& w, GameObject& vehicle, float top, float distance);
+  bool backUp(World& w, GameObject& vehicle, float top, float distance, float turn = 0);
+  // A quarter turn backwards at full lock, the nose towards `target`'s side.
+  void startSwing(GameObject& vehicle, Vec3 target);
+  // True once square to the way to the target and standing.
+  bool swing(World& w, GameObject& vehicle, float top);
   void stopHere(World& w, const VehicleController& vc);
   void liftTo(World& w, game::Lift& lift, float height);
   void fail(const std::string& why);
@@ -71,8 +81,11 @@ class ForkliftDriver final : public LevelDriver {
   std::vector<Vec3> leg_;
   size_t seg_ = 0;
   Vec3 backFrom_{0.0f};
+  Vec3 swingTo_{1, 0, 0};
+  float swingTurn_ = 0;
   std::string held_;  // the lift button the hand holds, or empty
   bool planned_ = false, over_ = false;
+  bool freeing_ = false;  // raising forks caught in the trolley's deck
   int settle_ = 0;
   static constexpr float kNoviceLiftSlack = 0.6f;  // metres off the wanted height it accepts
   static constexpr float kNoviceBrakeFloor = 1.0f;  // m/s: slower, it brakes no more

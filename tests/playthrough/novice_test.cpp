@@ -65,8 +65,7 @@ TEST_P(Expert, WinsTheLevelWithFortyPercentOfItsLimitToSpare) {
   EXPECT_LE(r.seconds, 0.6 * limitOf(level));
 }
 
-// Level 5 (the forklift, about 71 s of 100) does not hold yet.
-INSTANTIATE_TEST_SUITE_P(Levels, Expert, testing::Values(0, 1, 2, 3, 4, 6, 7, 8, 9),
+INSTANTIATE_TEST_SUITE_P(Levels, Expert, testing::Values(0, 1, 2, 3, 4, 5, 6, 7, 8, 9),
                          [](const auto& i) { return "Level" + std::to_string(i.param); });
 
 // A held control decided on and off: each change comes due at least half a reaction after
