@@ -15,11 +15,6 @@
 
 namespace farm::game {
 
-bool GameController::IsGamePaused = false;
-bool GameController::isstarted = false;
-bool GameController::IsGameOver = false;
-bool GameController::showSteering = false;
-int GameController::counter = 0;
 std::vector<int> GameController::TimerPerlevel = {1000, 100, 100, 130, 1000, 100, 100, 150, 100, 100};
 std::vector<int> GameController::TotalMilageperlevel = {4, 7, 10, 13, 15};
 
@@ -34,13 +29,15 @@ size_t charLength(const std::string& s, size_t i) {
 
 }  // namespace
 
-void GameController::resetLevelFlags() {
+void LevelFlags::reset() {
   IsGamePaused = false;
   isstarted = false;
   IsGameOver = false;
   showSteering = false;
   counter = 0;
 }
+
+bool LevelFlags::atReset() { return !IsGamePaused && !isstarted && !IsGameOver && !showSteering && counter == 0; }
 
 void GameController::start() {
   counter = 0;

@@ -50,22 +50,29 @@ enum class Cause : int { None, TimeUp, Crash, Traffic, RedLight, LeftFarm };
 // The icon's resource path for `kind` ("Causes/TimeUp").
 const char* causeIcon(Cause kind);
 
-class GameController final : public Behaviour {
+// The level's class-wide flags, read across the game as GameController's (which inherits
+// them). Held in one place so a scene load resets them all and the tests can check that none
+// is left set.
+struct LevelFlags {
+  static inline bool IsGamePaused = false;
+  static inline bool isstarted = false;
+  static inline bool IsGameOver = false;
+  static inline bool showSteering = false;
+  static inline int counter = 0;
+
+  // As a scene starts: not paused, not started, not over, no wheel, car 0.
+  static void reset();
+  // Whether every flag is as reset() leaves it.
+  static bool atReset();
+};
+
+class GameController final : public Behaviour, public LevelFlags {
  public:
   using DisableGuiEvent = std::function<void()>;
 
-  // ---- level flags (class-wide)
-  static bool IsGamePaused;
-  static bool isstarted;
-  static bool IsGameOver;
-  static bool showSteering;
-  static int counter;
   // Time limit in seconds by level index (build index - 3).
   static std::vector<int> TimerPerlevel;
   static std::vector<int> TotalMilageperlevel;
-
-  // The flags as a scene starts: not paused, not started, not over, no wheel, car 0.
-  static void resetLevelFlags();
 
   static constexpr float kLetterDelay = 0.1f;
   static constexpr float kObjectiveHold = 7.0f;
@@ -202,7 +209,9 @@ class StarChain final : public Behaviour {
 // pause flag). A mission's controller resets them again at its start.
 class LevelFlagsAtLoad final : public Subsystem {
  public:
-  void sceneLoaded(World&) override { GameController::resetLevelFlags(); }
+  void sceneLoaded(World&) override { LevelFlags::reset(); }
+  // No level outlives its world: the next world starts from clean flags.
+  ~LevelFlagsAtLoad() override { LevelFlags::reset(); }
 };
 
 void registerGameControllerTypes(Registry& r);

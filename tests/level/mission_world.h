@@ -19,12 +19,14 @@
 #include "engine/ui/ui.h"
 #include "level/game_controller.h"
 #include "support/fixtures.h"
+#include "support/level_flags.h"
 
 namespace farm::test {
 
 inline std::string levelBuildFile() { return std::string(FARM_SOURCE_DIR) + "/tests/scenes/level/build.json"; }
 
 struct MissionWorld {
+  LevelFlagsReset levelFlags;
   Log::Capture log;
   World world;
   PrefStore* store = nullptr;

@@ -25,7 +25,6 @@ constexpr int kTutorial = 13;
 struct Tutorial {
   PlayWorld p;
   Tutorial() {
-    game::GameController::isstarted = false;  // as in a fresh run: no level has started it
     if (!p.world.loadSceneNow(kTutorial)) throw std::runtime_error("the tutorial did not load");
   }
   Help& help() const { return *p.at("Tutorial").getComponent<Help>(); }

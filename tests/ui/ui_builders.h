@@ -12,10 +12,12 @@
 #include "engine/ui/layout.h"
 #include "engine/ui/ui.h"
 #include "support/fixtures.h"
+#include "support/level_flags.h"
 
 namespace farm::test {
 
 struct UiWorld {
+  LevelFlagsReset levelFlags;  // the wheel and the bars built here read them
   World world;
   Input* input = nullptr;
   ui::EventSystem* events = nullptr;

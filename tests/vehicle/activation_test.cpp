@@ -9,6 +9,7 @@
 #include "engine/render/render.h"
 #include "level/game_controller.h"
 #include "support/fixtures.h"
+#include "support/level_flags.h"
 #include "vehicle/activation.h"
 #include "vehicle/camera_views.h"
 
@@ -185,6 +186,7 @@ TEST(VehicleActivation, AMissingEntryIsASceneFaultThatStopsTheRow) {
 }
 
 struct Views {
+  test::LevelFlagsReset levelFlags;
   World world;
   Transform* pivot = nullptr;
   Camera *cam0 = nullptr, *cam1 = nullptr, *outside = nullptr, *inside = nullptr;
@@ -193,8 +195,6 @@ struct Views {
 
   Views() {
     test::registerAllTypes();
-    GameController::isstarted = false;
-    GameController::IsGamePaused = false;
     pivot = &world.createObject("Pivot").transform();
     cam0 = &world.createObject("Cam 0", pivot).addComponent<Camera>();
     cam1 = &world.createObject("Cam 1").addComponent<Camera>();
@@ -241,7 +241,6 @@ TEST(VehicleCameraViews, FivePressCycleCountsClicksOnceStarted) {
       EXPECT_EQ(v.script->angles, CameraScript::left);
     }
   }
-  GameController::IsGamePaused = false;
 }
 
 TEST(VehicleCameraViews, ChangeViewTogglesOnlyWhileRunning) {

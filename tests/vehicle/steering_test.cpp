@@ -20,9 +20,9 @@ using game::GameController;
 using game::Rotation;
 using game::RotationCarController;
 
+// A started level, the wheel shown or not; the world puts the flags back when it goes.
 void resetFlags(bool showSteering = true) {
-  GameController::IsGameOver = false;
-  GameController::IsGamePaused = false;
+  game::LevelFlags::reset();
   GameController::isstarted = true;
   GameController::showSteering = showSteering;
 }
@@ -243,7 +243,6 @@ TEST(VehicleSteering, DrawnOnlyWhileShownAndNeitherOverNorPausedButAlwaysSteerin
     EXPECT_NEAR(tl.x, centre.x + r * std::cos(a), 1e-3f);
     EXPECT_NEAR(tl.y, centre.y + r * std::sin(a), 1e-3f);
   }
-  resetFlags();
 }
 
 TEST(VehicleSteering, DesktopAxisTurnsAndSpringsBackOnceTheKeyIsLetGo) {

@@ -144,8 +144,6 @@ TEST(VehicleYard, AGuardedPartTouchingTheWorldEndsTheLevelOnce) {
     EXPECT_EQ(y.plays("Sounds/crash"), c.results) << c.name;
     EXPECT_EQ(engine.isPlaying(), c.results == 0) << c.name;
     (void)tractor;
-    GameController::IsGamePaused = false;
-    GameController::IsGameOver = false;
   }
 }
 
