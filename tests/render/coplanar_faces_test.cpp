@@ -17,6 +17,7 @@
 #include "engine/scene/scenes.h"
 #include "engine/ui/ui.h"
 #include "support/fixtures.h"
+#include "support/level_flags.h"
 
 namespace farm {
 namespace {
@@ -222,6 +223,7 @@ TEST(CoplanarFaces, NoSceneOfTheBuildDrawsTwoFacesInOnePlane) {
   SceneFiles files(std::move(*build));
   for (int i = 0; i < files.sceneCount(); ++i) {
     SCOPED_TRACE(files.sceneName(i));
+    test::LevelFlagsReset flags;  // the levels' controllers start as they load
     World w;
     installResources(w);
     w.setSceneSource(&files);
