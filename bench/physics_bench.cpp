@@ -90,7 +90,13 @@ void BM_PhysicsStepEngine(benchmark::State& state) {
 }
 BENCHMARK(BM_PhysicsStepEngine)->Arg(0)->Arg(400)->Arg(4000)->Unit(benchmark::kMicrosecond);
 // The same with a fixed step count, so instruction counts repeat from run to run.
-BENCHMARK(BM_PhysicsStepEngine)->Name("BM_PhysicsStepCounted")->Arg(0)->Arg(400)->Arg(4000)->Iterations(500)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PhysicsStepEngine)
+    ->Name("BM_PhysicsStepCounted")
+    ->Arg(0)
+    ->Arg(400)
+    ->Arg(4000)
+    ->Iterations(500)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace farm

@@ -6,11 +6,11 @@
 #include <epoxy/gl.h>
 
 #include "engine/core/world.h"
-#include "engine/platform/desktop.h"
-#include "engine/platform/egl_offscreen.h"
 #include "engine/gl/gl_collect.h"
 #include "engine/gl/gl_device.h"
 #include "engine/gl/gl_renderer.h"
+#include "engine/platform/desktop.h"
+#include "engine/platform/egl_offscreen.h"
 
 namespace {
 
@@ -34,8 +34,17 @@ void BM_RenderBenchScene(benchmark::State& state) {
   }
   farm::gl::RenderSettings s;
   switch (state.range(0)) {
-    case 0: s.shadows = false; s.sceneScale = 0.5f; s.vertexLighting = true; s.detail = 0.5f; break;
-    case 2: s.shadowMapSize = 2048; s.shadowDistance = 50; s.softShadows = true; break;
+    case 0:
+      s.shadows = false;
+      s.sceneScale = 0.5f;
+      s.vertexLighting = true;
+      s.detail = 0.5f;
+      break;
+    case 2:
+      s.shadowMapSize = 2048;
+      s.shadowDistance = 50;
+      s.softShadows = true;
+      break;
     default: break;
   }
   renderer.setSettings(s);

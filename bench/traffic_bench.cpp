@@ -28,9 +28,15 @@ std::filesystem::path writeScene(int cars) {
     refs.push_back({{"ref", "Loop/W" + std::to_string(i)}});
   }
   json objects = json::array();
-  objects.push_back({{"name", "Ground"}, {"position", {0, -0.5, 0}}, {"components", {{{"type", "BoxCollider"}, {"size", {400, 1, 400}}}}}});
-  objects.push_back({{"name", "SignalCanvas"}, {"layer", 5}, {"components", {{{"type", "Canvas"}}, {{"type", "RectTransform"}}}},
-                     {"children", {{{"name", "Signal"}, {"layer", 5}, {"components", {{{"type", "RectTransform"}}, {{"type", "Image"}, {"sprite", "Help/Red"}}}}}}}});
+  objects.push_back(
+      {{"name", "Ground"}, {"position", {0, -0.5, 0}}, {"components", {{{"type", "BoxCollider"}, {"size", {400, 1, 400}}}}}});
+  objects.push_back({{"name", "SignalCanvas"},
+                     {"layer", 5},
+                     {"components", {{{"type", "Canvas"}}, {{"type", "RectTransform"}}}},
+                     {"children",
+                      {{{"name", "Signal"},
+                        {"layer", 5},
+                        {"components", {{{"type", "RectTransform"}}, {{"type", "Image"}, {"sprite", "Help/Red"}}}}}}}});
   objects.push_back({{"template", "crossing"}, {"name", "Crossing"}, {"position", {-2, 0, 0}}, {"rotation", {0, 180, 0}}});
   objects.push_back(loop);
   // Evenly round the loop, heading for the next corner.
@@ -44,13 +50,16 @@ std::filesystem::path writeScene(int cars) {
     else if (s < 500) x = 100, z = 100 - (s - 300), yaw = 180, next = 2;
     else x = 100 - (s - 500), z = -100, yaw = 270, next = 3;
     json ctl = {{"target", refs}, {"waypoint", next}, {"speedLimit", 7}};
-    objects.push_back({{"template", i % 4 == 3 ? "traffic_truck" : "traffic_car"}, {"name", "Traffic " + std::to_string(i)},
-                       {"position", {x, 0.3, z}}, {"rotation", {0, yaw, 0}},
+    objects.push_back({{"template", i % 4 == 3 ? "traffic_truck" : "traffic_car"},
+                       {"name", "Traffic " + std::to_string(i)},
+                       {"position", {x, 0.3, z}},
+                       {"rotation", {0, yaw, 0}},
                        {"overrides", {{".", {{"components", {{"TrafficCarController", ctl}}}}}}}});
   }
   std::ofstream(dir / "road.json") << json{{"objects", objects}}.dump();
-  std::ofstream(dir / "build.json")
-      << json{{"templates", std::string(FARM_SOURCE_DIR) + "/assets/templates"}, {"scenes", {{{"name", "road"}, {"file", "road.json"}}}}}.dump();
+  std::ofstream(dir / "build.json") << json{{"templates", std::string(FARM_SOURCE_DIR) + "/assets/templates"},
+                                            {"scenes", {{{"name", "road"}, {"file", "road.json"}}}}}
+                                           .dump();
   return dir / "build.json";
 }
 

@@ -18,9 +18,8 @@ namespace {
 std::filesystem::path workDir() {
   std::error_code ec;
   const std::filesystem::path shm = "/dev/shm";
-  const auto base = std::filesystem::is_directory(shm, ec) && ::access(shm.c_str(), W_OK) == 0
-                        ? shm
-                        : std::filesystem::temp_directory_path();
+  const auto base =
+      std::filesystem::is_directory(shm, ec) && ::access(shm.c_str(), W_OK) == 0 ? shm : std::filesystem::temp_directory_path();
   auto d = base / ("farm-prefs-fuzz-" + std::to_string(::getpid()));
   std::filesystem::create_directories(d);
   return d;

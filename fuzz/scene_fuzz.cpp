@@ -28,7 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   farm::registerAssetResources(world.resources());
   farm::SceneLoadOptions options;
   options.templatesDir = "assets/templates";
-  const auto result = farm::loadSceneText(world, std::string_view(reinterpret_cast<const char*>(data), size), "fuzz.json", options);
+  const auto result =
+      farm::loadSceneText(world, std::string_view(reinterpret_cast<const char*>(data), size), "fuzz.json", options);
   if (result.ok) {
     world.runFrame(1.0 / 60);
     world.runFrame(1.0 / 60);

@@ -19,8 +19,8 @@ class LevelFlagsGuard : public testing::EmptyTestEventListener {
     std::fprintf(stderr,
                  "%s.%s left the level flags set (IsGamePaused %d, isstarted %d, IsGameOver %d, showSteering %d, "
                  "counter %d): its world should hold a test::LevelFlagsReset\n",
-                 test.test_suite_name(), test.name(), LevelFlags::IsGamePaused, LevelFlags::isstarted,
-                 LevelFlags::IsGameOver, LevelFlags::showSteering, LevelFlags::counter);
+                 test.test_suite_name(), test.name(), LevelFlags::IsGamePaused, LevelFlags::isstarted, LevelFlags::IsGameOver,
+                 LevelFlags::showSteering, LevelFlags::counter);
     LevelFlags::reset();
     failed = true;
   }

@@ -51,9 +51,11 @@ bool loadAdSettings(const std::string& path, AdSettings& out, std::string& error
     return false;
   }
   AdSettings s;
-  const std::pair<const char*, std::string*> keys[] = {
-      {"AdmobAppID", &s.AdmobAppID},   {"AdmobBannerId", &s.AdmobBannerId}, {"AdmobIntertestialID", &s.AdmobIntertestialID},
-      {"VideoAdId", &s.VideoAdId},     {"interstitial_AudienceNetwork", &s.interstitial_AudienceNetwork}};
+  const std::pair<const char*, std::string*> keys[] = {{"AdmobAppID", &s.AdmobAppID},
+                                                       {"AdmobBannerId", &s.AdmobBannerId},
+                                                       {"AdmobIntertestialID", &s.AdmobIntertestialID},
+                                                       {"VideoAdId", &s.VideoAdId},
+                                                       {"interstitial_AudienceNetwork", &s.interstitial_AudienceNetwork}};
   for (auto it = j.begin(); it != j.end(); ++it) {
     std::string* field = nullptr;
     for (auto& [name, f] : keys)
@@ -80,8 +82,7 @@ adstest* adstest::reach(std::string_view operation) {
   adstest* ads = Instance();
   if (!ads && !missingReported) {
     missingReported = true;
-    Log::warning("no ad facade in the world: " + std::string(operation) +
-                 " skipped (further ad calls are skipped silently)");
+    Log::warning("no ad facade in the world: " + std::string(operation) + " skipped (further ad calls are skipped silently)");
   }
   return ads;
 }
@@ -121,7 +122,9 @@ adnet::AdNetworks& adstest::networks() { return adnet::AdNetworks::of(world()); 
 
 InterstitialAdScene* adstest::companion(std::string_view operation) {
   auto* c = gameObject().getComponent<InterstitialAdScene>();
-  if (!c) Log::warning("ad facade on \"" + gameObject().path() + "\" has no InterstitialAdScene: " + std::string(operation) + " does nothing");
+  if (!c)
+    Log::warning("ad facade on \"" + gameObject().path() + "\" has no InterstitialAdScene: " + std::string(operation) +
+                 " does nothing");
   return c;
 }
 
@@ -254,7 +257,8 @@ void InterstitialAdScene::LoadFaceBookInterstitial() {
   isLoaded = false;
   const adstest* facade = gameObject().getComponent<adstest>();
   if (!facade) facade = adstest::Instance();
-  interstitialAd = adnet::AdNetworks::of(world()).audience().createInterstitial(facade ? facade->interstitial_AudienceNetwork : "");
+  interstitialAd =
+      adnet::AdNetworks::of(world()).audience().createInterstitial(facade ? facade->interstitial_AudienceNetwork : "");
   interstitialAd->registerForImpression(gameObject().name());
   const Ref<InterstitialAdScene> self(this);
   auto& h = interstitialAd->handlers;

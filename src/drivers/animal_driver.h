@@ -29,10 +29,10 @@ class AnimalDriver final : public LevelDriver {
  public:
   enum class Phase { Waiting, Walking, Driving, Done };
 
-  float reach = 0.35f;      // a point counts as reached this close
-  float turnOnSpot = 30;    // degrees off the facing: turn without walking
-  float aligned = 2;        // degrees off the facing: walk straight
-  int stuckFrames = 180;    // no headway with the stick pushed: give up
+  float reach = 0.35f;    // a point counts as reached this close
+  float turnOnSpot = 30;  // degrees off the facing: turn without walking
+  float aligned = 2;      // degrees off the facing: walk straight
+  int stuckFrames = 180;  // no headway with the stick pushed: give up
 
   AnimalDriver();
   void step(World& w) override;

@@ -4,11 +4,11 @@
 
 #include "ads/adstest.h"
 #include "drivers/animal_driver.h"
+#include "drivers/cars_driver.h"
 #include "drivers/excavator_driver.h"
 #include "drivers/forklift_driver.h"
 #include "drivers/novice.h"
 #include "drivers/path_driver.h"
-#include "drivers/cars_driver.h"
 #include "drivers/spectator.h"
 #include "engine/ui/elements.h"
 #include "engine/ui/script_player.h"

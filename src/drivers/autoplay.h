@@ -17,10 +17,10 @@ namespace farm::drivers {
 
 struct LevelOutcome {
   int level = 0;
-  int result = 0;        // 1 completed, 2 game over, 3 crashed; 0 none within the frames
-  double seconds = 0;    // scene time at the result (or when the run stopped)
+  int result = 0;      // 1 completed, 2 game over, 3 crashed; 0 none within the frames
+  double seconds = 0;  // scene time at the result (or when the run stopped)
   long long frames = 0;
-  std::string error;     // the scene did not load, or the driver could not act
+  std::string error;  // the scene did not load, or the driver could not act
 
   bool completed() const { return result == 1 && error.empty(); }
 };

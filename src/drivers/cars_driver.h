@@ -17,10 +17,10 @@ namespace farm::drivers {
 
 class CarsDriver final : public LevelDriver {
  public:
-  float cruise = 5;       // m/s on the lane
-  float onRamp = 3;       // m/s from the ramp's foot on
-  float rampFoot = 66;    // z of the ramp's foot
-  float stopShort = 0.3f; // the brake goes on this far before the slot's centre
+  float cruise = 5;        // m/s on the lane
+  float onRamp = 3;        // m/s from the ramp's foot on
+  float rampFoot = 66;     // z of the ramp's foot
+  float stopShort = 0.3f;  // the brake goes on this far before the slot's centre
 
   void step(World& w) override;
   std::string failure() const override { return failure_; }

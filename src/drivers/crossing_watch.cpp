@@ -45,7 +45,7 @@ std::optional<float> CrossingWatch::limit(World& w, const Transform& vehicle) {
     if (std::abs(at.x) > half.x + 1 || std::abs(dir.z) < 0.5f) continue;  // not on this road's way
     const float sense = dir.z > 0 ? 1.0f : -1.0f;
     const float gap = -sense * at.z - half.z - frontReach(vehicle);  // front to the volume
-    if (gap < -0.5f || gap >= bestGap) continue;  // in it already, past it, or farther
+    if (gap < -0.5f || gap >= bestGap) continue;                     // in it already, past it, or farther
     best = check;
     bestGap = gap;
   }

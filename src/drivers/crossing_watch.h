@@ -15,9 +15,9 @@ namespace farm::drivers {
 
 class CrossingWatch {
  public:
-  float lookAhead = 40;  // a crossing nearer than this along the way is watched
-  float margin = 1.5f;   // kept between the vehicle's front and the check volume
-  bool goOnRed = false;  // a reckless player (tests): waits out the green, then goes
+  float lookAhead = 40;       // a crossing nearer than this along the way is watched
+  float margin = 1.5f;        // kept between the vehicle's front and the check volume
+  bool goOnRed = false;       // a reckless player (tests): waits out the green, then goes
   bool goOnAnyGreen = false;  // a new player: stops for red or yellow, drives on at any green
   // Every light starts its cycle with red in the scene's first frame and keeps to it, so a
   // driver who knows that can take a green already on when enough of it is left.
@@ -31,7 +31,7 @@ class CrossingWatch {
   static constexpr float kEntrySpeed = 4;  // m/s it is sure to make on the way in
   static constexpr float kEntrySpare = 2;  // seconds
   bool greenLasts(const World& w, float gap) const;
-  EntityId crossing_{};  // the check watched
+  EntityId crossing_{};   // the check watched
   bool sawStop_ = false;  // its light was not green while the vehicle came near
 };
 

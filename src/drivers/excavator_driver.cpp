@@ -14,8 +14,8 @@ namespace {
 
 using game::GameController;
 
-constexpr float kTolerance = 1.0f;   // degrees
-constexpr int kDumpTimeout = 240;    // frames over the bed before looking lower
+constexpr float kTolerance = 1.0f;     // degrees
+constexpr int kDumpTimeout = 240;      // frames over the bed before looking lower
 constexpr float kNoviceTolerance = 3;  // degrees a new player calls there
 constexpr float kSeenSpeed = 15;       // degrees a second a part is taken to move before it is seen to
 
@@ -191,15 +191,12 @@ void ExcavatorDriver::step(World& w) {
       if (++waitFrames_ > kDumpTimeout) fail("the load did not leave the bucket over the bed");
       else aim(w, kBoom, boomBar, carryBoom + static_cast<float>(waitFrames_) * 0.05f);
       return;
-    case Phase::Drive:
-      drive(w);
-      return;
+    case Phase::Drive: drive(w); return;
     case Phase::Holding:
       if (GameObject* panel = w.findByPath(kDumperPanel))
         if (auto* wheel = panel->getComponent<game::Rotation>()) hand_.steer(w, *wheel, 0);
       return;
-    case Phase::Done:
-      return;
+    case Phase::Done: return;
   }
 }
 

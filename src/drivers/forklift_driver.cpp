@@ -117,7 +117,8 @@ bool ForkliftDriver::follow(World& w, GameObject& vehicle, bool creepAtEnd, floa
   if (seg_ + 2 == leg_.size() && along(leg_[seg_], leg_[seg_ + 1], at) >= 1) return true;
   const float v = eye_.speed(w, vc.speed());
   // A late hand steers for a point farther on, or it swings past the line each way.
-  const float ahead = reflexes_ ? std::clamp(2.0f + 0.8f * std::abs(v), 2.5f, 4.5f) : std::clamp(1.0f + 0.5f * std::abs(v), 1.6f, 3.0f);
+  const float ahead =
+      reflexes_ ? std::clamp(2.0f + 0.8f * std::abs(v), 2.5f, 4.5f) : std::clamp(1.0f + 0.5f * std::abs(v), 1.6f, 3.0f);
   // Past the leg's end the carrot runs on along its last segment, so the run-in ends straight.
   const Vec3 last = leg_[leg_.size() - 2];
   const Vec3 beyond = leg_.back() + (leg_.back() - last) * (ahead / std::max(flatDistance(leg_.back(), last), 1e-3f));
@@ -148,8 +149,10 @@ bool ForkliftDriver::follow(World& w, GameObject& vehicle, bool creepAtEnd, floa
   Hand::Pedal p = Hand::Pedal::None;
   if (v < wanted - 0.1f) p = Hand::Pedal::Race;
   if (p == Hand::Pedal::Race) p = tap(w, p, wanted - v, v);
-  else if (v > wanted + (reflexes_ ? 1.2f : creepAtEnd ? 0.25f : 0.6f) && v > (reflexes_ ? kNoviceBrakeFloor : 0.3f) &&
-           !(reflexes_ && top <= loadedCruise))
+  else if (v > wanted + (reflexes_    ? 1.2f
+                         : creepAtEnd ? 0.25f
+                                      : 0.6f) &&
+           v > (reflexes_ ? kNoviceBrakeFloor : 0.3f) && !(reflexes_ && top <= loadedCruise))
     p = Hand::Pedal::Reverse;  // brakes while rolling forwards
   if (!hand_.pedal(w, p)) fail(hand_.error());
   return false;
@@ -253,7 +256,7 @@ void ForkliftDriver::step(World& w) {
   // The wheel on a phone takes the end of another finger's touch at its own touch's index
   // for its own and springs back from then on, finger or not: a fresh grip undoes that.
   if (auto* wheel = vehicle->getComponent<game::Rotation>(); wheel->isMouseUp && hand_.onWheel()) hand_.regrip(w);
-    Bale& b = bales_[bale_];
+  Bale& b = bales_[bale_];
   auto& vc = *vehicle->getComponent<VehicleController>();
   const Vec3 at = vehicle->transform().position();
   switch (phase_) {
@@ -371,8 +374,7 @@ void ForkliftDriver::step(World& w) {
         phase_ = Phase::ToPallet;
       }
       break;
-    case Phase::Done:
-      break;
+    case Phase::Done: break;
   }
 }
 

@@ -28,18 +28,18 @@ namespace farm::drivers {
 
 class ForkliftDriver final : public LevelDriver {
  public:
-  float cruise = 5.0f;    // m/s between the pallets and the trolley
-  float creep = 2.0f;     // m/s on a run-in
-  float reach = 1.95f;    // from the forklift's origin forward to a centred load
-  float carry = 0;        // lift height while a bale rides from its pallet
-  float over = 0.3f;      // lift height that clears the trolley's bolsters
+  float cruise = 5.0f;        // m/s between the pallets and the trolley
+  float creep = 2.0f;         // m/s on a run-in
+  float reach = 1.95f;        // from the forklift's origin forward to a centred load
+  float carry = 0;            // lift height while a bale rides from its pallet
+  float over = 0.3f;          // lift height that clears the trolley's bolsters
   float backOff = 1.8f;       // metres backed straight out of a pallet, the load clear of the next bale
-  float trolleyBackOff = 2;     // metres backed straight from the trolley, the forks out from under the load
+  float trolleyBackOff = 2;   // metres backed straight from the trolley, the forks out from under the load
   float loadedBack = 3.0f;    // m/s at most, backing out with a bale on the forks
   float loadedCruise = 4.5f;  // m/s at most with a bale on the forks
   float swingLead = 24;       // degrees short of square the wheel is let go on a swing
   float noviceSwingLead = 20;
-  float slack = 0.25f;        // metres the forks may be off the pallet's middle at the end of a run-in
+  float slack = 0.25f;  // metres the forks may be off the pallet's middle at the end of a run-in
 
   void step(World& w) override;
   std::string failure() const override { return failure_; }
@@ -47,8 +47,17 @@ class ForkliftDriver final : public LevelDriver {
 
  private:
   enum class Phase {
-    ToPallet, Realign, Lifting, BackFromPallet, SwingFromPallet, ToTrolley, RealignTrolley, Lowering, BackFromTrolley,
-    SwingFromTrolley, Done
+    ToPallet,
+    Realign,
+    Lifting,
+    BackFromPallet,
+    SwingFromPallet,
+    ToTrolley,
+    RealignTrolley,
+    Lowering,
+    BackFromTrolley,
+    SwingFromTrolley,
+    Done
   };
   struct Bale {
     GameObject* object;
@@ -87,7 +96,7 @@ class ForkliftDriver final : public LevelDriver {
   bool planned_ = false, over_ = false;
   bool freeing_ = false;  // raising forks caught in the trolley's deck
   int settle_ = 0;
-  static constexpr float kNoviceLiftSlack = 0.6f;  // metres off the wanted height it accepts
+  static constexpr float kNoviceLiftSlack = 0.6f;   // metres off the wanted height it accepts
   static constexpr float kNoviceBrakeFloor = 1.0f;  // m/s: slower, it brakes no more
   int stuck_ = 0;  // frames pushing at a standstill on a run-in  // frames the lifted load has had to settle on the forks
   std::string failure_;

@@ -56,9 +56,9 @@ class Hand {
   Pedal heldPedal() const { return pedal_; }
   const std::string& error() const { return error_; }
 
-  static constexpr float kMaxSweep = 20;     // degrees a frame
+  static constexpr float kMaxSweep = 20;        // degrees a frame
   static constexpr float kWheelRadius = 0.35f;  // of the wheel's drawn size
-  static constexpr int kWheelFinger = 9;     // clear of the ids press() hands out
+  static constexpr int kWheelFinger = 9;        // clear of the ids press() hands out
 
  private:
   std::string panel_;

@@ -7,12 +7,8 @@ namespace farm::drivers {
 namespace {
 
 const std::array<const char*, HelpDriver::kSteps> kControls = {
-    "Canvas/Controls/Camera",
-    "Canvas/Controls/Excavator/Throttle",
-    "Canvas/Controls/Excavator/Body",
-    "Canvas/Controls/Excavator/Boom",
-    "Canvas/Controls/Excavator/Arm",
-    "Canvas/Controls/Excavator/Bucket",
+    "Canvas/Controls/Camera",         "Canvas/Controls/Excavator/Throttle", "Canvas/Controls/Excavator/Body",
+    "Canvas/Controls/Excavator/Boom", "Canvas/Controls/Excavator/Arm",      "Canvas/Controls/Excavator/Bucket",
 };
 
 }  // namespace

@@ -17,8 +17,8 @@ namespace farm::drivers {
 class HelpDriver final : public LevelDriver {
  public:
   static constexpr int kSteps = 6;
-  static constexpr int kTapGap = 12;   // frames between camera taps
-  static constexpr int kHold = 15;     // frames at each end of a bar
+  static constexpr int kTapGap = 12;  // frames between camera taps
+  static constexpr int kHold = 15;    // frames at each end of a bar
 
   // Drag to this end only (a test of a half-done step); both ends when negative.
   float onlyEnd = -1;

@@ -132,7 +132,7 @@ void PathDriver::follow(World& w, GameObject& vehicle) {
 }
 
 std::vector<Vec3> PathDriver::lanes(const std::vector<float>& xs, float zLow, float zHigh, bool north, float before,
-                                     float after) {
+                                    float after) {
   std::vector<Vec3> path;
   // Each turn starts past the end far enough for the next lane's run-in too.
   const float turn = std::max(before, after);
@@ -184,8 +184,7 @@ std::vector<Vec3> PloughDriver::plan(World& w, GameObject& vehicle) {
   const float from = vehicle.transform().position().z;
   // Past each end far enough for the implement behind the tractor to clear the last strip.
   constexpr float kHalfStrip = 2, kImplementBehind = 5.5f;
-  return lanes(order, zLow - kHalfStrip, zHigh + kHalfStrip, std::abs(from - zLow) < std::abs(from - zHigh), 1,
-               kImplementBehind);
+  return lanes(order, zLow - kHalfStrip, zHigh + kHalfStrip, std::abs(from - zLow) < std::abs(from - zHigh), 1, kImplementBehind);
 }
 
 HarvestDriver::HarvestDriver() {

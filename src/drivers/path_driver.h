@@ -21,8 +21,8 @@ namespace farm::drivers {
 
 class PathDriver : public LevelDriver {
  public:
-  float cruise = 6;       // m/s on a straight
-  float corner = 3;       // m/s when the path turns hard
+  float cruise = 6;  // m/s on a straight
+  float corner = 3;  // m/s when the path turns hard
   float wheelbase = 2.6f;
 
   void step(World& w) override;
@@ -39,8 +39,7 @@ class PathDriver : public LevelDriver {
   // Straight lanes at `xs`, driven in that order, alternately north and south (the first
   // north when `north`), from `before` short of one end to `after` past the other, joined by
   // half circles on the headland.
-  static std::vector<Vec3> lanes(const std::vector<float>& xs, float zLow, float zHigh, bool north, float before,
-                                 float after);
+  static std::vector<Vec3> lanes(const std::vector<float>& xs, float zLow, float zHigh, bool north, float before, float after);
   Hand hand_;
 
  private:
@@ -49,8 +48,8 @@ class PathDriver : public LevelDriver {
   size_t seg_ = 0;
   bool planned_ = false, done_ = false, over_ = false, paused_ = false;
   bool novice_ = false;
-  static constexpr int kReplans = 3;     // goes back for what is left at most this often
-  static constexpr float kBackUp = 40;   // metres at most backed towards what is left
+  static constexpr int kReplans = 3;    // goes back for what is left at most this often
+  static constexpr float kBackUp = 40;  // metres at most backed towards what is left
   int replans_ = 0;
   bool backing_ = false;
   Vec3 backFrom_{0.0f};

@@ -23,8 +23,7 @@ namespace farm::drivers {
 
 class Reflexes {
  public:
-  explicit Reflexes(uint32_t seed, double lateness = 0.3, float noise = 0.2f)
-      : lateness_(lateness), noise_(noise), rng_(seed) {}
+  explicit Reflexes(uint32_t seed, double lateness = 0.3, float noise = 0.2f) : lateness_(lateness), noise_(noise), rng_(seed) {}
 
   double lateness() const { return lateness_; }
   static double now(const World& w) { return w.time().unscaledTime(); }
@@ -87,8 +86,7 @@ class Late {
         // that much off, at least half a reaction after it was decided and at most a
         // reaction more, and at least a frame after the last began, so every press is felt
         // (what was still to come of the last is dropped).
-        const double shift =
-            started_ ? std::clamp((t - stateDecided_) * (r.gain() - 1), -r.lateness() / 2, r.lateness()) : 0;
+        const double shift = started_ ? std::clamp((t - stateDecided_) * (r.gain() - 1), -r.lateness() / 2, r.lateness()) : 0;
         stateDue_ = started_ ? std::max(due + shift, stateDue_ + w.time().unscaledDeltaTime()) : due;
         stateDecided_ = t;
         state_ = value;

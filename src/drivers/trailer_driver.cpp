@@ -30,7 +30,6 @@ game::ArrowLook* arrow(World& w) {
   return nullptr;
 }
 
-
 }  // namespace
 
 Vec3 TrailerDriver::pursuitPoint(Vec3 at, float ahead) const {
@@ -148,11 +147,8 @@ void TrailerDriver::step(World& w) {
       drive(w, *vehicle, *target, speed);
       return;
     }
-    case Phase::Holding:
-      hand_.steer(w, *wheel, 0);
-      return;
-    case Phase::Done:
-      return;
+    case Phase::Holding: hand_.steer(w, *wheel, 0); return;
+    case Phase::Done: return;
   }
 }
 

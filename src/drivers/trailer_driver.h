@@ -46,11 +46,11 @@ class TrailerDriver final : public LevelDriver {
  public:
   enum class Phase { Waiting, Hitching, Route, Parking, Holding, Done };
 
-  float cruise = 8;          // m/s on a straight
-  float corner = 3.5f;       // m/s when the target is far off the heading
-  float wheelbase = 2.6f;    // of the pursuit circle
-  float gateSpeed = 5;       // a new player's speed through a gate
-  float towedStop = 2.5f;    // the tractor stops this far past the spot's centre, so the trailer is in too
+  float cruise = 8;        // m/s on a straight
+  float corner = 3.5f;     // m/s when the target is far off the heading
+  float wheelbase = 2.6f;  // of the pursuit circle
+  float gateSpeed = 5;     // a new player's speed through a gate
+  float towedStop = 2.5f;  // the tractor stops this far past the spot's centre, so the trailer is in too
   // Drive here instead of the arrow's target (a test leaving the road); nothing = the arrow.
   std::function<std::optional<Vec3>(World&)> goal;
   CrossingWatch crossing;  // how it takes the lights

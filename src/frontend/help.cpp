@@ -14,12 +14,14 @@ namespace farm::game {
 
 namespace {
 
-template <class T> T& at(const std::vector<T>& v, int i, const char* field) {
+template <class T>
+T& at(const std::vector<T>& v, int i, const char* field) {
   if (i < 0 || static_cast<size_t>(i) >= v.size()) throw SceneFault(std::string(field) + "[" + std::to_string(i) + "]");
   return const_cast<T&>(v[static_cast<size_t>(i)]);
 }
 
-template <class C> C& component(GameObject& o, const char* what) {
+template <class C>
+C& component(GameObject& o, const char* what) {
   C* c = o.getComponent<C>();
   if (!c) throw SceneFault(o.path() + " " + what);
   return *c;
@@ -107,8 +109,7 @@ void Help::steps() {
       buttontype = static_cast<ButtonsType>(buttontype + 1);
       return;
     }
-    case wait:
-      return;
+    case wait: return;
   }
 }
 

@@ -173,7 +173,8 @@ void LevelSelectionScript::selectLevel() {
     // The open tiles may all be on the other page: then the way there pulses too.
     bool openShown = false;
     for (size_t k = 0; k < Levels.size(); ++k)
-      openShown = openShown || (playable(world(), unlocklevel, static_cast<int>(k)) && Levels[k]->gameObject().activeInHierarchy());
+      openShown =
+          openShown || (playable(world(), unlocklevel, static_cast<int>(k)) && Levels[k]->gameObject().activeInHierarchy());
     auto* swapRect = SwapButton ? SwapButton->getComponent<ui::RectTransform>() : nullptr;
     swapPulses_ = !openShown && swapRect;
     if (swapRect) swapSize_ = swapRect->sizeDelta;
@@ -235,7 +236,8 @@ void LevelSelectionScript::backButton() {
 void registerLevelSelectionTypes(Registry& r) {
   r.add<NewLevelSelection, Behaviour>("NewLevelSelection")
       .field("Levels", &NewLevelSelection::Levels)
-      .field("Loading", &NewLevelSelection::Loading).required()
+      .field("Loading", &NewLevelSelection::Loading)
+      .required()
       .field("i", &NewLevelSelection::i)
       .field("locks", &NewLevelSelection::locks)
       .field("click", &NewLevelSelection::click)
@@ -257,7 +259,8 @@ void registerLevelSelectionTypes(Registry& r) {
       .field("locks", &LevelSelectionScript::locks)
       .field("BackButton", &LevelSelectionScript::BackButton)
       .field("touch", &LevelSelectionScript::touch)
-      .field("Loading", &LevelSelectionScript::Loading).required()
+      .field("Loading", &LevelSelectionScript::Loading)
+      .required()
       .field("images", &LevelSelectionScript::images)
       .field("set1", &LevelSelectionScript::set1)
       .field("set2", &LevelSelectionScript::set2)

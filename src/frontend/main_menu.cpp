@@ -46,8 +46,7 @@ void MainMenuScene::Exitbutton() {
 }
 
 std::string MainMenuScene::rateAddress() const {
-  if (world().application().platform() == PlatformCode::Android)
-    return std::string("market://details?id=") + kPackageId;
+  if (world().application().platform() == PlatformCode::Android) return std::string("market://details?id=") + kPackageId;
   return std::string("https://") + kStoreHost + "/store/apps/details?id=" + kPackageId;
 }
 

@@ -228,8 +228,10 @@ void VehicleSelectionOld::BackButton() {
 void registerShopTypes(Registry& r) {
   r.add<GunSelection, Behaviour>("GunSelection")
       .field("CashyouHave", &GunSelection::CashyouHave)
-      .field("Locked", &GunSelection::Locked).required()
-      .field("buyButton", &GunSelection::buyButton).required()
+      .field("Locked", &GunSelection::Locked)
+      .required()
+      .field("buyButton", &GunSelection::buyButton)
+      .required()
       .field("Guns", &GunSelection::Guns)
       .field("Specs", &GunSelection::Specs)
       .field("buttonClick", &GunSelection::buttonClick)
@@ -251,7 +253,8 @@ void registerShopTypes(Registry& r) {
       .method("BackButton", &GunSelection::BackButton);
   r.add<VehicleSelectionOld, Behaviour>("VehicleSelectionOld")
       .field("Vehicles", &VehicleSelectionOld::Vehicles)
-      .field("Loading", &VehicleSelectionOld::Loading).required()
+      .field("Loading", &VehicleSelectionOld::Loading)
+      .required()
       .field("Locks", &VehicleSelectionOld::Locks)
       .field("click", &VehicleSelectionOld::click)
       .method("Leftbutton", &VehicleSelectionOld::Leftbutton)

@@ -343,8 +343,7 @@ void GameController::centreButtons() {
       if (auto* rt = b->getComponent<ui::RectTransform>()) shown.push_back(rt);
   if (shown.empty()) return;
   const float left = -buttonSpacing * static_cast<float>(shown.size() - 1) / 2;
-  for (size_t i = 0; i < shown.size(); ++i)
-    shown[i]->anchoredPosition.x = left + buttonSpacing * static_cast<float>(i);
+  for (size_t i = 0; i < shown.size(); ++i) shown[i]->anchoredPosition.x = left + buttonSpacing * static_cast<float>(i);
 }
 
 int GameController::ScoreCalculator() {
@@ -414,17 +413,24 @@ void registerGameControllerTypes(Registry& r) {
   r.add<GameController, Behaviour>("GameController")
       .field("Message", &GameController::Message)
       .field("type_sound", &GameController::type_sound)
-      .field("objective", &GameController::objective).required()
-      .field("PauseButton", &GameController::PauseButton).required()
-      .field("PauseDialoge", &GameController::PauseDialoge).required()
-      .field("GameControls", &GameController::GameControls).required()
+      .field("objective", &GameController::objective)
+      .required()
+      .field("PauseButton", &GameController::PauseButton)
+      .required()
+      .field("PauseDialoge", &GameController::PauseDialoge)
+      .required()
+      .field("GameControls", &GameController::GameControls)
+      .required()
       .field("fader", &GameController::fader)
       .field("Cars", &GameController::Cars)
       .field("TimeGameOver", &GameController::TimeGameOver)
       .field("ScoreGameOver", &GameController::ScoreGameOver)
-      .field("GameOverDialoge", &GameController::GameOverDialoge).required()
-      .field("GameOverImage", &GameController::GameOverImage).required()
-      .field("Nextbutton", &GameController::Nextbutton).required()
+      .field("GameOverDialoge", &GameController::GameOverDialoge)
+      .required()
+      .field("GameOverImage", &GameController::GameOverImage)
+      .required()
+      .field("Nextbutton", &GameController::Nextbutton)
+      .required()
       .field("CauseText", &GameController::CauseText)
       .field("CauseIcon", &GameController::CauseIcon)
       .field("DialogButtons", &GameController::DialogButtons)
@@ -452,7 +458,8 @@ void registerGameControllerTypes(Registry& r) {
       .method("activeStar1", &GameController::activeStar1)
       .method("activeStar2", &GameController::activeStar2);
   r.add<StarChain, Behaviour>("StarChain")
-      .field("controller", &StarChain::controller).required()
+      .field("controller", &StarChain::controller)
+      .required()
       .field("interval", &StarChain::interval)
       .method("run", &StarChain::run);
 }

@@ -89,13 +89,13 @@ class GameController final : public Behaviour, public LevelFlags {
   Ref<GameObject> GameControls;
   bool controlsShownAtPause = true;  // code: whether the pause hid shown controls
   bool fader = false;
-  Ref<Timer> t;                   // code
-  Ref<AudioSource> audiosource;   // code
+  Ref<Timer> t;                                                        // code
+  Ref<AudioSource> audiosource;                                        // code
   std::shared_ptr<AudioClip> buttonclick, crashsound, win, starSound;  // code
   std::shared_ptr<ui::Sprite> crashed;                                 // code
   std::vector<Ref<GameObject>> Cars;
-  std::vector<Ref<Light>> lights;  // code
-  bool toggle = false;             // code: the car lights are on
+  std::vector<Ref<Light>> lights;    // code
+  bool toggle = false;               // code: the car lights are on
   Ref<GameObject> environmentlight;  // code: "Lights"
   Ref<GameObject> cash;              // code: "ScoreText"
 
@@ -183,7 +183,7 @@ class GameController final : public Behaviour, public LevelFlags {
   bool typing_ = false;
   static std::string pendingCause_;  // said for the result on its way
   static Cause pendingKind_;
-  static std::string cause_;         // of the handled result
+  static std::string cause_;  // of the handled result
   static Cause causeKind_;
 };
 

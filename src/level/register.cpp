@@ -3,9 +3,9 @@
 #include "level/game_controller.h"
 #include "level/night_lamps.h"
 #include "level/settings_panel.h"
-#include "level/zone_glow.h"
 #include "level/timer.h"
 #include "level/utilities.h"
+#include "level/zone_glow.h"
 
 namespace farm::game {
 

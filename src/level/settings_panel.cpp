@@ -81,7 +81,8 @@ void SettingsPanel::ToggleHints() {
 
 void registerSettingsPanelTypes(Registry& r) {
   r.add<SettingsPanel, Behaviour>("SettingsPanel")
-      .field("Panel", &SettingsPanel::Panel).required()
+      .field("Panel", &SettingsPanel::Panel)
+      .required()
       .field("VolumeText", &SettingsPanel::VolumeText)
       .field("QualityText", &SettingsPanel::QualityText)
       .field("FullscreenText", &SettingsPanel::FullscreenText)

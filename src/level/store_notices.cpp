@@ -11,7 +11,8 @@ std::string StoreNotices::lineFor(const PrefStore& store) {
     if (s.why.find("another game") != std::string::npos) return "Another game is using your progress: this one will not save";
     // Only a store that opened for writing retries; one opened read-only stays so this run.
     if (s.why.find("full") != std::string::npos)
-      return s.readOnly ? "Progress cannot be saved: the disk is full" : "Progress cannot be saved: the disk is full (still trying)";
+      return s.readOnly ? "Progress cannot be saved: the disk is full"
+                        : "Progress cannot be saved: the disk is full (still trying)";
     if (s.readOnly) return "Progress cannot be saved: the data folder is read-only";
     return "Progress cannot be saved: the data folder cannot be used";
   }

@@ -109,7 +109,8 @@ void Timer::update() {
 void registerTimerTypes(Registry& r) {
   r.add<Timer, Behaviour>("Timer")
       .field("timeDelay", &Timer::timeDelay)
-      .field("TimerDispaly", &Timer::TimerDispaly).required()
+      .field("TimerDispaly", &Timer::TimerDispaly)
+      .required()
       .method("reset", &Timer::reset)
       .method("SetTimeDuration", &Timer::SetTimeDuration)
       .method("pause", &Timer::pause)

@@ -12,11 +12,11 @@
 #include "engine/vehicles/vehicles.h"
 #include "level/delayed_report.h"
 #include "level/game_controller.h"
+#include "level/scene_camera.h"
+#include "missions/parking_gauge.h"
 #include "vehicle/camera_views.h"
 #include "vehicle/drive.h"
 #include "vehicle/rotation.h"
-#include "level/scene_camera.h"
-#include "missions/parking_gauge.h"
 
 namespace farm::game {
 

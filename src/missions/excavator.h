@@ -27,7 +27,7 @@ class AudioSource;
 namespace ui {
 class Scrollbar;
 class Text;
-}
+}  // namespace ui
 }  // namespace farm
 
 namespace farm::game {

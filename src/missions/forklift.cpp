@@ -113,7 +113,8 @@ void Loaded::onContactEnter(const Collision& c) {
 
 void registerForkliftTypes(Registry& r) {
   r.add<Lift, Behaviour>("Lift")
-      .field("forks", &Lift::forks).required()
+      .field("forks", &Lift::forks)
+      .required()
       .method("moveUp", &Lift::moveUp)
       .method("moveDwon", &Lift::moveDwon)
       .method("stop", &Lift::stop)
@@ -121,9 +122,7 @@ void registerForkliftTypes(Registry& r) {
       .method("close", &Lift::close)
       .method("normal", &Lift::normal)
       .method("gameOver", &Lift::gameOver);
-  r.add<Loaded, Behaviour>("Loaded")
-      .field("pos", &Loaded::pos)
-      .field("trolley", &Loaded::trolley);
+  r.add<Loaded, Behaviour>("Loaded").field("pos", &Loaded::pos).field("trolley", &Loaded::trolley);
 }
 
 }  // namespace farm::game

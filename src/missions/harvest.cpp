@@ -15,9 +15,7 @@ namespace farm::game {
 
 namespace {
 
-void report(World& w) {
-  sendResult(w, kMissionCompleted);
-}
+void report(World& w) { sendResult(w, kMissionCompleted); }
 
 }  // namespace
 
@@ -29,8 +27,8 @@ GameObject* Harvesting::bale(const char* when) {
   if (number < 0 || static_cast<size_t>(number) >= bales.size()) {
     if (!warnedBales_) {
       warnedBales_ = true;
-      Log::warning(gameObject().path() + ": Harvesting has no bale " + std::to_string(number) + " to " + when +
-                   " (bales holds " + std::to_string(bales.size()) + "); the plants are counted without one");
+      Log::warning(gameObject().path() + ": Harvesting has no bale " + std::to_string(number) + " to " + when + " (bales holds " +
+                   std::to_string(bales.size()) + "); the plants are counted without one");
     }
     return nullptr;
   }

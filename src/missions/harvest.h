@@ -25,7 +25,7 @@ namespace farm::game {
 
 class Harvesting final : public Behaviour {
  public:
-  static constexpr int kBaleShown = 100;   // plants
+  static constexpr int kBaleShown = 100;  // plants
   static constexpr int kBaleDone = 200;
   static constexpr float kPushStep = 0.2f;  // local units a frame
   static constexpr float kPushOutX = -2.5f;
@@ -63,8 +63,8 @@ class Harvesting final : public Behaviour {
 class Crop final : public Behaviour {
  public:
   static constexpr float kStartSize = 0.2f;
-  static constexpr float kGrowth = 0.0015f;    // a frame
-  static constexpr float kReportDelay = 9;  // scaled seconds
+  static constexpr float kGrowth = 0.0015f;  // a frame
+  static constexpr float kReportDelay = 9;   // scaled seconds
 
   Ref<GameObject> crops;  // held for the scene
 

@@ -95,14 +95,20 @@ void LoadAnimal::missionCompleted() {
 
 void registerLoadAnimalTypes(Registry& r) {
   r.add<LoadAnimal, Behaviour>("LoadAnimal")
-      .field("target", &LoadAnimal::target).required()
-      .field("arrow", &LoadAnimal::arrow).required()
-      .field("controls", &LoadAnimal::controls).required()
-      .field("slope", &LoadAnimal::slope).required()
+      .field("target", &LoadAnimal::target)
+      .required()
+      .field("arrow", &LoadAnimal::arrow)
+      .required()
+      .field("controls", &LoadAnimal::controls)
+      .required()
+      .field("slope", &LoadAnimal::slope)
+      .required()
       .field("unloading", &LoadAnimal::unloading)
       .field("limit", &LoadAnimal::limit)
-      .field("tractor", &LoadAnimal::tractor).required()
-      .field("joystik", &LoadAnimal::joystik).required()
+      .field("tractor", &LoadAnimal::tractor)
+      .required()
+      .field("joystik", &LoadAnimal::joystik)
+      .required()
       .method("missionCompleted", &LoadAnimal::missionCompleted);
 }
 

@@ -27,9 +27,9 @@ namespace farm::game {
 
 class LoadAnimal final : public Behaviour {
  public:
-  static constexpr float kGravity = 9.8f;      // m/s, a speed: the move is reset every frame
-  static constexpr float kWalkSpeed = 1.5f;    // m/s
-  static constexpr float kTurnStep = 1;        // degrees per frame
+  static constexpr float kGravity = 9.8f;    // m/s, a speed: the move is reset every frame
+  static constexpr float kWalkSpeed = 1.5f;  // m/s
+  static constexpr float kTurnStep = 1;      // degrees per frame
   static constexpr float kWalkThreshold = 0.3f;
   static constexpr float kTurnThreshold = 0.5f;
   static constexpr float kIdleZone = 0.1f;

@@ -28,7 +28,10 @@ void PlayLevel::Menu() {
 }
 
 void registerPlayLevelTypes(Registry& r) {
-  r.add<PlayLevel, Behaviour>("PlayLevel").field("level", &PlayLevel::level).method("Play", &PlayLevel::Play).method("Menu", &PlayLevel::Menu);
+  r.add<PlayLevel, Behaviour>("PlayLevel")
+      .field("level", &PlayLevel::level)
+      .method("Play", &PlayLevel::Play)
+      .method("Menu", &PlayLevel::Menu);
 }
 
 }  // namespace farm::game

@@ -46,9 +46,7 @@ void Plough::update() {
   }
 }
 
-void Plough::gameOver() {
-  sendResult(world(), kMissionCompleted);
-}
+void Plough::gameOver() { sendResult(world(), kMissionCompleted); }
 
 void registerPloughTypes(Registry& r) {
   r.add<Plough, Behaviour>("Plough")

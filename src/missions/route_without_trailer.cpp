@@ -20,8 +20,10 @@ void RouteWithoutTrailer::start() {
 
 void registerRouteWithoutTrailerTypes(Registry& r) {
   r.add<RouteWithoutTrailer, Behaviour>("RouteWithoutTrailer")
-      .field("waypoints", &RouteWithoutTrailer::waypoints).required()
-      .field("route", &RouteWithoutTrailer::route).required()
+      .field("waypoints", &RouteWithoutTrailer::waypoints)
+      .required()
+      .field("route", &RouteWithoutTrailer::route)
+      .required()
       .field("followCamera", &RouteWithoutTrailer::followCamera);
 }
 

@@ -8,8 +8,8 @@
 #include "engine/ui/elements.h"
 #include "level/delayed_report.h"
 #include "level/game_controller.h"
-#include "vehicle/rotation.h"
 #include "level/scene_camera.h"
+#include "vehicle/rotation.h"
 
 namespace farm::game {
 
@@ -71,10 +71,8 @@ void Resizing::update() {
   transform().setLocalScale({xx, yy, zz});
   if (xx < 0.88f) xx += kStep;
   if (yy < 0.9f) yy += kStep;
-  if (zz < 1.0f)
-    zz += kStep;
-  else
-    drive();
+  if (zz < 1.0f) zz += kStep;
+  else drive();
 }
 
 void Resizing::drive() {
@@ -93,9 +91,12 @@ void Resizing::drive() {
 
 void registerSilageTypes(Registry& r) {
   r.add<ControlManager, Behaviour>("ControlManager")
-      .field("fader", &ControlManager::fader).required()
-      .field("controls", &ControlManager::controls).required()
-      .field("mainCam", &ControlManager::mainCam).required()
+      .field("fader", &ControlManager::fader)
+      .required()
+      .field("controls", &ControlManager::controls)
+      .required()
+      .field("mainCam", &ControlManager::mainCam)
+      .required()
       .field("unloading", &ControlManager::unloading)
       .field("seconPosition", &ControlManager::seconPosition)
       .field("innerCrop", &ControlManager::innerCrop)
@@ -104,10 +105,14 @@ void registerSilageTypes(Registry& r) {
       .method("missionCompleted", &ControlManager::missionCompleted);
   r.add<Colorfade, Behaviour>("Colorfade").field("alpha", &Colorfade::alpha);
   r.add<Resizing, Behaviour>("Resizing")
-      .field("tractor", &Resizing::tractor).required()
-      .field("controls", &Resizing::controls).required()
-      .field("arrow", &Resizing::arrow).required()
-      .field("silageFall", &Resizing::silageFall).required()
+      .field("tractor", &Resizing::tractor)
+      .required()
+      .field("controls", &Resizing::controls)
+      .required()
+      .field("arrow", &Resizing::arrow)
+      .required()
+      .field("silageFall", &Resizing::silageFall)
+      .required()
       .method("drive", &Resizing::drive);
 }
 

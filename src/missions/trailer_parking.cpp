@@ -54,7 +54,8 @@ void registerParkingTypes(Registry& r) {
       .field("parkingimage", &TrailerParking::parkingimage)
       .field("parked", &TrailerParking::parked)
       .field("Gameover", &TrailerParking::Gameover)
-      .field("parkingBase", &TrailerParking::parkingBase).required()
+      .field("parkingBase", &TrailerParking::parkingBase)
+      .required()
       .method("missionCompleted", &TrailerParking::missionCompleted);
 }
 

@@ -16,7 +16,8 @@ namespace farm::game {
 
 namespace {
 
-template <class T> T& part(GameObject& o, const char* what) {
+template <class T>
+T& part(GameObject& o, const char* what) {
   if (T* c = o.getComponent<T>()) return *c;
   throw SceneFault(o.path() + " " + what);
 }
@@ -82,8 +83,10 @@ void registerRouteTypes(Registry& r) {
   r.add<WayPointChange, Behaviour>("WayPointChange")
       .field("wayPoints", &WayPointChange::wayPoints)
       .field("greenMaterial", &WayPointChange::greenMaterial)
-      .field("parking", &WayPointChange::parking).required()
-      .field("arrow", &WayPointChange::arrow).required();
+      .field("parking", &WayPointChange::parking)
+      .required()
+      .field("arrow", &WayPointChange::arrow)
+      .required();
   r.add<GateReminder, Behaviour>("GateReminder");
 }
 

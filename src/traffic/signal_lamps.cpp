@@ -18,7 +18,8 @@ void SignalLamps::update() {
 
 void registerSignalLampTypes(Registry& r) {
   r.add<SignalLamps, Behaviour>("SignalLamps")
-      .field("light", &SignalLamps::light).required()
+      .field("light", &SignalLamps::light)
+      .required()
       .field("redLamp", &SignalLamps::redLamp)
       .field("yellowLamp", &SignalLamps::yellowLamp)
       .field("greenLamp", &SignalLamps::greenLamp)

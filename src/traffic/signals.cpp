@@ -78,7 +78,8 @@ void PassCheck::isGreen() {
 void PassCheck::onTriggerEnter(Collider& other) {
   if (!isPlayer(other) || green || gameOver) return;
   gameOver = true;
-  GameController::sayCause(Cause::RedLight, red ? "You drove through a red light" : "You drove through on yellow: wait for green");
+  GameController::sayCause(Cause::RedLight,
+                           red ? "You drove through a red light" : "You drove through on yellow: wait for green");
   sendResult(world(), kCrashed);
 }
 

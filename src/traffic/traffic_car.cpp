@@ -70,10 +70,8 @@ void TrafficCarController::frameStep() {
   hit.collider = nullptr;  // valid for the cast's call only
 
   // 3. Torque; while rolling the torques last set stay on the wheels.
-  if (apply_gas)
-    CollidersPower();
-  else if (stopCar)
-    BrakesTheCAr();
+  if (apply_gas) CollidersPower();
+  else if (stopCar) BrakesTheCAr();
 
   WheelRotation();
 
@@ -120,7 +118,8 @@ void TrafficCarController::WheelRotation() {
 void TrafficCarController::SteerTheCar() {
   auto at = [&](int i) -> Transform& {
     if (i < 0 || static_cast<size_t>(i) >= target.size())
-      throw SceneFault(target.empty() ? std::string("target (empty)") : "target[" + std::to_string(i) + "] (waypoint out of range)");
+      throw SceneFault(target.empty() ? std::string("target (empty)")
+                                      : "target[" + std::to_string(i) + "] (waypoint out of range)");
     return *target[static_cast<size_t>(i)];
   };
   Transform& t = transform();

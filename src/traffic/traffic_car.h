@@ -45,13 +45,13 @@ class TrafficCarController final : public Behaviour {
   std::vector<Ref<Transform>> frdisks;  // kept for the scenes; nothing reads it
   std::vector<Ref<Transform>> tyre;
   float enginePower = 0;
-  float power = 0;  // code
-  float brake = 0;  // kept for the scenes
-  float steer = 0;  // kept for the scenes
-  float maxSteer = 30;  // kept for the scenes
-  float divider = 30;   // kept for the scenes
+  float power = 0;             // code
+  float brake = 0;             // kept for the scenes
+  float steer = 0;             // kept for the scenes
+  float maxSteer = 30;         // kept for the scenes
+  float divider = 30;          // kept for the scenes
   bool isForwardGear = false;  // kept for the scenes
-  bool apply_gas = true;  // code
+  bool apply_gas = true;       // code
   Vec3 CenterOfMAss{0.0f};
   int waypoint = 0;
   std::vector<Ref<Transform>> target;

@@ -87,9 +87,7 @@ void ActiveCarSeleced::activeVehicle(int carNo) {
       handControlsTo(entry(vehicles, "vehicles", 5));
       follow(smoothFollow(w), entry(vehiclePivots, "vehiclePivots", 5).transform(), 9.5f, 5);
       break;
-    default:
-      follow(smoothFollow(w), transform(), 9.5f, 5);
-      break;
+    default: follow(smoothFollow(w), transform(), 9.5f, 5); break;
   }
 }
 

@@ -110,21 +110,25 @@ Transform& handControlsTo(GameObject& vehicle, VehicleViews* previous) {
 
 void registerCameraViewTypes(Registry& r) {
   r.add<CameraScript, Behaviour>("CameraScript")
-      .field("pivot", &CameraScript::pivot).required()
+      .field("pivot", &CameraScript::pivot)
+      .required()
       .field("totalcameras", &CameraScript::totalcameras)
-      .enumField("angles", &CameraScript::angles,
-                 {{"left", 0}, {"right", 1}, {"front", 2}, {"inside", 3}, {"standard", 4}})
+      .enumField("angles", &CameraScript::angles, {{"left", 0}, {"right", 1}, {"front", 2}, {"inside", 3}, {"standard", 4}})
       .field("click", &CameraScript::click)
       .method("UpdateAngles", &CameraScript::UpdateAngles);
   r.add<CameraControl, Behaviour>("CameraControl")
-      .field("mainCam", &CameraControl::mainCam).required()
-      .field("innerCam", &CameraControl::innerCam).required()
+      .field("mainCam", &CameraControl::mainCam)
+      .required()
+      .field("innerCam", &CameraControl::innerCam)
+      .required()
       .field("inner", &CameraControl::inner)
       .method("changeView", &CameraControl::changeView);
   r.add<VehicleViews, Behaviour>("VehicleViews")
-      .field("pivot", &VehicleViews::pivot).required()
+      .field("pivot", &VehicleViews::pivot)
+      .required()
       .field("follow", &VehicleViews::follow)
-      .field("insideCam", &VehicleViews::insideCam).required()
+      .field("insideCam", &VehicleViews::insideCam)
+      .required()
       .field("drivenAtStart", &VehicleViews::drivenAtStart);
 }
 

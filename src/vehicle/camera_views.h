@@ -47,7 +47,7 @@ class CameraControl final : public Behaviour {
 
 class VehicleViews final : public Behaviour {
  public:
-  Ref<Transform> pivot;   // what the camera button turns round the vehicle
+  Ref<Transform> pivot;  // what the camera button turns round the vehicle
   // What the follow cameras look at, when not the pivot itself: a child of the pivot (so the
   // button's turns carry it), set off to look past what would hide the work, as the
   // forklift's over its forks.

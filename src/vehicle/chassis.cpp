@@ -50,7 +50,8 @@ void CenterOfmass::physicsStep() {
   if (transform().position().y >= floor_) return;
   GameObject* cam = world().find("Main Camera");
   // Only a level has a controller to end (the shop's models stand on nothing).
-  if (GameController* level = cam ? cam->getComponent<GameController>() : nullptr) crash(*level, Cause::LeftFarm, "You left the farm");
+  if (GameController* level = cam ? cam->getComponent<GameController>() : nullptr)
+    crash(*level, Cause::LeftFarm, "You left the farm");
 }
 
 void Suspension::start() { Wheel = Ref<WheelCollider>(getComponent<WheelCollider>()); }
@@ -61,8 +62,7 @@ void Suspension::update() {
   const Vec3 up = t.up();
   if (Physics::of(world()).raycast(t.position(), -up, hit, w.suspensionDistance + Radius, kDefaultRaycastMask))
     postion = hit.point + up * suspensiondistance;
-  else
-    postion = t.position() - up * suspensiondistanceup;
+  else postion = t.position() - up * suspensiondistanceup;
   WheelMesh->setPosition(postion);
 }
 
@@ -83,14 +83,16 @@ void registerChassisTypes(Registry& r) {
   r.add<CenterOfmass, Behaviour>("CenterOfmass").field("com", &CenterOfmass::com).required();
   r.add<Suspension, Behaviour>("Suspension")
       .field("Wheel", &Suspension::Wheel)
-      .field("WheelMesh", &Suspension::WheelMesh).required()
+      .field("WheelMesh", &Suspension::WheelMesh)
+      .required()
       .field("postion", &Suspension::postion)
       .field("Radius", &Suspension::Radius)
       .field("suspensiondistance", &Suspension::suspensiondistance)
       .field("suspensiondistanceup", &Suspension::suspensiondistanceup);
   r.add<TrailerScript, Behaviour>("TrailerScript")
       .field("wheeldata", &TrailerScript::wheeldata)
-      .field("wheelColider", &TrailerScript::wheelColider).required()
+      .field("wheelColider", &TrailerScript::wheelColider)
+      .required()
       .field("trailer", &TrailerScript::trailer)
       .field("mass", &TrailerScript::mass)
       .field("wheel", &TrailerScript::wheel)

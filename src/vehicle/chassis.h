@@ -19,7 +19,8 @@
 namespace farm {
 class Registry;
 class WheelCollider;
-template <class S> class RecordBuilder;
+template <class S>
+class RecordBuilder;
 }  // namespace farm
 
 namespace farm::game {

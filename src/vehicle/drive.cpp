@@ -48,8 +48,8 @@ void Drive::MakeRefrences(GameObject& Carselected) {
                        K::PointerDown);
   ConfigureButtonEvent(button(controls.handBrake, "handBrake"), bind(Carselected, &VehicleStandardInput::handBrakePulled),
                        K::PointerDown);
-  ConfigureButtonEvent(button(controls.handBrake, "handBrake"),
-                       bind(Carselected, &VehicleStandardInput::handBrakeReleased), K::PointerUp);
+  ConfigureButtonEvent(button(controls.handBrake, "handBrake"), bind(Carselected, &VehicleStandardInput::handBrakeReleased),
+                       K::PointerUp);
 }
 
 void Drive::ConfigureButtonEvent(GameObject& button1, ConfigureButtons CB, ui::EventTrigger::Kind t) {

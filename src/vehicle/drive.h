@@ -16,7 +16,8 @@
 
 namespace farm {
 class Registry;
-template <class S> class RecordBuilder;
+template <class S>
+class RecordBuilder;
 }  // namespace farm
 
 namespace farm::game {

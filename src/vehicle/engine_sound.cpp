@@ -20,9 +20,7 @@ void EngineSound::update() {
 }
 
 void registerEngineSoundTypes(Registry& r) {
-  r.add<EngineSound, Behaviour>("EngineSound")
-      .field("vehicle", &EngineSound::vehicle)
-      .field("source", &EngineSound::source);
+  r.add<EngineSound, Behaviour>("EngineSound").field("vehicle", &EngineSound::vehicle).field("source", &EngineSound::source);
 }
 
 }  // namespace farm::game

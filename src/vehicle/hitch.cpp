@@ -70,15 +70,20 @@ void ArrowLook::update() {
 
 void registerHitchTypes(Registry& r) {
   r.add<AddJoint, Behaviour>("AddJoint")
-      .field("trailer", &AddJoint::trailer).required()
-      .field("joinedPosition", &AddJoint::joinedPosition).required()
-      .field("target", &AddJoint::target).required()
+      .field("trailer", &AddJoint::trailer)
+      .required()
+      .field("joinedPosition", &AddJoint::joinedPosition)
+      .required()
+      .field("target", &AddJoint::target)
+      .required()
       .field("anchoPosition", &AddJoint::anchoPosition)
       .field("distance", &AddJoint::distance)
-      .field("waypoints", &AddJoint::waypoints).required()
+      .field("waypoints", &AddJoint::waypoints)
+      .required()
       .method("connectJoint", &AddJoint::connectJoint);
   r.add<ArrowLook, Behaviour>("ArrowLook")
-      .field("target", &ArrowLook::target).required()
+      .field("target", &ArrowLook::target)
+      .required()
       .field("pos", &ArrowLook::pos)
       .field("parkingPosition", &ArrowLook::parkingPosition);
 }

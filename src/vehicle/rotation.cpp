@@ -44,9 +44,7 @@ bool SteeringWheel::isInBounds(Vec2 position) const {
   return steeringRect2.contains(p);
 }
 
-float SteeringWheel::GetAngleOfLineBetweenTwoPoints(Vec2 a, Vec2 b) {
-  return std::atan2(b.y - a.y, b.x - a.x) * kRadToDeg;
-}
+float SteeringWheel::GetAngleOfLineBetweenTwoPoints(Vec2 a, Vec2 b) { return std::atan2(b.y - a.y, b.x - a.x) * kRadToDeg; }
 
 Vec2 SteeringWheel::centre() const {
   const float h = static_cast<float>(world().screen().height);
@@ -66,10 +64,8 @@ void SteeringWheel::OnDrag(Vec2 touch) {
   if (total < -kMaxTurn) total = -kMaxTurn;
   const int c = static_cast<int>(angle2), d = static_cast<int>(angle1);
   if (c != d) {
-    if (c < 0 && d < 0)
-      total += static_cast<float>(std::abs(c) - std::abs(d));
-    else if (c >= 1 && d >= 1)
-      total += static_cast<float>(std::abs(d) - std::abs(c));
+    if (c < 0 && d < 0) total += static_cast<float>(std::abs(c) - std::abs(d));
+    else if (c >= 1 && d >= 1) total += static_cast<float>(std::abs(d) - std::abs(c));
   }
   angle1 = angle2;
   p1 = touch;
@@ -81,10 +77,8 @@ void SteeringWheel::OnUp() {
 }
 
 void SteeringWheel::steerStep() {
-  if (Platform == kEditorPlatformA || Platform == kEditorPlatformB)
-    desktopInput();
-  else
-    touchInput();
+  if (Platform == kEditorPlatformA || Platform == kEditorPlatformB) desktopInput();
+  else touchInput();
   springBack();
 }
 
@@ -102,10 +96,8 @@ void SteeringWheel::desktopInput() {
     OnUp();
   }
   if (in->mouseButtonDown(Input::kMouseLeft)) OnDown(in->mousePosition());
-  if (in->mouseButton(Input::kMouseLeft))
-    OnDrag(in->mousePosition());
-  else if (in->mouseButtonUp(Input::kMouseLeft))
-    OnUp();
+  if (in->mouseButton(Input::kMouseLeft)) OnDrag(in->mousePosition());
+  else if (in->mouseButtonUp(Input::kMouseLeft)) OnUp();
 }
 
 void SteeringWheel::touchInput() {

@@ -20,8 +20,7 @@ TEST(AdPlan, PresetsAndItems) {
   for (Fill f : {none->admob, none->audience, none->video, none->chartboost, none->startapp}) EXPECT_EQ(f, Fill::None);
   EXPECT_FALSE(none->startAppTakesBack);
 
-  const auto mixed =
-      parsePlan("admob=fail,audience=ok,video=none,chartboost=ok,startapp=decline,latency=60,autoclose=90", error);
+  const auto mixed = parsePlan("admob=fail,audience=ok,video=none,chartboost=ok,startapp=decline,latency=60,autoclose=90", error);
   ASSERT_TRUE(mixed) << error;
   EXPECT_EQ(mixed->admob, Fill::Fail);
   EXPECT_EQ(mixed->audience, Fill::Ok);

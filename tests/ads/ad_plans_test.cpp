@@ -7,13 +7,13 @@
 #include <sstream>
 
 #include "ads/adstest.h"
-#include "frontend/main_menu.h"
 #include "engine/adnet/adnet.h"
 #include "engine/core/log.h"
 #include "engine/core/reflect.h"
 #include "engine/input/input.h"
 #include "engine/ui/script_player.h"
 #include "engine/ui/ui.h"
+#include "frontend/main_menu.h"
 #include "support/fixtures.h"
 
 namespace farm {

@@ -90,11 +90,9 @@ TEST(AdFacade, EachOperationRecordsItselfInOrder) {
   ads.HandleOnAdClosed(nullptr, {});
   m.world.startRoutine(ads, ads.displayvideoads());
   EXPECT_EQ(log.eventsOf("ad"),
-            (std::vector<std::string>{"ad InitializeGoogleAdmobSDK", "ad Show_Admob_Banner",
-                                      "ad Load_Admob_InterstitialAd", "ad InitChartboost",
-                                      "ad InitializeVideoAds false", "ad LoadFacebookInterstitial",
-                                      "ad HandleOnAdClosed", "ad Load_Admob_InterstitialAd",
-                                      "ad displayvideoads"}));
+            (std::vector<std::string>{"ad InitializeGoogleAdmobSDK", "ad Show_Admob_Banner", "ad Load_Admob_InterstitialAd",
+                                      "ad InitChartboost", "ad InitializeVideoAds false", "ad LoadFacebookInterstitial",
+                                      "ad HandleOnAdClosed", "ad Load_Admob_InterstitialAd", "ad displayvideoads"}));
   EXPECT_STREQ(adstest::RewardedPlacementId, "rewardedVideo");
 }
 

@@ -55,9 +55,9 @@ TEST(AnimationTest, PoseAtKnownTimesInEachWrapMode) {
     bool playing;
   };
   const Case cases[] = {
-      {WrapMode::Loop, 0, 0, -1, true},         {WrapMode::Loop, 30, 45, -1.5f, true},
-      {WrapMode::Loop, 60, 90, -2, true},       {WrapMode::Loop, 150, 45, -1.5f, true},  // 2.5 s wraps to 0.5 s
-      {WrapMode::Once, 150, 0, -3, false},      {WrapMode::ClampForever, 150, 0, -3, true},
+      {WrapMode::Loop, 0, 0, -1, true},           {WrapMode::Loop, 30, 45, -1.5f, true},
+      {WrapMode::Loop, 60, 90, -2, true},         {WrapMode::Loop, 150, 45, -1.5f, true},  // 2.5 s wraps to 0.5 s
+      {WrapMode::Once, 150, 0, -3, false},        {WrapMode::ClampForever, 150, 0, -3, true},
       {WrapMode::PingPong, 150, 45, -2.5f, true},  // 2.5 s runs back to 1.5 s
   };
   for (const Case& c : cases) {

@@ -19,8 +19,7 @@ namespace fs = std::filesystem;
 
 // The modules that wrap a library, as folders under src/.
 // The renderer's data (engine/render) is no wrapper: its GL side is engine/gl.
-const std::vector<std::string> kWrappers = {"engine/platform", "engine/gl", "engine/audio", "engine/input",
-                                            "engine/physics"};
+const std::vector<std::string> kWrappers = {"engine/platform", "engine/gl", "engine/audio", "engine/input", "engine/physics"};
 // Known strays, each with where it belongs; an entry that no longer strays must go.
 const std::vector<std::string> kKnownStray = {
     // The plain Bullet twin of `--bench levels`: bench code, bound for a bench module of its own.
@@ -30,8 +29,8 @@ const std::vector<std::string> kKnownStray = {
 // "SDL2/SDL.h", "epoxy/gl.h", "GLES3/gl3.h", "EGL/egl.h", "btBulletDynamicsCommon.h" ...
 bool wrappedLibraryHeader(const std::string& header) {
   auto starts = [&](std::string_view p) { return header.rfind(p, 0) == 0; };
-  for (std::string_view p : {"SDL2/", "SDL.h", "SDL_", "epoxy/", "GL/", "GLES", "EGL/", "KHR/", "emscripten",
-                             "Bullet", "LinearMath/"})
+  for (std::string_view p :
+       {"SDL2/", "SDL.h", "SDL_", "epoxy/", "GL/", "GLES", "EGL/", "KHR/", "emscripten", "Bullet", "LinearMath/"})
     if (starts(p)) return true;
   return header.size() > 2 && starts("bt") && std::isupper(static_cast<unsigned char>(header[2]));
 }
@@ -68,11 +67,11 @@ std::vector<std::string> strayIncludes(const fs::path& src) {
 }
 
 TEST(Layers, TheHeaderRuleKnowsTheLibrariesHeaders) {
-  for (const char* h : {"SDL2/SDL.h", "SDL.h", "epoxy/gl.h", "GL/gl.h", "GLES3/gl3.h", "EGL/egl.h",
-                        "btBulletDynamicsCommon.h", "BulletCollision/btShapes.h", "emscripten/html5.h"})
+  for (const char* h : {"SDL2/SDL.h", "SDL.h", "epoxy/gl.h", "GL/gl.h", "GLES3/gl3.h", "EGL/egl.h", "btBulletDynamicsCommon.h",
+                        "BulletCollision/btShapes.h", "emscripten/html5.h"})
     EXPECT_TRUE(wrappedLibraryHeader(h)) << h;
-  for (const char* h : {"engine/gl/gl_renderer.h", "glm/glm.hpp", "sqlite3.h", "nlohmann/json.hpp",
-                        "stb_truetype.h", "engine/physics/physics.h"})
+  for (const char* h :
+       {"engine/gl/gl_renderer.h", "glm/glm.hpp", "sqlite3.h", "nlohmann/json.hpp", "stb_truetype.h", "engine/physics/physics.h"})
     EXPECT_FALSE(wrappedLibraryHeader(h)) << h;
   EXPECT_EQ(includedHeader("#include <SDL2/SDL.h>"), "SDL2/SDL.h");
   EXPECT_EQ(includedHeader("  #  include \"epoxy/gl.h\"  // why"), "epoxy/gl.h");

@@ -130,11 +130,11 @@ TEST_F(RunTest, CheckScenesRefusesWhatCannotWork) {
   const auto build = write("build.json", R"({"scenes": [{"name": "bad", "file": "bad.json"}]})");
   EXPECT_EQ(runWith({"--check-scenes", "--build", build.string()}), 1);
   const std::string f = scene.string();
-  EXPECT_EQ(out_.str(), f + ": Arrow/ArrowLook.target: a required reference, left out\n" +
-                            f + ": Arrow2/ArrowLook.target: a required reference, left out\n" +
-                            f + ": Crate/Rigidbody.mass: must be more than 0, got 0.000000\n" +
-                            f + ": Rock/Rigidbody.mass: must be more than 0, got -5.000000\n" +
-                            f + ": Cart/VehicleController.wheels: a vehicle needs wheels, got none\n"
+  EXPECT_EQ(out_.str(), f + ": Arrow/ArrowLook.target: a required reference, left out\n" + f +
+                            ": Arrow2/ArrowLook.target: a required reference, left out\n" + f +
+                            ": Crate/Rigidbody.mass: must be more than 0, got 0.000000\n" + f +
+                            ": Rock/Rigidbody.mass: must be more than 0, got -5.000000\n" + f +
+                            ": Cart/VehicleController.wheels: a vehicle needs wheels, got none\n"
                             "0 of 1 scenes are fine\n");
 
   write("empty.json", R"({"scenes": []})");

@@ -20,9 +20,7 @@ std::shared_ptr<AudioClip> clipOf(Resources& res, const char* path, double secon
 class AudioTest : public testing::Test {
  protected:
   void SetUp() override { test::registerAllTypes(); }
-  AudioSource& source(const char* name = "Main Camera") {
-    return world_.createObject(name).addComponent<AudioSource>();
-  }
+  AudioSource& source(const char* name = "Main Camera") { return world_.createObject(name).addComponent<AudioSource>(); }
   World world_;
 };
 
@@ -142,7 +140,7 @@ TEST_F(AudioTest, GainFollowsMasterVolumeAndRolloffFromTheListener) {
   Audio& audio = Audio::of(world_);
   const Voice& v = audio.voices().at(0);
   EXPECT_FLOAT_EQ(audio.gainOf(v), 0.5f);  // no listener: flat
-  audio.setMasterVolume(2);                  // clamped
+  audio.setMasterVolume(2);                // clamped
   EXPECT_FLOAT_EQ(audio.masterVolume(), 1);
   audio.setMasterVolume(0.5f);
   EXPECT_FLOAT_EQ(audio.gainOf(v), 0.25f);
@@ -157,9 +155,9 @@ TEST_F(AudioTest, GainFollowsMasterVolumeAndRolloffFromTheListener) {
     Rolloff mode;
     float distance, gain;
   };
-  for (Case c : {Case{Rolloff::Linear, 1, 1}, Case{Rolloff::Linear, 12, 0}, Case{Rolloff::Linear, 30, 0},
-                 Case{Rolloff::Logarithmic, 1, 1}, Case{Rolloff::Logarithmic, 4, 0.5f},
-                 Case{Rolloff::Logarithmic, 100, 2 / 12.0f}}) {
+  for (Case c :
+       {Case{Rolloff::Linear, 1, 1}, Case{Rolloff::Linear, 12, 0}, Case{Rolloff::Linear, 30, 0}, Case{Rolloff::Logarithmic, 1, 1},
+        Case{Rolloff::Logarithmic, 4, 0.5f}, Case{Rolloff::Logarithmic, 100, 2 / 12.0f}}) {
     s.rolloffMode = c.mode;
     EXPECT_FLOAT_EQ(s.rolloffGain(c.distance), c.gain) << static_cast<int>(c.mode) << " at " << c.distance;
   }

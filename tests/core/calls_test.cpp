@@ -262,18 +262,34 @@ TEST(Transforms, WorldPosesFollowEveryWriteAboveThem) {
     Mat4 m(1.0f);
     Quat q(1, 0, 0, 0);
     for (const Transform* a = &t; a; a = a->parent()) {
-      m = glm::translate(Mat4(1.0f), a->localPosition()) * glm::mat4_cast(a->localRotation()) * glm::scale(Mat4(1.0f), a->localScale()) * m;
+      m = glm::translate(Mat4(1.0f), a->localPosition()) * glm::mat4_cast(a->localRotation()) *
+          glm::scale(Mat4(1.0f), a->localScale()) * m;
       q = a->localRotation() * q;
     }
     return std::pair{m, q};
   };
   const std::vector<std::pair<const char*, std::function<void()>>> steps = {
-      {"root moved", [&] { root.setPosition({3, 0, 0}); }},
-      {"root turned", [&] { root.setEulerAngles({0, 90, 0}); }},
-      {"root scaled", [&] { root.setLocalScale({2, 1, 1}); }},
-      {"mid moved and turned at once", [&] { mid.setPositionAndRotation({0, 4, 0}, eulerDegrees(0, 0, 45)); }},
+      {"root moved",
+       [&] {
+         root.setPosition({3, 0, 0});
+       }},
+      {"root turned",
+       [&] {
+         root.setEulerAngles({0, 90, 0});
+       }},
+      {"root scaled",
+       [&] {
+         root.setLocalScale({2, 1, 1});
+       }},
+      {"mid moved and turned at once",
+       [&] {
+         mid.setPositionAndRotation({0, 4, 0}, eulerDegrees(0, 0, 45));
+       }},
       {"mid under another parent", [&] { mid.setParent(&other, false); }},
-      {"the new parent turned", [&] { other.rotate({0, 30, 0}); }},
+      {"the new parent turned",
+       [&] {
+         other.rotate({0, 30, 0});
+       }},
       {"mid back, keeping its world pose", [&] { mid.setParent(&root); }},
       {"leaf to the root of the scene", [&] { leaf.setParent(nullptr, false); }},
       {"leaf under other", [&] { leaf.setParent(&other); }},

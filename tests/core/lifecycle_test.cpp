@@ -48,10 +48,7 @@ class LifecycleTest : public testing::Test {
     static bool registered = false;
     if (!registered) {
       registered = true;
-      Registry::instance()
-          .add<Probe, Behaviour>("Probe")
-          .method("ping", &Probe::ping)
-          .method("pingInt", &Probe::pingInt);
+      Registry::instance().add<Probe, Behaviour>("Probe").method("ping", &Probe::ping).method("pingInt", &Probe::pingInt);
       Registry::instance().add<Spawner, Behaviour>("Spawner");
     }
     g_trace = &log_;
@@ -110,8 +107,8 @@ TEST_F(LifecycleTest, TimeScaleZeroStopsStepsButNotUpdate) {
 TEST_F(LifecycleTest, BehaviourAddedDuringStartStartsBeforeItsFirstUpdate) {
   world_.createObject("S").addComponent<Spawner>();
   world_.runFrame(test::kFrame);
-  EXPECT_EQ(log_, (std::vector<std::string>{"spawner.start", "p.enable", "spawned.start", "spawned.update",
-                                            "spawned.late", "spawned.gui"}));
+  EXPECT_EQ(log_, (std::vector<std::string>{"spawner.start", "p.enable", "spawned.start", "spawned.update", "spawned.late",
+                                            "spawned.gui"}));
 }
 
 TEST_F(LifecycleTest, ObjectActivatedLaterStartsThen) {
@@ -220,7 +217,8 @@ TEST_F(LifecycleTest, IndexedLookupsFollowActivationTagsAndNames) {
   a.setName("Crate");
   EXPECT_EQ(world_.find("Crate"), &a);
   EXPECT_EQ(world_.find("Box"), &b);
-  auto& child = world_.createObject("Race", &world_.createObject("Controls", &world_.createObject("Canvas").transform()).transform());
+  auto& child =
+      world_.createObject("Race", &world_.createObject("Controls", &world_.createObject("Canvas").transform()).transform());
   EXPECT_EQ(world_.findByPath("Canvas/Controls/Race"), &child);
   EXPECT_EQ(child.path(), "Canvas/Controls/Race");
   EXPECT_EQ(world_.findByPath("Canvas/Nope"), nullptr);

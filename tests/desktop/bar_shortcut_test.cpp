@@ -2,8 +2,8 @@
 // the World's key shortcuts: a held key presses a drag bar's handle, slides it to the row's
 // value a frame later and lets go at key up, so the bar's handlers see one drag from begin
 // to end.
-#include <gtest/gtest.h>
 #include <SDL2/SDL.h>
+#include <gtest/gtest.h>
 
 #include "engine/platform/desktop.h"
 #include "engine/platform/event_bridge.h"

@@ -1,8 +1,8 @@
 // The desktop loop end to end: screenshots of the built-in scene (offscreen through EGL,
 // and in a window when there is a display), UI scaling to the window, the no-display
 // answer, and the same state as a headless run at the fixed frame time.
-#include <gtest/gtest.h>
 #include <SDL2/SDL.h>
+#include <gtest/gtest.h>
 #include <stb/stb_image.h>
 
 #include <cstdlib>
@@ -12,12 +12,12 @@
 #include "desktop/desktop_scene.h"
 #include "engine/core/log.h"
 #include "engine/core/object.h"
+#include "engine/gl/gl_renderer.h"
 #include "engine/input/input.h"
 #include "engine/platform/desktop.h"
-#include "engine/ui/key_shortcuts.h"
 #include "engine/prefs/settings.h"
-#include "engine/gl/gl_renderer.h"
 #include "engine/ui/elements.h"
+#include "engine/ui/key_shortcuts.h"
 #include "engine/ui/layout.h"
 #include "support/fixtures.h"
 

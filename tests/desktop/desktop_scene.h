@@ -13,7 +13,7 @@ namespace farm::test {
 
 // Where the scene's canvas puts things, in canvas units (800 x 480 reference).
 struct DemoLayout {
-  static constexpr float kPanelSize = 80;   // top-left square panel, 10 units from the corner
+  static constexpr float kPanelSize = 80;  // top-left square panel, 10 units from the corner
   static constexpr float kPanelMargin = 10;
   static constexpr float kTitleWidth = 400, kTitleHeight = 60;  // top centre, 20 units down
   static constexpr float kTitleTop = 20;

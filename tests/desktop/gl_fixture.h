@@ -7,10 +7,10 @@
 #include <memory>
 #include <string>
 
-#include "engine/platform/desktop.h"
-#include "engine/platform/egl_offscreen.h"
 #include "engine/gl/gl_device.h"
 #include "engine/gl/gl_renderer.h"
+#include "engine/platform/desktop.h"
+#include "engine/platform/egl_offscreen.h"
 
 namespace farm::test {
 

@@ -6,9 +6,9 @@
 #include "desktop/gl_fixture.h"
 #include "engine/gl/gl_collect.h"
 #include "engine/gl/gl_scene.h"
+#include "engine/gl/gl_text.h"
 #include "engine/render/gui.h"
 #include "engine/render/mesh.h"
-#include "engine/gl/gl_text.h"
 #include "engine/ui/texture.h"
 #include "ui/ui_builders.h"
 
@@ -252,7 +252,7 @@ TEST_F(GlRenderTest, FogTurnsDistantSurfacesToTheFogColour) {
   f.environment.fogEnd = 100;
   f.environment.fogColor = {0.5f, 0.0f, 0.5f, 1};
   f.lights.push_back(sun({0.3f, -1, 0.5f}, false));
-  f.draws.push_back(box({-2, 2, 5}, {2, 2, 1}, {0, 1, 0, 1}));     // near: plain green
+  f.draws.push_back(box({-2, 2, 5}, {2, 2, 1}, {0, 1, 0, 1}));      // near: plain green
   f.draws.push_back(box({30, 2, 150}, {40, 40, 1}, {0, 1, 0, 1}));  // past the fog's end
   draw(f);
   const glm::ivec2 near = project(cam, {-2, 2, 4.5f});
@@ -295,8 +295,8 @@ TEST_F(GlRenderTest, HalfResolutionAndMidFrameFlushesShowTheSamePicture) {
   f.draws.push_back(box({0, -0.5f, 0}, {40, 1, 40}, {0.3f, 0.6f, 0.2f, 1}));
   f.draws.push_back(box({-3, 1, 0}, {2, 2, 2}, {0.9f, 0.1f, 0.1f, 1}));
   f.draws.push_back(box({3, 1, 0}, {2, 2, 2}, {0.1f, 0.2f, 0.9f, 1}));
-  const glm::ivec2 points[] = {project(f.cameras[0], {-3, 1, -1}), project(f.cameras[0], {3, 1, -1}),
-                               project(f.cameras[0], {0, 0, 6}), {kWidth / 2, 4}};
+  const glm::ivec2 points[] = {
+      project(f.cameras[0], {-3, 1, -1}), project(f.cameras[0], {3, 1, -1}), project(f.cameras[0], {0, 0, 6}), {kWidth / 2, 4}};
   draw(f);
   std::vector<Rgba> full;
   for (glm::ivec2 p : points) full.push_back(pixel(p.x, p.y));

@@ -28,14 +28,16 @@ Vec3 normalOf(const gl::MeshData& d, uint32_t i) { return {d.vertices[i * 8 + 3]
 void expectSoundCopy(const gl::MeshData& src, const gl::MeshData& lod, bool faceNormals) {
   ASSERT_EQ(lod.indexCount % 3, 0u);
   for (size_t t = 0; t < lod.indexCount; t += 3) {
-    const Vec3 a = positionOf(lod, lod.indices[t]), b = positionOf(lod, lod.indices[t + 1]), c = positionOf(lod, lod.indices[t + 2]);
+    const Vec3 a = positionOf(lod, lod.indices[t]), b = positionOf(lod, lod.indices[t + 1]),
+               c = positionOf(lod, lod.indices[t + 2]);
     const Vec3 face = glm::normalize(glm::cross(b - a, c - a));
     // Slivers may end up edge-on; none may turn round.
     EXPECT_GT(glm::dot(face, glm::normalize(a + b + c)), -0.05f) << "triangle " << t / 3 << " faces inwards";
     for (uint32_t k = 0; k < 3; ++k) {
       const uint32_t v = lod.indices[t + k];
       const Vec3 p = positionOf(lod, v), n = normalOf(lod, v);
-      EXPECT_TRUE(glm::all(glm::greaterThanEqual(p, src.boundsMin - 1e-5f)) && glm::all(glm::lessThanEqual(p, src.boundsMax + 1e-5f)));
+      EXPECT_TRUE(glm::all(glm::greaterThanEqual(p, src.boundsMin - 1e-5f)) &&
+                  glm::all(glm::lessThanEqual(p, src.boundsMax + 1e-5f)));
       EXPECT_NEAR(glm::length(n), 1.0f, 1e-4f);
       if (faceNormals) EXPECT_GT(glm::dot(n, face), 0.999f);
       else EXPECT_GT(glm::dot(n, face), -0.05f);

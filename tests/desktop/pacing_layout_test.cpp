@@ -4,9 +4,9 @@
 
 #include <cmath>
 
-#include "engine/platform/frame_pacing.h"
 #include "engine/gl/gl_collect.h"
 #include "engine/gl/gl_text.h"
+#include "engine/platform/frame_pacing.h"
 #include "engine/ui/elements.h"
 #include "engine/ui/layout.h"
 #include "engine/ui/ui.h"
@@ -110,8 +110,7 @@ TEST_F(CanvasLayout, FilledImagesCoverTheirShareOfTheRect) {
   };
   image->type = ui::Image::Type::Filled;
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "method " << static_cast<int>(c.method) << " origin " << c.origin << " fill "
-                                    << c.fill);
+    SCOPED_TRACE(testing::Message() << "method " << static_cast<int>(c.method) << " origin " << c.origin << " fill " << c.fill);
     image->fillMethod = c.method;
     image->fillOrigin = c.origin;
     image->fillClockwise = c.clockwise;

@@ -30,8 +30,9 @@ TEST(DriverPrimitives, PressRefusesHiddenAndSwitchedOffTargets) {
     const char* path;
     const char* error;
   };
-  for (const Case c : {Case{"Canvas/Hidden/B", "'Canvas/Hidden/B' is hidden"}, Case{"Canvas/Off", "'Canvas/Off' is not interactable"},
-                       Case{"Canvas/Nothing", "no object at path 'Canvas/Nothing'"}}) {
+  for (const Case c :
+       {Case{"Canvas/Hidden/B", "'Canvas/Hidden/B' is hidden"}, Case{"Canvas/Off", "'Canvas/Off' is not interactable"},
+        Case{"Canvas/Nothing", "no object at path 'Canvas/Nothing'"}}) {
     std::string error;
     EXPECT_FALSE(ui::tap(u.world, c.path, &error)) << c.path;
     EXPECT_EQ(error, c.error);

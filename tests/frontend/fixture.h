@@ -36,7 +36,8 @@ struct FrontEndWorld {
     ui::installUi(world);
     Audio::of(world);
     world.add(PrefStore::openInMemory());
-    for (int i = 0; i < 14; ++i) scenes.add("scene " + std::to_string(i), [this, i](World& w) { builders[static_cast<size_t>(i)](w); });
+    for (int i = 0; i < 14; ++i)
+      scenes.add("scene " + std::to_string(i), [this, i](World& w) { builders[static_cast<size_t>(i)](w); });
     world.setSceneSource(&scenes);
   }
   ~FrontEndWorld() { Log::setQuiet(false); }

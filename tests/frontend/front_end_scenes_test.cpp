@@ -7,8 +7,8 @@
 #include "ads/adstest.h"
 #include "app/cli/options.h"
 #include "app/cli/setup.h"
-#include "engine/adnet/adnet.h"
 #include "drivers/frontend_driver.h"
+#include "engine/adnet/adnet.h"
 #include "engine/core/log.h"
 #include "engine/physics/physics.h"
 #include "engine/prefs/pref_store.h"
@@ -80,8 +80,9 @@ struct Game {
   game::ProgressStore progress() { return game::ProgressStore(world); }
 };
 
-const std::vector<std::string> kMenuStartUp = {"InitializeGoogleAdmobSDK", "Show_Admob_Banner", "Load_Admob_InterstitialAd",
-                                               "InitChartboost", "InitializeVideoAds false", "LoadFacebookInterstitial"};
+const std::vector<std::string> kMenuStartUp = {"InitializeGoogleAdmobSDK",  "Show_Admob_Banner",
+                                               "Load_Admob_InterstitialAd", "InitChartboost",
+                                               "InitializeVideoAds false",  "LoadFacebookInterstitial"};
 
 TEST(MainMenuScene, DesktopMakesNoAdCallAndLinksTakeTheWebStore) {
   Game g;
@@ -118,8 +119,7 @@ TEST(MainMenuScene, PhoneStartsTheNetworksOnEveryReturnWithOneFacadeAndOneBanner
   test::runFrames(g.world, 90);  // the banner's load answers after the plan's latency
   EXPECT_EQ(adnet::AdNetworks::of(g.world).bannersShown(), 1);
   EXPECT_TRUE(g.tap("Canvas/Links/Rate"));
-  EXPECT_EQ(g.world.application().openedURLs().back(),
-            std::string("market://details?id=") + game::MainMenuScene::kPackageId);
+  EXPECT_EQ(g.world.application().openedURLs().back(), std::string("market://details?id=") + game::MainMenuScene::kPackageId);
 }
 
 TEST(MainMenuScene, ButtonsLoadTheirScenesAndExitQuits) {
@@ -260,7 +260,8 @@ TEST(FrontEndDriver, AFreshStorePlaysEveryBuiltLevelFromTheMenu) {
   // the first one not built yet.
   int built = 0;
   while (built < 10 && game::sceneBuilt(g.world, built + 3) && drivers::driverFor(built) != nullptr) ++built;
-  ASSERT_EQ(static_cast<int>(run.levels.size()), built) << (run.levels.empty() ? std::string() : drivers::describe(run.levels.back()));
+  ASSERT_EQ(static_cast<int>(run.levels.size()), built)
+      << (run.levels.empty() ? std::string() : drivers::describe(run.levels.back()));
   for (const auto& o : run.levels) EXPECT_TRUE(o.completed()) << drivers::describe(o);
   EXPECT_EQ(g.progress().getInt(keys::Score), 1000 * built);
   EXPECT_GE(g.progress().getInt(keys::levels), built + 1);

@@ -5,8 +5,8 @@
 #include "engine/ui/elements.h"
 #include "engine/ui/layout.h"
 #include "engine/ui/notice.h"
-#include "frontend/level_selection.h"
 #include "frontend/fixture.h"
+#include "frontend/level_selection.h"
 
 namespace farm {
 namespace {
@@ -306,8 +306,8 @@ TEST(LevelSelection, ScrollPagesByValueAndKeepsPlaceOnBoundaries) {
     float v;
     std::optional<float> x;
   };
-  const Case cases[] = {{0.0f, 1283.0f}, {0.32f, 1283.0f}, {0.33f, std::nullopt}, {0.4f, 389.0f}, {0.5f, std::nullopt},
-                        {0.6f, -644.0f}, {0.8f, std::nullopt}, {0.9f, -1453.0f}, {1.0f, -1453.0f}};
+  const Case cases[] = {{0.0f, 1283.0f}, {0.32f, 1283.0f},     {0.33f, std::nullopt}, {0.4f, 389.0f},  {0.5f, std::nullopt},
+                        {0.6f, -644.0f}, {0.8f, std::nullopt}, {0.9f, -1453.0f},      {1.0f, -1453.0f}};
   for (const Case& c : cases) {
     float x = 12345;
     EXPECT_EQ(LevelsScroll::pageX(c.v, x), c.x.has_value()) << c.v;

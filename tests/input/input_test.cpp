@@ -69,7 +69,8 @@ TEST(InputKeys, UnknownNamesAreIgnoredWithOneWarning) {
   EXPECT_EQ(std::count_if(cap.messages().begin(), cap.messages().end(),
                           [](const std::string& m) { return m.find("Banana") != std::string::npos; }),
             1);
-  for (const char* k : {"A", "Z", "0", "F1", "F12", "Escape", "LeftControl", "PadStart", "PadRightTrigger"}) EXPECT_TRUE(Input::isKeyName(k)) << k;
+  for (const char* k : {"A", "Z", "0", "F1", "F12", "Escape", "LeftControl", "PadStart", "PadRightTrigger"})
+    EXPECT_TRUE(Input::isKeyName(k)) << k;
   for (const char* k : {"a", "F0", "F13", "F01", "", "Esc", "Pad", "PadZ", "Start"}) EXPECT_FALSE(Input::isKeyName(k)) << k;
 }
 
@@ -161,13 +162,8 @@ TEST(InputAxes, FromKeysSourcesAndScripts) {
     float horizontal, vertical;
   };
   const Case cases[] = {
-      {{}, 0, 0},
-      {{"Right"}, 1, 0},
-      {{"A"}, -1, 0},
-      {{"Left", "Right"}, 0, 0},
-      {{"Up", "D"}, 1, 1},
-      {{"S"}, 0, -1},
-      {{"W", "Down"}, 0, 0},
+      {{}, 0, 0},          {{"Right"}, 1, 0}, {{"A"}, -1, 0},        {{"Left", "Right"}, 0, 0},
+      {{"Up", "D"}, 1, 1}, {{"S"}, 0, -1},    {{"W", "Down"}, 0, 0},
   };
   for (const Case& c : cases) {
     InputWorld w;
@@ -184,7 +180,7 @@ TEST(InputAxes, FromKeysSourcesAndScripts) {
   EXPECT_FLOAT_EQ(w.input.axis("Horizontal"), -0.4f);
   w.input.setAxisValue("Horizontal", 0.5f);  // the larger magnitude wins
   EXPECT_FLOAT_EQ(w.input.axis("Horizontal"), 0.5f);
-  joystick.h = 3.0f;                          // out of range: clamped
+  joystick.h = 3.0f;  // out of range: clamped
   EXPECT_FLOAT_EQ(w.input.axis("Horizontal"), 1.0f);
   w.input.removeAxisSource(&joystick);
   w.input.setAxisValue("Horizontal", 0.0f);

@@ -17,8 +17,8 @@ namespace {
 TEST(LevelHeadlessRun, ATimedOutMissionLogsOneGameOverWithinAFrameOf100s) {
   const auto dir = std::filesystem::temp_directory_path() / ("farm-level-run-" + std::to_string(::getpid()));
   std::filesystem::remove_all(dir);
-  auto parsed = app::parseOptions({"--headless", "--build", test::levelBuildFile(), "--scene", "4", "--log-events",
-                                   "--frames", "6300", "--data-dir", dir.string()});
+  auto parsed = app::parseOptions({"--headless", "--build", test::levelBuildFile(), "--scene", "4", "--log-events", "--frames",
+                                   "6300", "--data-dir", dir.string()});
   ASSERT_EQ(parsed.error, "");
   Log::Capture log;
   std::ostringstream out, err;

@@ -69,8 +69,7 @@ TEST(LevelStart, TypesTheObjectiveALetterEvery100msThenHidesIt7sAfterTheLast) {
   EXPECT_TRUE(GameController::isstarted);
   EXPECT_TRUE(GameController::showSteering);
   EXPECT_EQ(m.count("call", "hideObjective"), 1);
-  EXPECT_EQ(m.sounds(), std::vector<std::string>(std::string(kObjective).size(), "Sounds/type"))
-      << "one tick per letter";
+  EXPECT_EQ(m.sounds(), std::vector<std::string>(std::string(kObjective).size(), "Sounds/type")) << "one tick per letter";
 }
 
 TEST(LevelStart, ATapAClickOrAKeyWhileTypingShowsTheWholeObjectiveAndTheHoldStartsThen) {
@@ -81,7 +80,10 @@ TEST(LevelStart, ATapAClickOrAKeyWhileTypingShowsTheWholeObjectiveAndTheHoldStar
   const Case cases[] = {
       {"a key", [](World& w) { ui::key(w, "W", true); }},
       {"a click", [](World& w) { w.get<Input>()->injectMouseButton(Input::kMouseLeft, true); }},
-      {"a tap", [](World& w) { ui::touch(w, 0, TouchPhase::Began, {400, 240}); }},
+      {"a tap",
+       [](World& w) {
+         ui::touch(w, 0, TouchPhase::Began, {400, 240});
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -122,8 +124,8 @@ TEST(LevelPause, IsIgnoredWhileTypingDuringTheHoldAndAfterAResult) {
     double at;
     bool afterResult;
   };
-  for (const Case& c : {Case{"while typing", 1.0, false}, Case{"during the 7 s hold", 5.0, false},
-                        Case{"after a result", 12.0, true}}) {
+  for (const Case& c :
+       {Case{"while typing", 1.0, false}, Case{"during the 7 s hold", 5.0, false}, Case{"after a result", 12.0, true}}) {
     SCOPED_TRACE(c.when);
     MissionWorld m(4);
     m.runTo(c.at);
@@ -259,11 +261,11 @@ TEST(LevelLeave, RestartKeepsTheStoreNextLoadsSelectionMainMenuLoadsZero) {
     int loads;
     const char* ad;
   };
-  for (const Case& c : {Case{"Canvas/PauseDialog/Restart", false, 4, nullptr},
-                        Case{"Canvas/ResultDialog/Restart", true, 4, nullptr},
-                        Case{"Canvas/ResultDialog/Next", true, 2, "ad ShowChartboost"},
-                        Case{"Canvas/PauseDialog/MainMenu", false, 0, "ad ShowFacebookInterstitial"},
-                        Case{"Canvas/ResultDialog/MainMenu", true, 0, "ad ShowFacebookInterstitial"}}) {
+  for (const Case& c :
+       {Case{"Canvas/PauseDialog/Restart", false, 4, nullptr}, Case{"Canvas/ResultDialog/Restart", true, 4, nullptr},
+        Case{"Canvas/ResultDialog/Next", true, 2, "ad ShowChartboost"},
+        Case{"Canvas/PauseDialog/MainMenu", false, 0, "ad ShowFacebookInterstitial"},
+        Case{"Canvas/ResultDialog/MainMenu", true, 0, "ad ShowFacebookInterstitial"}}) {
     SCOPED_TRACE(c.button);
     MissionWorld m(4);
     m.runUntilStarted();

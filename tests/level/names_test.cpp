@@ -16,24 +16,23 @@ TEST(LevelNames, EveryClassFieldAndMethodTheScenesUseIsRegistered) {
   test::registerAllTypes();
   const std::vector<test::RegisteredClass> table = {
       {"GameController",
-       {"Message", "type_sound", "objective", "PauseButton", "PauseDialoge", "GameControls", "fader", "Cars",
-        "TimeGameOver", "ScoreGameOver", "GameOverDialoge", "GameOverImage", "Nextbutton", "GameOver", "stars"},
-       {"objectiveTyping", "hideObjective", "OnandOffLights", "ActiveSelectedCar", "PauseGame", "ResumeGame",
-        "Disappear", "RestartGame", "NextButton", "MainMenuButton", "CrashSoundPlay", "GameOverMessage",
-        "activeStar0", "activeStar1", "activeStar2"}},
+       {"Message", "type_sound", "objective", "PauseButton", "PauseDialoge", "GameControls", "fader", "Cars", "TimeGameOver",
+        "ScoreGameOver", "GameOverDialoge", "GameOverImage", "Nextbutton", "GameOver", "stars"},
+       {"objectiveTyping", "hideObjective", "OnandOffLights", "ActiveSelectedCar", "PauseGame", "ResumeGame", "Disappear",
+        "RestartGame", "NextButton", "MainMenuButton", "CrashSoundPlay", "GameOverMessage", "activeStar0", "activeStar1",
+        "activeStar2"}},
       {"StarChain", {"controller", "interval"}, {"run"}},
       {"Timer", {"timeDelay", "TimerDispaly"}, {"reset", "SetTimeDuration", "pause", "resume"}},
       {"Forever", {}, {}},
       {"loadingMovement", {"car", "move"}, {"stop"}},
       {"adstest",
        {"AdmobAppID", "AdmobBannerId", "AdmobIntertestialID", "VideoAdId", "interstitial_AudienceNetwork"},
-       {"InitializeGoogleAdmobSDK", "InitializeVideoAds", "Show_Admob_Banner", "Hide_Admob_Banner",
-        "Load_Admob_InterstitialAd", "Show_Admob_InterstitialAd", "LoadFacebookInterstitial",
-        "ShowFacebookInterstitial", "InitChartboost", "ShowChartboost", "Show_startApp"}},
+       {"InitializeGoogleAdmobSDK", "InitializeVideoAds", "Show_Admob_Banner", "Hide_Admob_Banner", "Load_Admob_InterstitialAd",
+        "Show_Admob_InterstitialAd", "LoadFacebookInterstitial", "ShowFacebookInterstitial", "InitChartboost", "ShowChartboost",
+        "Show_startApp"}},
   };
   test::expectRegistered(table);
-  EXPECT_EQ(Registry::instance().find(std::string_view("GameController"))->method("GameOverMessage")->arg,
-            MethodInfo::Arg::Int);
+  EXPECT_EQ(Registry::instance().find(std::string_view("GameController"))->method("GameOverMessage")->arg, MethodInfo::Arg::Int);
 }
 
 TEST(ProgressStore, KeysAndReadersDefaults) {

@@ -22,9 +22,9 @@ struct ResultCase {
   std::vector<int> ids;
   bool dialog;
   Picture picture;
-  int score;        // "Score" after, from 5000 before
-  int levels;       // "levels" after, from 1 before
-  bool next;        // next button shown
+  int score;   // "Score" after, from 5000 before
+  int levels;  // "levels" after, from 1 before
+  bool next;   // next button shown
   float timeScale;
   std::vector<std::string> results;
   std::vector<std::string> sounds;
@@ -40,18 +40,33 @@ std::vector<ResultCase> resultCases() {
       {"crashed", 4, {3}, true, Picture::Crashed, 5000, 1, false, 1.0f, {"result 3"}, {}},
       {"unknown 0", 4, {0}, false, Picture::Untouched, 5000, 1, false, 1.0f, {"result 0 ignored"}, {}},
       {"unknown 4", 4, {4}, false, Picture::Untouched, 5000, 1, false, 1.0f, {"result 4 ignored"}, {}},
-      {"success after game over", 4, {2, 1}, true, Picture::GameOver, 5000, 1, false, 1.0f,
-       {"result 2", "result 1 ignored"}, {}},
-      {"success after crash", 4, {3, 1}, true, Picture::Crashed, 5000, 1, false, 1.0f,
-       {"result 3", "result 1 ignored"}, {}},
+      {"success after game over", 4, {2, 1}, true, Picture::GameOver, 5000, 1, false, 1.0f, {"result 2", "result 1 ignored"}, {}},
+      {"success after crash", 4, {3, 1}, true, Picture::Crashed, 5000, 1, false, 1.0f, {"result 3", "result 1 ignored"}, {}},
       // One result per play: the first stands, with its one interstitial.
-      {"two successes", 4, {1, 1}, true, Picture::Untouched, 6000, 3, true, 0.0f, {"result 1", "result 1 ignored"},
+      {"two successes",
+       4,
+       {1, 1},
+       true,
+       Picture::Untouched,
+       6000,
+       3,
+       true,
+       0.0f,
+       {"result 1", "result 1 ignored"},
        {"Sounds/win"}},
       {"two crashes", 4, {3, 3}, true, Picture::Crashed, 5000, 1, false, 1.0f, {"result 3", "result 3 ignored"}, {}},
-      {"game over after success", 4, {1, 2}, true, Picture::Untouched, 6000, 3, true, 0.0f,
-       {"result 1", "result 2 ignored"}, {"Sounds/win"}},
-      {"crash after game over", 4, {2, 3}, true, Picture::GameOver, 5000, 1, false, 1.0f,
-       {"result 2", "result 3 ignored"}, {}},
+      {"game over after success",
+       4,
+       {1, 2},
+       true,
+       Picture::Untouched,
+       6000,
+       3,
+       true,
+       0.0f,
+       {"result 1", "result 2 ignored"},
+       {"Sounds/win"}},
+      {"crash after game over", 4, {2, 3}, true, Picture::GameOver, 5000, 1, false, 1.0f, {"result 2", "result 3 ignored"}, {}},
   };
 }
 
@@ -89,12 +104,8 @@ TEST(LevelResults, DialogScoreUnlockingTimeScaleAndControlsByResult) {
       const auto& sprite = m.at("Canvas/ResultDialog/Image").getComponent<ui::Image>()->sprite;
       switch (c.picture) {
         case Picture::Untouched: EXPECT_EQ(sprite, nullptr); break;
-        case Picture::GameOver:
-          EXPECT_EQ(sprite, m.world.resources().load<ui::Sprite>("Dialogs/GameOver"));
-          break;
-        case Picture::Crashed:
-          EXPECT_EQ(sprite, m.world.resources().load<ui::Sprite>("Dialogs/crashed"));
-          break;
+        case Picture::GameOver: EXPECT_EQ(sprite, m.world.resources().load<ui::Sprite>("Dialogs/GameOver")); break;
+        case Picture::Crashed: EXPECT_EQ(sprite, m.world.resources().load<ui::Sprite>("Dialogs/crashed")); break;
       }
     }
   }
@@ -196,8 +207,7 @@ TEST(LevelStars, TheSuccessDialogShowsEachStarOnceHalfASecondApartOnUnscaledTime
   m.log.clear();
   m.result(1);
   ASSERT_EQ(m.world.time().timeScale(), 0.0f);
-  const std::vector<std::string> stars = {"Canvas/ResultDialog/Star0", "Canvas/ResultDialog/Star1",
-                                          "Canvas/ResultDialog/Star2"};
+  const std::vector<std::string> stars = {"Canvas/ResultDialog/Star0", "Canvas/ResultDialog/Star1", "Canvas/ResultDialog/Star2"};
   auto shown = [&] {
     int n = 0;
     for (const auto& s : stars) n += m.active(s);
@@ -215,8 +225,8 @@ TEST(LevelStars, TheSuccessDialogShowsEachStarOnceHalfASecondApartOnUnscaledTime
   GameController& c = m.controller();
   EXPECT_TRUE(c.activated0 && c.activated1 && c.activated2);
   EXPECT_EQ(m.world.time().timeScale(), 0.0f);
-  EXPECT_EQ(m.sounds(), (std::vector<std::string>{"Sounds/win", "Sounds/starSound", "Sounds/starSound",
-                                                  "Sounds/starSound", "Sounds/win"}))
+  EXPECT_EQ(m.sounds(),
+            (std::vector<std::string>{"Sounds/win", "Sounds/starSound", "Sounds/starSound", "Sounds/starSound", "Sounds/win"}))
       << "the success, each star, and the win after the third";
 
   // Running the chain again shows nothing new.

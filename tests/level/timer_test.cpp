@@ -20,8 +20,8 @@ TEST(TimerText, MinutesAndSecondsTruncateTowardZeroWithoutPadding) {
     int remaining;
     const char* shown;
   };
-  for (const Case& c : {Case{100, "1 : 40"}, Case{65, "1 : 5"}, Case{1000, "16 : 40"}, Case{0, "0 : 0"},
-                        Case{-1, "0 : -1"}, Case{-61, "-1 : -1"}, Case{59, "0 : 59"}})
+  for (const Case& c : {Case{100, "1 : 40"}, Case{65, "1 : 5"}, Case{1000, "16 : 40"}, Case{0, "0 : 0"}, Case{-1, "0 : -1"},
+                        Case{-61, "-1 : -1"}, Case{59, "0 : 59"}})
     EXPECT_EQ(game::timerText(c.remaining), c.shown) << c.remaining;
 }
 

@@ -45,8 +45,14 @@ struct Yard {
     b.transform().setPosition(at);
     auto& hull = b.addComponent<MeshCollider>();
     hull.setConvex(true);
-    hull.setMesh({{-0.6f, -0.6f, -0.6f}, {0.6f, -0.6f, -0.6f}, {-0.6f, 0.6f, -0.6f}, {0.6f, 0.6f, -0.6f},
-                  {-0.6f, -0.6f, 0.6f}, {0.6f, -0.6f, 0.6f}, {-0.6f, 0.6f, 0.6f}, {0.6f, 0.6f, 0.6f}},
+    hull.setMesh({{-0.6f, -0.6f, -0.6f},
+                  {0.6f, -0.6f, -0.6f},
+                  {-0.6f, 0.6f, -0.6f},
+                  {0.6f, 0.6f, -0.6f},
+                  {-0.6f, -0.6f, 0.6f},
+                  {0.6f, -0.6f, 0.6f},
+                  {-0.6f, 0.6f, 0.6f},
+                  {0.6f, 0.6f, 0.6f}},
                  {});
     b.addComponent<Rigidbody>().setMass(300);
     b.addComponent<Loaded>().pos = pos;

@@ -101,11 +101,9 @@ TEST(LoadAnimalTest, StickThresholdsWalkTurnAndIdle) {
   };
   constexpr int N = 40;
   const Case cases[] = {
-      {1, 0, N * kStep, 0, "walk"},       {0.31f, 0, N * kStep, 0, "walk"},
-      {0.3f, 0, 0, 0, "idle"},            {-1, 0, -N * kStep, 0, "walk"},
-      {-0.3f, 0, 0, 0, "idle"},           {0, 0.51f, 0, N, "idle"},
-      {0, 0.5f, 0, 0, "idle"},            {0, -1, 0, -N, "idle"},
-      {0.05f, -0.09f, 0, 0, "idle"},
+      {1, 0, N * kStep, 0, "walk"},   {0.31f, 0, N * kStep, 0, "walk"}, {0.3f, 0, 0, 0, "idle"},
+      {-1, 0, -N * kStep, 0, "walk"}, {-0.3f, 0, 0, 0, "idle"},         {0, 0.51f, 0, N, "idle"},
+      {0, 0.5f, 0, 0, "idle"},        {0, -1, 0, -N, "idle"},           {0.05f, -0.09f, 0, 0, "idle"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "stick " << c.v << ", " << c.h);

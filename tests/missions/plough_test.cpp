@@ -92,7 +92,11 @@ TEST(Plough, OnlyRealPatchesCountAndOnlyTheNearestHitIsPloughed) {
   };
   const Case cases[] = {
       {"no patch at all: completed at once", [](Field&) {}, false, true},
-      {"a patch on the ignore-ray-casts layer", [](Field& f) { f.patch("P", {0, 0.05f, 0}, kIgnoreRaycastLayer); }, true, true},
+      {"a patch on the ignore-ray-casts layer",
+       [](Field& f) {
+         f.patch("P", {0, 0.05f, 0}, kIgnoreRaycastLayer);
+       },
+       true, true},
       {"a patch deactivated by other means counts as done",
        [](Field& f) {
          f.patch("Elsewhere", {20, 0.05f, 20}).setActive(false);

@@ -54,8 +54,8 @@ enum class Op { Wait, TractorIn, TractorOut, TrailerIn, TrailerOut, Pause, Resum
 
 struct Step {
   Op op;
-  int frames;         // frames run after the op (the op's own frame included)
-  float fill;         // expected afterwards
+  int frames;  // frames run after the op (the op's own frame included)
+  float fill;  // expected afterwards
   bool parked;
   bool gaugeShown, baseShown;
 };
@@ -108,8 +108,7 @@ TEST(TrailerParking, GaugeFillsOnlyWhileNothingHasLeftAndReportsOnce) {
         {Op::TractorIn, 2, 1, true, false, true}},
        1},
       {"the level times out within the 2 s after parking",
-       {{Op::TractorIn, 100, 1, true, false, false},
-        {Op::TimeOut, 60, 1, true, false, false}},
+       {{Op::TractorIn, 100, 1, true, false, false}, {Op::TimeOut, 60, 1, true, false, false}},
        0},
       {"the gauge stands still while paused",
        {{Op::TractorIn, 30, 0.30f, false, true, true},

@@ -280,7 +280,8 @@ TEST_F(PhysicsTest, KinematicSwitchedToDynamicFallsAndBackFollowsItsTransform) {
 TEST_F(PhysicsTest, RestingBodiesFallAsleep) {
   test::makeGround(w);
   std::vector<Rigidbody*> bales;
-  for (int i = 0; i < 5; ++i) bales.push_back(test::makeBox(w, "Bale", {0, 0.5f + i * 1.01f, 0}, Vec3(1.0f), 50).getComponent<Rigidbody>());
+  for (int i = 0; i < 5; ++i)
+    bales.push_back(test::makeBox(w, "Bale", {0, 0.5f + i * 1.01f, 0}, Vec3(1.0f), 50).getComponent<Rigidbody>());
   test::runFrames(w, 400);
   for (Rigidbody* b : bales) EXPECT_TRUE(b->isSleeping());
 
@@ -401,7 +402,8 @@ TEST_F(PhysicsTest, SameInputsGiveBitIdenticalPoses) {
     World world;
     test::makeGround(world);
     for (int i = 0; i < 20; ++i)
-      test::makeBox(world, "Bale", {static_cast<float>(i % 5) * 0.7f, 1.0f + static_cast<float>(i) * 0.9f, static_cast<float>(i / 5) * 0.3f},
+      test::makeBox(world, "Bale",
+                    {static_cast<float>(i % 5) * 0.7f, 1.0f + static_cast<float>(i) * 0.9f, static_cast<float>(i / 5) * 0.3f},
                     {1.2f, 0.8f, 0.8f}, 30);
     GameObject& car = test::makeBox(world, "Car", {-6, 1, 0}, Vec3(1.0f), 1, true);
     BuiltVehicle tractor = buildTractor(world, {0, 0.1f, 20}, 0, true);

@@ -24,35 +24,59 @@ TEST(PhysicsShapes, EachKindIsHitWhereItsSurfaceIs) {
     float top;  // expected hit height for a ray straight down through the object's origin
   };
   const std::vector<Case> cases = {
-      {"box", [](GameObject& o) { o.addComponent<BoxCollider>().setSize({2, 3, 2}); }, 1.5f},
+      {"box",
+       [](GameObject& o) {
+         o.addComponent<BoxCollider>().setSize({2, 3, 2});
+       },
+       1.5f},
       {"sphere", [](GameObject& o) { o.addComponent<SphereCollider>().setRadius(0.8f); }, 0.8f},
       {"capsule", [](GameObject& o) { o.addComponent<CapsuleCollider>().setHeight(3); }, 1.5f},
-      {"capsule along x", [](GameObject& o) {
+      {"capsule along x",
+       [](GameObject& o) {
          auto& c = o.addComponent<CapsuleCollider>();
          c.setDirection(0);
          c.setRadius(0.4f);
-       }, 0.4f},
+       },
+       0.4f},
       {"cylinder", [](GameObject& o) { o.addComponent<CylinderCollider>().setHeight(2.5f); }, 1.25f},
-      {"box with centre", [](GameObject& o) {
+      {"box with centre",
+       [](GameObject& o) {
          auto& b = o.addComponent<BoxCollider>();
          b.setCenter({0, 1, 0});
-       }, 1.5f},
-      {"scaled box", [](GameObject& o) {
+       },
+       1.5f},
+      {"scaled box",
+       [](GameObject& o) {
          o.transform().setLocalScale({1, 4, 1});
          o.addComponent<BoxCollider>();
-       }, 2.0f},
-      {"convex mesh", [](GameObject& o) {
+       },
+       2.0f},
+      {"convex mesh",
+       [](GameObject& o) {
          auto& m = o.addComponent<MeshCollider>();
          m.setConvex(true);
-         m.setMesh({{-1, 0, -1}, {1, 0, -1}, {1, 0, 1}, {-1, 0, 1}, {-0.5f, 1.2f, -0.5f}, {0.5f, 1.2f, -0.5f}, {0.5f, 1.2f, 0.5f}, {-0.5f, 1.2f, 0.5f}}, {});
-       }, 1.2f},
-      {"triangle mesh", [](GameObject& o) {
+         m.setMesh({{-1, 0, -1},
+                    {1, 0, -1},
+                    {1, 0, 1},
+                    {-1, 0, 1},
+                    {-0.5f, 1.2f, -0.5f},
+                    {0.5f, 1.2f, -0.5f},
+                    {0.5f, 1.2f, 0.5f},
+                    {-0.5f, 1.2f, 0.5f}},
+                   {});
+       },
+       1.2f},
+      {"triangle mesh",
+       [](GameObject& o) {
          o.addComponent<MeshCollider>().setMesh({{-2, 0.7f, -2}, {2, 0.7f, -2}, {0, 0.7f, 2}}, {0, 1, 2, 2, 1, 0});
-       }, 0.7f},
-      {"terrain", [](GameObject& o) {
+       },
+       0.7f},
+      {"terrain",
+       [](GameObject& o) {
          o.transform().setPosition(o.transform().position() - Vec3(2, 0, 2));
          o.addComponent<TerrainCollider>().setHeights(3, 3, 2.0f, {0, 0, 0, 0, 0.9f, 0, 0, 0, 0});
-       }, 0.9f},
+       },
+       0.9f},
   };
   float x = 0;
   for (const Case& c : cases) {

@@ -78,8 +78,8 @@ TEST(AnimalLevelScenes, StartInTheWalkWithWhatTheWalkNeeds) {
     const float h = static_cast<float>(p.world.screen().height);
     const Rect area{wheel.steeringRect2.x, h - wheel.steeringRect2.y - wheel.steeringRect2.height, wheel.steeringRect2.width,
                     wheel.steeringRect2.height};
-    const bool overlap = pad.x < area.x + area.width && area.x < pad.x + pad.width && pad.y < area.y + area.height &&
-                         area.y < pad.y + pad.height;
+    const bool overlap =
+        pad.x < area.x + area.width && area.x < pad.x + pad.width && pad.y < area.y + area.height && area.y < pad.y + pad.height;
     EXPECT_FALSE(overlap) << "pad " << pad.x << "," << pad.y << " area " << area.x << "," << area.y;
     EXPECT_TRUE(p.faults().empty()) << p.faults().front();
   }

@@ -15,9 +15,9 @@ using test::PlayWorld;
 
 struct PenWalk {
   const char* what;
-  int scene;        // 11: the cow on the bed (unloading), 6: the cow by the trough (loading)
-  bool onRamp;      // set down halfway up the ramp first
-  Vec3 facing;      // in the frame of the trailer (or the ramp)
+  int scene;    // 11: the cow on the bed (unloading), 6: the cow by the trough (loading)
+  bool onRamp;  // set down halfway up the ramp first
+  Vec3 facing;  // in the frame of the trailer (or the ramp)
 };
 
 // The trailer's front faces +z (the tractor); the ramp runs along its own z, up to the bed.

@@ -65,8 +65,8 @@ TEST(CarLevelPlay, TheChosenViewAndTheLightsPassToTheNextCar) {
     if (game::GameController::isstarted && started < 0) started = f;
     if (started >= 0) {
       std::string error;
-      for (const auto& [at, button] : {std::pair{60, "Canvas/Controls/Camera"}, {100, "Canvas/Controls/View"},
-                                       {140, "Canvas/Controls/LightButton"}})
+      for (const auto& [at, button] :
+           {std::pair{60, "Canvas/Controls/Camera"}, {100, "Canvas/Controls/View"}, {140, "Canvas/Controls/LightButton"}})
         if (f - started == at) {
           ASSERT_TRUE(ui::tap(p.world, button, &error)) << error;
         }

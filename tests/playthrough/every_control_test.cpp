@@ -15,22 +15,21 @@
 #include "engine/ui/script_player.h"
 #include "level/game_controller.h"
 #include "level/night_lamps.h"
-#include "vehicle/camera_views.h"
 #include "playthrough/offscreen_view.h"
 #include "playthrough/play_world.h"
+#include "vehicle/camera_views.h"
 
 namespace farm {
 namespace {
 
 using drivers::LevelDriver;
 using drivers::LevelOutcome;
-using test::PlayWorld;
-using test::partOf;
 using test::followed;
+using test::partOf;
+using test::PlayWorld;
 using test::shownCamera;
 
-const std::string kCamera = "Canvas/Controls/Camera", kView = "Canvas/Controls/View",
-                  kLight = "Canvas/Controls/LightButton",
+const std::string kCamera = "Canvas/Controls/Camera", kView = "Canvas/Controls/View", kLight = "Canvas/Controls/LightButton",
                   kResume = "Canvas/PauseDialog/Resume";
 
 // The level's own driver, and a second hand that taps `presses` one by one once the level

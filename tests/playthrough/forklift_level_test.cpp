@@ -8,8 +8,8 @@
 #include <functional>
 #include <set>
 #include <string>
-#include <vector>
 #include <tuple>
+#include <vector>
 
 #include "drivers/forklift_driver.h"
 #include "engine/input/input.h"
@@ -101,7 +101,8 @@ TEST(ForkliftLevel, TheSceneHoldsWhatTheRulesNeed) {
   }
   EXPECT_EQ(places.size(), 3u) << "a place each";
 
-  for (auto [button, down] : {std::pair{"Canvas/Controls/Forklift/LiftUp", "moveUp"}, std::pair{"Canvas/Controls/Forklift/LiftDown", "moveDwon"}}) {
+  for (auto [button, down] :
+       {std::pair{"Canvas/Controls/Forklift/LiftUp", "moveUp"}, std::pair{"Canvas/Controls/Forklift/LiftDown", "moveDwon"}}) {
     SCOPED_TRACE(button);
     auto* t = p.at(button).getComponent<ui::EventTrigger>();
     ASSERT_NE(t, nullptr);
@@ -150,7 +151,8 @@ TEST(ForkliftLevel, TheFollowCameraSeesTheForksAndThePallets) {
       const Transform& tine = p.at(forklift.path() + "/Mast/Carriage/Spread/" + fork + "/Tine").transform();
       sights.push_back(tine.transformPoint({0, 0.5f, 0.45f}) + Vec3(0, 0.03f, 0));
     }
-    for (int i = 0; i < 3; ++i) sights.push_back(p.at("Yard/Pallet " + std::to_string(i)).transform().position() + Vec3(0, 0.3f, 0));
+    for (int i = 0; i < 3; ++i)
+      sights.push_back(p.at("Yard/Pallet " + std::to_string(i)).transform().position() + Vec3(0, 0.3f, 0));
     std::vector<MeshRenderer*> parts;
     std::function<void(GameObject&)> collect = [&](GameObject& o) {
       if (o.name() == "Tine") return;
@@ -161,7 +163,8 @@ TEST(ForkliftLevel, TheFollowCameraSeesTheForksAndThePallets) {
     ASSERT_GT(parts.size(), 20u);
     for (const Vec3& at : sights)
       for (MeshRenderer* m : parts)
-        EXPECT_FALSE(crosses(m->transform(), eye, at)) << m->gameObject().path() << " hides the point " << at.x << ", " << at.y << ", " << at.z;
+        EXPECT_FALSE(crosses(m->transform(), eye, at))
+            << m->gameObject().path() << " hides the point " << at.x << ", " << at.y << ", " << at.z;
   }
 }
 

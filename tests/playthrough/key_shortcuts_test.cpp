@@ -20,12 +20,15 @@ TEST(KeyShortcutsPlay, PAndEscapeFromAnInputScriptPauseAndThenResumeALevel) {
     const long long at = p.world.time().frameInScene() + 2;
     const std::string k = key;
     std::string error;
-    auto script = parseInputScript(
-        R"({"actions": [{"frame": )" + std::to_string(at) + R"(, "key": "down", "name": ")" + k + R"("},
-                        {"frame": )" + std::to_string(at + 1) + R"(, "key": "up", "name": ")" + k + R"("},
-                        {"frame": )" + std::to_string(at + 30) + R"(, "key": "down", "name": ")" + k + R"("},
-                        {"frame": )" + std::to_string(at + 31) + R"(, "key": "up", "name": ")" + k + R"("}]})",
-        error);
+    auto script =
+        parseInputScript(R"({"actions": [{"frame": )" + std::to_string(at) + R"(, "key": "down", "name": ")" + k + R"("},
+                        {"frame": )" +
+                             std::to_string(at + 1) + R"(, "key": "up", "name": ")" + k + R"("},
+                        {"frame": )" +
+                             std::to_string(at + 30) + R"(, "key": "down", "name": ")" + k + R"("},
+                        {"frame": )" +
+                             std::to_string(at + 31) + R"(, "key": "up", "name": ")" + k + R"("}]})",
+                         error);
     ASSERT_TRUE(script) << error;
     p.world.add(std::make_unique<ui::ScriptPlayer>(std::move(*script)));
     test::runFrames(p.world, 10);

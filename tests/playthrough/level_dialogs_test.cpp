@@ -23,9 +23,7 @@ GameController& startLevel(PlayWorld& p, int level) {
 }
 
 std::string textOf(PlayWorld& p, const std::string& path) { return p.at(path).getComponent<ui::Text>()->text; }
-float xOf(PlayWorld& p, const std::string& path) {
-  return p.at(path).getComponent<ui::RectTransform>()->screenRect().center().x;
-}
+float xOf(PlayWorld& p, const std::string& path) { return p.at(path).getComponent<ui::RectTransform>()->screenRect().center().x; }
 
 TEST(LevelDialogs, EachFailureSaysItsCauseWithItsOwnIconAndCentresItsTwoButtons) {
   struct Case {

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/platform/desktop.h"
-#include "engine/platform/egl_offscreen.h"
-#include "engine/platform/screenshot.h"
 #include "engine/gl/gl_collect.h"
 #include "engine/gl/gl_device.h"
 #include "engine/gl/gl_renderer.h"
+#include "engine/platform/desktop.h"
+#include "engine/platform/egl_offscreen.h"
+#include "engine/platform/screenshot.h"
 
 namespace farm::test {
 

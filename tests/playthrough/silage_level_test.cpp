@@ -10,8 +10,8 @@
 #include "drivers/spectator.h"
 #include "engine/physics/physics.h"
 #include "engine/render/particles.h"
-#include "level/game_controller.h"
 #include "engine/ui/script_player.h"
+#include "level/game_controller.h"
 #include "missions/silage.h"
 #include "playthrough/play_world.h"
 

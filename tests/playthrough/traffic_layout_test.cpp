@@ -24,7 +24,7 @@ namespace {
 
 using test::PlayWorld;
 
-constexpr int kGates = 7;  // every road level drives level 0's route
+constexpr int kGates = 7;         // every road level drives level 0's route
 constexpr float kLaneOffset = 2;  // the lane's middle, right of the road's centre line
 constexpr double kStandSeconds = 120;
 
@@ -42,8 +42,7 @@ class Touches final : public Behaviour {
   void note(const Collision& c) {
     if (!c.rigidbody || !c.gameObject) return;
     const std::string what = gameObject().name() + " touched " + c.gameObject->path();
-    if (seen_.insert(what).second)
-      log->push_back(what + " at " + std::to_string(world().time().timeSinceLevelLoad()) + " s");
+    if (seen_.insert(what).second) log->push_back(what + " at " + std::to_string(world().time().timeSinceLevelLoad()) + " s");
   }
   std::set<std::string> seen_;
 };
@@ -63,8 +62,7 @@ struct RoadLevel {
 
   // The route's owner: the chosen vehicle.
   game::WayPointChange& route() const {
-    for (auto* r : p.at("Vehicles").getComponentsInChildren<game::WayPointChange>())
-      return *r;
+    for (auto* r : p.at("Vehicles").getComponentsInChildren<game::WayPointChange>()) return *r;
     throw std::runtime_error("no active vehicle with a route");
   }
   GameObject& vehicle() const { return route().gameObject(); }
@@ -169,7 +167,8 @@ TEST_P(TrafficStandStill, NoTrafficTouchesARigWaitingInItsLaneAtTheGate) {
   const auto& gates = r.route().wayPoints;
   ASSERT_LT(static_cast<size_t>(s.gate), gates.size());
   const Vec3 at = gates[static_cast<size_t>(s.gate)]->transform().position();
-  const Vec3 before = s.gate == 0 ? r.vehicle().transform().position() : gates[static_cast<size_t>(s.gate - 1)]->transform().position();
+  const Vec3 before =
+      s.gate == 0 ? r.vehicle().transform().position() : gates[static_cast<size_t>(s.gate - 1)]->transform().position();
   // Level 7 holds its rig under the filler until the load is full: it stands where the
   // player would take it over.
   if (s.level == 7)

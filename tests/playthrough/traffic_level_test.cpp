@@ -77,8 +77,8 @@ TEST(TrafficLevelPlay, TheAnimalAndSilageRigsWaitAtRedAndCrossOnGreen) {
     WatchedLevel driver;
     driver.inner = drivers::driverFor(level);
     // Taking no green it did not see begin, so it meets the red.
-    auto* rig = level == 3 ? &dynamic_cast<drivers::AnimalDriver&>(*driver.inner).route()
-                           : &dynamic_cast<TrailerDriver&>(*driver.inner);
+    auto* rig =
+        level == 3 ? &dynamic_cast<drivers::AnimalDriver&>(*driver.inner).route() : &dynamic_cast<TrailerDriver&>(*driver.inner);
     rig->crossing.knowsCycle = false;
     const LevelOutcome r = drivers::playLevel(p.world, level, &driver);
     ASSERT_TRUE(r.completed()) << drivers::describe(r);

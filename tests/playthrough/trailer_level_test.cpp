@@ -8,28 +8,28 @@
 #include <cstdlib>
 
 #include "engine/cameras/cameras.h"
+#include "engine/physics/character.h"
 #include "engine/physics/physics.h"
 #include "engine/platform/desktop.h"
 #include "engine/render/render.h"
-#include "missions/trailer_parking.h"
-#include "vehicle/camera_views.h"
-#include "engine/physics/character.h"
 #include "engine/ui/elements.h"
 #include "engine/ui/script_player.h"
 #include "level/game_controller.h"
+#include "missions/trailer_parking.h"
 #include "missions/way_point_change.h"
 #include "playthrough/offscreen_view.h"
 #include "playthrough/play_world.h"
+#include "vehicle/camera_views.h"
 
 namespace farm {
 namespace {
 
 using drivers::LevelOutcome;
 using drivers::TrailerDriver;
-using test::PlayWorld;
-using test::View;
 using test::partOf;
+using test::PlayWorld;
 using test::shownCamera;
+using test::View;
 
 // The failure dialog's line that says why; empty while it is hidden.
 std::string causeShown(PlayWorld& p) {
@@ -41,9 +41,8 @@ std::string causeShown(PlayWorld& p) {
 // every control a player has: each press leaves a picture that is not uniform, from a
 // camera that is in the driven vehicle or follows it.
 TEST(TrailerLevelPlay, EveryVehicleCompletesItWhilePressingEveryControl) {
-  const std::string camera = "Canvas/Controls/Camera", view = "Canvas/Controls/View",
-                    light = "Canvas/Controls/LightButton", pause = "Canvas/Controls/Pause",
-                    resume = "Canvas/PauseDialog/Resume";
+  const std::string camera = "Canvas/Controls/Camera", view = "Canvas/Controls/View", light = "Canvas/Controls/LightButton",
+                    pause = "Canvas/Controls/Pause", resume = "Canvas/PauseDialog/Resume";
   const std::vector<std::string> presses = {view, view, camera, camera, camera, camera, camera, light, light, pause, resume};
   View screen;
   for (int car = 0; car < 6; ++car) {
@@ -155,7 +154,8 @@ TEST(TrailerLevelPlay, HitchingFromTheInsideViewOrAfterTheFourthCameraPressStart
 
 // Out of the yard and along the road at full speed (in the right lane: traffic comes the
 // other way), then a sharp left up the west end of the bank's 35-degree face.
-const std::vector<Vec3> kToTheBank = {{-78, 0, -75}, {-78, 0, -40}, {-76.5f, 0, -11.5f}, {-40, 0, -8}, {-36, 0, -4}, {-36, 0, 14}};
+const std::vector<Vec3> kToTheBank = {{-78, 0, -75}, {-78, 0, -40}, {-76.5f, 0, -11.5f},
+                                      {-40, 0, -8},  {-36, 0, -4},  {-36, 0, 14}};
 
 TEST(TrailerLevelPlay, RollingOnTheSteepBankEndsTheLevelWithACrash) {
   PlayWorld p(0);

@@ -21,8 +21,8 @@ const std::string kTemplates = std::string(FARM_SOURCE_DIR) + "/assets/templates
 struct Edge {
   const char* name;
   Vec3 start;
-  float yaw;       // degrees, facing the edge
-  float line;      // the edge's coordinate along the heading (x for east and west, z else)
+  float yaw;   // degrees, facing the edge
+  float line;  // the edge's coordinate along the heading (x for east and west, z else)
 };
 
 // The valley's hedges stand at 158 m out; the quarry's banks close its floor.
@@ -64,9 +64,8 @@ TEST_P(WorldEdges, ATruckDrivenIntoEachEdgeStaysInTheWorld) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, WorldEdges, testing::Range(0, 10), [](const testing::TestParamInfo<int>& i) {
-  return "Level" + std::to_string(i.param);
-});
+INSTANTIATE_TEST_SUITE_P(Levels, WorldEdges, testing::Range(0, 10),
+                         [](const testing::TestParamInfo<int>& i) { return "Level" + std::to_string(i.param); });
 
 // The safety net, in every level: the lowest ground is the level's own (no stray collider
 // deep below would hold the net off), and a vehicle dropped past it ends the level with the

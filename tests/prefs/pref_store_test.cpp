@@ -70,8 +70,7 @@ std::vector<fs::path> asideFiles(const fs::path& dir) {
   std::vector<fs::path> out;
   for (const auto& e : fs::directory_iterator(dir)) {
     const std::string name = e.path().filename().string();
-    if (name.find(".damaged-") != std::string::npos && name.find("-wal") == std::string::npos)
-      out.push_back(e.path());
+    if (name.find(".damaged-") != std::string::npos && name.find("-wal") == std::string::npos) out.push_back(e.path());
   }
   std::sort(out.begin(), out.end());
   return out;
@@ -215,8 +214,7 @@ TEST_F(PrefStoreTest, FailedFlushKeepsTheWritesAndRetriesASecondLater) {
   store->tick();
   EXPECT_EQ(store->dirtyCount(), 1u);
   ASSERT_EQ(log.messages().size(), 1u);
-  EXPECT_EQ(log.messages()[0].rfind("error: progress store " + file().string() + ": cannot write", 0), 0u)
-      << log.messages()[0];
+  EXPECT_EQ(log.messages()[0].rfind("error: progress store " + file().string() + ": cannot write", 0), 0u) << log.messages()[0];
   now += 500ms;
   store->tick();  // not yet: a retry waits a second
   store->setInt("Score", 2000);
@@ -293,8 +291,8 @@ TEST_F(PrefStoreTest, DamagedFileIsSetAsideAndAFreshStoreStarts) {
   const std::vector<Case> cases = {
       {"not a database", [&] { writeBytes(file(), "levels=2\nScore=1000\n"); }, "not a database"},
       {"foreign schema", [&] { execSql(file(), "CREATE TABLE scores (name TEXT, points INT)"); }, "schema"},
-      {"prefs table of another shape",
-       [&] { execSql(file(), "CREATE TABLE prefs (k, v, extra); PRAGMA user_version = 1;"); }, "wrong schema"},
+      {"prefs table of another shape", [&] { execSql(file(), "CREATE TABLE prefs (k, v, extra); PRAGMA user_version = 1;"); },
+       "wrong schema"},
       {"newer schema version",
        [&] {
          validStore(1);
@@ -360,8 +358,7 @@ TEST_F(PrefStoreTest, SetAsideNeverOverwritesAnEarlierOne) {
 
 TEST_F(PrefStoreTest, OutOfRangeStoredValueReadsAsDefaultWithOneWarning) {
   PrefStore::open(file())->setInt("levels", 3);
-  execSql(file(),
-          "INSERT INTO prefs VALUES ('Score', 1099511627776), ('Seconds', -2147483649), ('tg', 0.5), ('tg1', x'00ff')");
+  execSql(file(), "INSERT INTO prefs VALUES ('Score', 1099511627776), ('Seconds', -2147483649), ('tg', 0.5), ('tg1', x'00ff')");
   auto store = PrefStore::open(file());
   ASSERT_TRUE(asideFiles(dir.path()).empty()) << "a bad value is not a bad file";
   EXPECT_EQ(store->getInt("levels"), 3);
@@ -604,10 +601,9 @@ TEST(PrefStoreSeeds, EachSeedOpensOrIsSetAsideAsItsNameSays) {
   Log::setQuiet(true);
   const fs::path seeds = fs::path(FARM_SOURCE_DIR) / "fuzz/seeds/prefs";
   const std::map<std::string, bool> opens = {
-      {"valid", true},          {"empty_v1", true},          {"long_value", true},       {"odd_values", true},
-      {"fresh", true},          {"wal_mode", true},          {"newer_version", false},   {"unversioned", false},
-      {"foreign_schema", false}, {"other_shape", false},     {"torn_page", false},       {"not_a_database", false},
-      {"truncated", false}};
+      {"valid", true},      {"empty_v1", true},        {"long_value", true},   {"odd_values", true},      {"fresh", true},
+      {"wal_mode", true},   {"newer_version", false},  {"unversioned", false}, {"foreign_schema", false}, {"other_shape", false},
+      {"torn_page", false}, {"not_a_database", false}, {"truncated", false}};
   for (const auto& [name, open] : opens) {
     SCOPED_TRACE(name);
     TempDir dir;

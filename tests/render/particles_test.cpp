@@ -76,7 +76,7 @@ TEST_F(Particles, FallsWithGravityFromInsideTheTurnedBox) {
   Transform& t = p.transform();
   t.setPosition({10, 20, 0});
   t.setEulerAngles({0, 90, 0});  // forward is +x; the box's 4 m side lies along z
-  test::runFrames(world, 2);  // the world's first frame has no time
+  test::runFrames(world, 2);     // the world's first frame has no time
   ASSERT_FALSE(p.particles().empty());
   for (const auto& q : p.particles()) {
     EXPECT_NEAR(q.position.z, 0, 2.0f + 1e-3f);

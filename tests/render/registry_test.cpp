@@ -13,10 +13,11 @@ TEST(PresentationRegistry, ScenesSeeTheseClassesAndFields) {
       {"Camera", {"depth", "viewport", "fieldOfView", "nearClip", "farClip", "clearFlags", "backgroundColor"}},
       {"Light", {"kind", "color", "intensity", "range", "spotAngle", "shadows"}},
       {"MeshRenderer", {"mesh", "materials", "castShadows", "receiveShadows"}},
-      {"Environment", {"fog", "fogMode", "fogColor", "fogDensity", "fogStart", "fogEnd", "skyTop", "skyHorizon",
-                       "skyGround", "ambient", "ambientIntensity", "nightTint"}},
-      {"AudioSource", {"clip", "loop", "playOnAwake", "mute", "volume", "pitch", "spatialBlend", "rolloffMode",
-                       "minDistance", "maxDistance"}},
+      {"Environment",
+       {"fog", "fogMode", "fogColor", "fogDensity", "fogStart", "fogEnd", "skyTop", "skyHorizon", "skyGround", "ambient",
+        "ambientIntensity", "nightTint"}},
+      {"AudioSource",
+       {"clip", "loop", "playOnAwake", "mute", "volume", "pitch", "spatialBlend", "rolloffMode", "minDistance", "maxDistance"}},
       {"AudioListener", {}},
   };
   for (const auto& [cls, fields] : expected) {

@@ -184,24 +184,23 @@ TEST_P(PrimitiveTest, NormalsFaceOutwardsAndIndicesAreInRange) {
 const Vec3 kUnitMin{-0.5f}, kUnitMax{0.5f};
 const Vec3 kTallMin{-0.5f, -1, -0.5f}, kTallMax{0.5f, 1, 0.5f};
 
-INSTANTIATE_TEST_SUITE_P(
-    Primitives, PrimitiveTest,
-    testing::Values(PrimitiveCase{"Primitives/Box", kUnitMin, kUnitMax, true},
-                    PrimitiveCase{"Primitives/Box/Smooth", kUnitMin, kUnitMax, true},
-                    PrimitiveCase{"Primitives/Cylinder", kTallMin, kTallMax, true},
-                    PrimitiveCase{"Primitives/Cylinder/Flat", kTallMin, kTallMax, true},
-                    PrimitiveCase{"Primitives/Sphere", kUnitMin, kUnitMax, true},
-                    PrimitiveCase{"Primitives/Sphere/Flat", kUnitMin, kUnitMax, true},
-                    PrimitiveCase{"Primitives/Wedge", kUnitMin, kUnitMax, true, Vec3(0, -0.25f, -0.25f)},
-                    PrimitiveCase{"Primitives/Capsule", kTallMin, kTallMax, true},
-                    PrimitiveCase{"Primitives/Capsule/Flat", kTallMin, kTallMax, true},
-                    PrimitiveCase{"Primitives/Plane", Vec3(-5, 0, -5), Vec3(5, 0, 5), false}),
-    [](const testing::TestParamInfo<PrimitiveCase>& param) {
-      std::string name = std::string(param.param.path).substr(11);
-      for (char& ch : name)
-        if (ch == '/') ch = '_';
-      return name;
-    });
+INSTANTIATE_TEST_SUITE_P(Primitives, PrimitiveTest,
+                         testing::Values(PrimitiveCase{"Primitives/Box", kUnitMin, kUnitMax, true},
+                                         PrimitiveCase{"Primitives/Box/Smooth", kUnitMin, kUnitMax, true},
+                                         PrimitiveCase{"Primitives/Cylinder", kTallMin, kTallMax, true},
+                                         PrimitiveCase{"Primitives/Cylinder/Flat", kTallMin, kTallMax, true},
+                                         PrimitiveCase{"Primitives/Sphere", kUnitMin, kUnitMax, true},
+                                         PrimitiveCase{"Primitives/Sphere/Flat", kUnitMin, kUnitMax, true},
+                                         PrimitiveCase{"Primitives/Wedge", kUnitMin, kUnitMax, true, Vec3(0, -0.25f, -0.25f)},
+                                         PrimitiveCase{"Primitives/Capsule", kTallMin, kTallMax, true},
+                                         PrimitiveCase{"Primitives/Capsule/Flat", kTallMin, kTallMax, true},
+                                         PrimitiveCase{"Primitives/Plane", Vec3(-5, 0, -5), Vec3(5, 0, 5), false}),
+                         [](const testing::TestParamInfo<PrimitiveCase>& param) {
+                           std::string name = std::string(param.param.path).substr(11);
+                           for (char& ch : name)
+                             if (ch == '/') ch = '_';
+                           return name;
+                         });
 
 TEST(PrimitiveShapes, FlatShadingHasOneNormalPerFaceAndBoxHasSixDirections) {
   auto box = makePrimitive(PrimitiveShape::Box);

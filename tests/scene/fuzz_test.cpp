@@ -73,9 +73,11 @@ class Mutator {
       case 12: return Json{{"ref", "Nowhere"}};
       case 13: return Json{{"ref", "."}, {"component", "SceneBody"}};
       case 14: return Json{{"template", pick(0, 1) ? "tractor" : "loop"}};
-      case 15: return Json{{"repeat", {{"count", pick(0, 9) ? Json::array({pick(0, 12), pick(-1, 12)}) : Json::array({10000, 10000})},
-                                      {"step", Json::array({Json::array({1, 0, 0}), Json::array({0, 0, 1})})}}},
-                           {"object", {{"name", "R"}}}};
+      case 15:
+        return Json{{"repeat",
+                     {{"count", pick(0, 9) ? Json::array({pick(0, 12), pick(-1, 12)}) : Json::array({10000, 10000})},
+                      {"step", Json::array({Json::array({1, 0, 0}), Json::array({0, 0, 1})})}}},
+                    {"object", {{"name", "R"}}}};
       case 16: {
         Json deep = 0;
         const int depth = pick(10, 2000);
@@ -156,8 +158,7 @@ TEST(SceneFuzz, MutatedScenesLoadWholeOrNotAtAll) {
     } else {
       ++refused;
       ASSERT_EQ(w.objectCount(), 0u) << text;
-      for (const std::string& e : r.errors)
-        ASSERT_TRUE(e.rfind("fuzz.json: ", 0) == 0 || e.rfind(tdir, 0) == 0) << e;
+      for (const std::string& e : r.errors) ASSERT_TRUE(e.rfind("fuzz.json: ", 0) == 0 || e.rfind(tdir, 0) == 0) << e;
     }
     cap.clear();
   }

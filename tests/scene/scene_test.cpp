@@ -25,15 +25,14 @@ class SceneFileTest : public testing::Test {
     options_.templatesDir = dataDir() + "/templates";
   }
 
-  SceneLoadResult load(const std::string& file) {
-    return loadSceneFile(world_, dataDir() + "/scenes/" + file, options_);
-  }
+  SceneLoadResult load(const std::string& file) { return loadSceneFile(world_, dataDir() + "/scenes/" + file, options_); }
   GameObject& at(std::string_view path) {
     GameObject* o = world_.findByPath(path);
     if (!o) throw std::runtime_error("no object " + std::string(path));
     return *o;
   }
-  template <class T> T& comp(std::string_view path) {
+  template <class T>
+  T& comp(std::string_view path) {
     T* c = at(path).getComponent<T>();
     if (!c) throw std::runtime_error("no component on " + std::string(path));
     return *c;
@@ -68,8 +67,7 @@ TEST_F(SceneFileTest, EveryFieldTypeHierarchyAndTransformLoad) {
   expectVec(cam.transform().localPosition(), {1, 2, 3});
   expectVec(cam.transform().localScale(), {2, 2, 2});
   // Euler degrees turn about z first, then x, then y.
-  const Quat want = glm::angleAxis(glm::radians(20.0f), Vec3(0, 1, 0)) *
-                    glm::angleAxis(glm::radians(10.0f), Vec3(1, 0, 0)) *
+  const Quat want = glm::angleAxis(glm::radians(20.0f), Vec3(0, 1, 0)) * glm::angleAxis(glm::radians(10.0f), Vec3(1, 0, 0)) *
                     glm::angleAxis(glm::radians(30.0f), Vec3(0, 0, 1));
   EXPECT_NEAR(std::fabs(glm::dot(cam.transform().localRotation(), want)), 1.0f, 1e-5f);
   expectVec(at("Main Camera/Child").transform().position(), Vec3(1, 2, 3) + want * Vec3(0, 2, 0));
@@ -186,52 +184,72 @@ TEST_F(SceneFileTest, BrokenInputsNameFileObjectAndField) {
   };
   const std::vector<Case> cases = {
       {"unknown field", obj(R"({"type": "SceneBody", "mas": 1})"), {"t.json: A/SceneBody.mas: unknown field"}},
-      {"wrong type", obj(R"({"type": "SceneBody", "mass": "heavy"})"),
+      {"wrong type",
+       obj(R"({"type": "SceneBody", "mass": "heavy"})"),
        {"t.json: A/SceneBody.mass: expected a number, got a string \"heavy\""}},
-      {"dangling reference", obj(R"({"type": "SceneBody", "cab": {"ref": "B/D"}})"),
+      {"dangling reference",
+       obj(R"({"type": "SceneBody", "cab": {"ref": "B/D"}})"),
        {"t.json: A/SceneBody.cab: no object \"B/D\""}},
-      {"no such component on the object", obj(R"({"type": "SceneLamp", "body": {"ref": "B/C"}})"),
+      {"no such component on the object",
+       obj(R"({"type": "SceneLamp", "body": {"ref": "B/C"}})"),
        {"t.json: A/SceneLamp.body: no SceneBody on \"B/C\""}},
-      {"named component of another type", obj(R"({"type": "SceneLamp", "body": {"ref": "A", "component": "SceneLamp"}})"),
+      {"named component of another type",
+       obj(R"({"type": "SceneLamp", "body": {"ref": "A", "component": "SceneLamp"}})"),
        {"t.json: A/SceneLamp.body: \"A\"'s SceneLamp is not a SceneBody"}},
-      {"component on an object field", obj(R"({"type": "SceneBody", "cab": {"ref": "B", "component": "SceneLamp"}})"),
+      {"component on an object field",
+       obj(R"({"type": "SceneBody", "cab": {"ref": "B", "component": "SceneLamp"}})"),
        {"t.json: A/SceneBody.cab: this field takes an object, not a component"}},
       {"unknown component", obj(R"({"type": "Bogus"})"), {"t.json: A: unknown component \"Bogus\""}},
-      {"malformed JSON", R"({"objects": [)",
+      {"malformed JSON",
+       R"({"objects": [)",
        {"t.json: malformed JSON: parse error at line 1, column 14: syntax error while parsing value - unexpected end "
         "of input; expected '[', '{', or a literal"}},
-      {"integer out of range", obj(R"({"type": "SceneWitness", "number": 3000000000})"),
+      {"integer out of range",
+       obj(R"({"type": "SceneWitness", "number": 3000000000})"),
        {"t.json: A/SceneWitness.number: expected an integer, got the number 3000000000"}},
-      {"float too large", obj(R"({"type": "SceneBody", "mass": 1e300})"),
+      {"float too large",
+       obj(R"({"type": "SceneBody", "mass": 1e300})"),
        {"t.json: A/SceneBody.mass: expected a number, got the number 1e+300"}},
-      {"unknown enum name", obj(R"({"type": "SceneEverything", "mood": "Happy"})"),
+      {"unknown enum name",
+       obj(R"({"type": "SceneEverything", "mood": "Happy"})"),
        {"t.json: A/SceneEverything.mood: unknown value \"Happy\" (one of Calm, Angry, Sleepy)"}},
-      {"enum number not listed", obj(R"({"type": "SceneEverything", "mood": 3})"),
+      {"enum number not listed",
+       obj(R"({"type": "SceneEverything", "mood": 3})"),
        {"t.json: A/SceneEverything.mood: no value 3 (one of Calm, Angry, Sleepy)"}},
-      {"short vector", obj(R"({"type": "SceneEverything", "v3": [1, 2]})"),
+      {"short vector",
+       obj(R"({"type": "SceneEverything", "v3": [1, 2]})"),
        {"t.json: A/SceneEverything.v3: expected 3 numbers, got an array of 2"}},
-      {"bad colour", obj(R"({"type": "SceneEverything", "hex": "#12345"})"),
+      {"bad colour",
+       obj(R"({"type": "SceneEverything", "hex": "#12345"})"),
        {"t.json: A/SceneEverything.hex: expected a colour ([r, g, b], [r, g, b, a] or \"#rrggbb\"), got a string "
         "\"#12345\""}},
-      {"nested record field", obj(R"({"type": "SceneEverything", "wheels": [{"name": "a"}, {"radius": true}]})"),
+      {"nested record field",
+       obj(R"({"type": "SceneEverything", "wheels": [{"name": "a"}, {"radius": true}]})"),
        {"t.json: A/SceneEverything.wheels[1].radius: expected a number, got true"}},
-      {"missing asset", obj(R"({"type": "SceneEverything", "clip": "Sounds/nope"})"),
+      {"missing asset",
+       obj(R"({"type": "SceneEverything", "clip": "Sounds/nope"})"),
        {"t.json: A/SceneEverything.clip: missing sound \"Sounds/nope\""}},
       {"unknown object key", R"({"objects": [{"name": "A", "colour": 1}]})", {"t.json: A: unknown key \"colour\""}},
-      {"bad transform", R"({"objects": [{"name": "A", "children": [{"name": "K", "rotation": [0, "90", 0]}]}]})",
+      {"bad transform",
+       R"({"objects": [{"name": "A", "children": [{"name": "K", "rotation": [0, "90", 0]}]}]})",
        {"t.json: A/K.rotation: expected [x, y, z] in degrees, got an array of 3"}},
-      {"layer out of range", R"({"objects": [{"name": "A", "layer": 32}]})",
+      {"layer out of range",
+       R"({"objects": [{"name": "A", "layer": 32}]})",
        {"t.json: A.layer: expected a layer number 0 to 31, got the number 32"}},
-      {"unknown template", R"({"objects": [{"template": "nope", "name": "X"}]})",
+      {"unknown template",
+       R"({"objects": [{"template": "nope", "name": "X"}]})",
        {"t.json: X: unknown template \"nope\" (no file " + tdir + "/nope.json)"}},
-      {"template that places itself", R"({"objects": [{"template": "loop"}]})",
+      {"template that places itself",
+       R"({"objects": [{"template": "loop"}]})",
        {tdir + "/loop.json: Loop/loop: template \"loop\" places itself (template placed by t.json)"}},
-      {"override of a missing object", R"({"objects": [{"name": "Ground"}, {"template": "tractor", "overrides": {"Cab/Lite": {}}}]})",
+      {"override of a missing object",
+       R"({"objects": [{"name": "Ground"}, {"template": "tractor", "overrides": {"Cab/Lite": {}}}]})",
        {"t.json: Tractor.overrides: no object \"Cab/Lite\" in template \"tractor\""}},
       {"an error in an override names the placing file",
        R"({"objects": [{"name": "Ground"}, {"template": "tractor", "name": "T", "overrides": {"Cab/Light": {"components": {"SceneLamp": {"range": "far"}}}}}]})",
        {"t.json: T/Cab/Light/SceneLamp.range: expected a number, got a string \"far\""}},
-      {"bad repeat", R"({"objects": [{"repeat": {"count": 0, "step": [1, 0, 0]}, "object": {"name": "R"}}]})",
+      {"bad repeat",
+       R"({"objects": [{"repeat": {"count": 0, "step": [1, 0, 0]}, "object": {"name": "R"}}]})",
        {"t.json: objects[0].repeat: expected \"count\": N (1 to 10000) or [rows, cols(, layers)] and one [dx, dy, dz] "
         "\"step\" per count"}},
       {"every error, not the first",
@@ -318,8 +336,8 @@ TEST_F(SceneFileTest, BuildOrderLoadsScenesByIndexAndABrokenSceneCreatesNothing)
   world_.loadScene(3);
   test::runFrames(world_, 2);
   Log::setQuiet(false);
-  EXPECT_TRUE(cap.hasMessage(
-      "error: " + build->scenes()[3].file.string() + ": Main Camera/SceneBody.mass: expected a number, got a string \"heavy\""));
+  EXPECT_TRUE(cap.hasMessage("error: " + build->scenes()[3].file.string() +
+                             ": Main Camera/SceneBody.mass: expected a number, got a string \"heavy\""));
   EXPECT_EQ(world_.objectCount(), 0u);  // not half-loaded: "Lonely" was never made
 }
 
@@ -332,8 +350,9 @@ TEST_F(SceneFileTest, BuildFileErrorsNameTheFile) {
        "scenes[1]: scene name \"a\" is used twice"},
       {R"({"levels": []})", "unknown key \"levels\""},
       {R"({"scenes": {}})", "expected \"scenes\": [...]"},
-      {R"({"scenes": [)", "malformed JSON: parse error at line 1, column 13: syntax error while parsing value - "
-                          "unexpected end of input; expected '[', '{', or a literal"},
+      {R"({"scenes": [)",
+       "malformed JSON: parse error at line 1, column 13: syntax error while parsing value - "
+       "unexpected end of input; expected '[', '{', or a literal"},
   };
   for (const auto& [text, what] : cases) {
     SCOPED_TRACE(text);

@@ -4,9 +4,9 @@
 
 #include <cmath>
 
-#include "support/fixtures.h"
 #include "engine/render/material.h"
 #include "engine/render/render.h"
+#include "support/fixtures.h"
 #include "traffic/road.h"
 #include "traffic/signal_lamps.h"
 
@@ -64,7 +64,7 @@ TEST(Signals, CycleRedYellowGreenInScaledTimeAndStayInPhase) {
     double at;  // seconds into a cycle
     Phase phase;
   };
-  const Mark marks[] = {{0.1, Phase::Red},    {7.9, Phase::Red},    {8.1, Phase::Yellow}, {9.4, Phase::Yellow},
+  const Mark marks[] = {{0.1, Phase::Red},   {7.9, Phase::Red},    {8.1, Phase::Yellow}, {9.4, Phase::Yellow},
                         {9.6, Phase::Green}, {22.4, Phase::Green}, {22.6, Phase::Red}};
   for (int cycle = 0; cycle < 10; ++cycle)
     for (const Mark& m : marks) {
@@ -117,8 +117,8 @@ TEST(Signals, ThePictureShowsWhileAPlayerColliderIsInTheZone) {
 TEST(Signals, EnteringTheCheckOnAnythingButGreenReportsOnce) {
   struct Case {
     const char* name;
-    double enterAt;  // scene seconds
-    double leaveAt;  // 0: stays
+    double enterAt;       // scene seconds
+    double leaveAt;       // 0: stays
     double enterAgainAt;  // 0: no second entry
     int results;
   };
@@ -165,7 +165,8 @@ TEST(Signals, ThePostsLampsFollowThePhaseWhetherOrNotThePictureShows) {
   for (int i = 0; i < 3; ++i) r[i] = &c.r.m.world.createObject("Lamp " + std::to_string(i)).addComponent<MeshRenderer>();
   lamps.redLamp = r[0], lamps.yellowLamp = r[1], lamps.greenLamp = r[2];
   auto mat = [] { return std::make_shared<Material>(); };
-  lamps.redOn = mat(), lamps.redOff = mat(), lamps.yellowOn = mat(), lamps.yellowOff = mat(), lamps.greenOn = mat(), lamps.greenOff = mat();
+  lamps.redOn = mat(), lamps.redOff = mat(), lamps.yellowOn = mat(), lamps.yellowOff = mat(), lamps.greenOn = mat(),
+  lamps.greenOff = mat();
   const std::pair<double, int> marks[] = {{1, 0}, {8.5, 1}, {12, 2}, {23, 0}};
   for (const auto& [at, lit] : marks) {
     c.r.m.runTo(at);
@@ -181,12 +182,39 @@ TEST(TrafficNames, EveryClassFieldAndMethodTheScenesUseIsRegistered) {
   test::expectRegistered({
       {"SignalController", {"signal", "redSignal", "yellowSignal", "greenSignal"}, {"isRed", "isYellow", "isGreen"}},
       {"PassCheck", {}, {"isRed", "isYellow", "isGreen"}},
-      {"SignalLamps", {"light", "redLamp", "yellowLamp", "greenLamp", "redOn", "redOff", "yellowOn", "yellowOff", "greenOn", "greenOff"}, {}},
+      {"SignalLamps",
+       {"light", "redLamp", "yellowLamp", "greenLamp", "redOn", "redOff", "yellowOn", "yellowOff", "greenOn", "greenOff"},
+       {}},
       {"TrafficCarController",
-       {"signal", "isTruck", "TrailerTyre", "wheels", "frdisks", "tyre", "enginePower", "power", "brake", "steer",
-        "maxSteer", "divider", "isForwardGear", "apply_gas", "CenterOfMAss", "waypoint", "target", "rotation", "temp",
-        "AreaforChangePAth", "Rayheight", "RightSensorlength", "distancrFromBody", "LeftSensorlength", "RightAngle",
-        "LeftAngle", "speedLimit", "stopCar", "followSignal"},
+       {"signal",
+        "isTruck",
+        "TrailerTyre",
+        "wheels",
+        "frdisks",
+        "tyre",
+        "enginePower",
+        "power",
+        "brake",
+        "steer",
+        "maxSteer",
+        "divider",
+        "isForwardGear",
+        "apply_gas",
+        "CenterOfMAss",
+        "waypoint",
+        "target",
+        "rotation",
+        "temp",
+        "AreaforChangePAth",
+        "Rayheight",
+        "RightSensorlength",
+        "distancrFromBody",
+        "LeftSensorlength",
+        "RightAngle",
+        "LeftAngle",
+        "speedLimit",
+        "stopCar",
+        "followSignal"},
        {}},
   });
 }

@@ -124,7 +124,8 @@ TEST(TrafficCar, DrivesItsLoopAndCirclesASingleWaypoint) {
       const float d = std::hypot(p.x, p.z);
       if (i > 60 * 10) nearest = std::min(nearest, d), farthest = std::max(farthest, d);
       const Vec3 f = car.transform().forward();
-      turned += std::acos(std::clamp(glm::dot(glm::normalize(Vec3(f.x, 0, f.z)), glm::normalize(Vec3(lastFwd.x, 0, lastFwd.z))), -1.0f, 1.0f));
+      turned += std::acos(
+          std::clamp(glm::dot(glm::normalize(Vec3(f.x, 0, f.z)), glm::normalize(Vec3(lastFwd.x, 0, lastFwd.z))), -1.0f, 1.0f));
       lastFwd = f;
       EXPECT_EQ(car.waypoint, 0);
     }

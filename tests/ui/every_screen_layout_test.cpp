@@ -13,8 +13,8 @@
 #include "engine/ui/notice.h"
 #include "frontend/level_selection.h"
 #include "level/game_controller.h"
-#include "vehicle/rotation.h"
 #include "playthrough/play_world.h"
+#include "vehicle/rotation.h"
 
 namespace farm {
 namespace {
@@ -64,7 +64,8 @@ void checkAt(World& w, int width, int height, const std::string& scene, bool may
     EXPECT_FALSE(controls.empty()) << "no control a finger can press";
   }
   if (std::getenv("FARM_LIST_CONTROLS"))
-    for (const Control& c : controls) std::printf("%s %s %.0f %.0f %.0f %.0f\n", scene.c_str(), c.path.c_str(), c.rect.x, c.rect.y, c.rect.width, c.rect.height);
+    for (const Control& c : controls)
+      std::printf("%s %s %.0f %.0f %.0f %.0f\n", scene.c_str(), c.path.c_str(), c.rect.x, c.rect.y, c.rect.width, c.rect.height);
   // A fingertip is about 7 mm: 36 px on the 800 x 480 reference screen, scaled with it.
   const float least = 36.0f * static_cast<float>(height) / 480.0f;
   for (const Control& c : controls) {
@@ -86,7 +87,8 @@ void checkAt(World& w, int width, int height, const std::string& scene, bool may
       EXPECT_LE(drawn.y + drawn.height, height + 1.0f);
       // A finger turns the wheel anywhere in its touch area, which is what must be large.
       const Rect touch = screenOf(wheel->steeringRect2);
-      EXPECT_GE(std::min(touch.width, touch.height), 200.0f * static_cast<float>(height) / 480.0f) << "the wheel's touch area is too small";
+      EXPECT_GE(std::min(touch.width, touch.height), 200.0f * static_cast<float>(height) / 480.0f)
+          << "the wheel's touch area is too small";
       EXPECT_TRUE(touch.contains(drawn.center()));
       controls.push_back({wheel->gameObject().path() + " (wheel)", touch});
     }

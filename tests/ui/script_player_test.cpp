@@ -117,7 +117,8 @@ TEST(UiScriptPlayer, ALowerFrameWaitsForTheNextScene) {
   ui::installUi(world);
   std::string error;
   auto script = parseInputScript(R"({"actions": [{"frame": 20, "tap": "Canvas/Play"},
-      {"frame": 5, "tap": "Canvas/Level1"}]})", error);
+      {"frame": 5, "tap": "Canvas/Level1"}]})",
+                                 error);
   ASSERT_TRUE(script) << error;
   auto& player = world.add(std::make_unique<ui::ScriptPlayer>(*script));
   ASSERT_TRUE(world.loadSceneNow(0));

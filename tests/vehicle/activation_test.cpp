@@ -126,8 +126,10 @@ TEST(VehicleActivation, RowsByStoredChoice) {
                              ", which is no vehicle; driving vehicle 0"),
               unknown)
         << c.name;
-    for (int i = 0; i < 6; ++i) EXPECT_EQ(g.vehicles[static_cast<size_t>(i)]->activeSelf(), i == c.vehicle) << c.name << " vehicle " << i;
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(g.trailers[static_cast<size_t>(i)]->activeSelf(), i == c.trailer) << c.name << " trailer " << i;
+    for (int i = 0; i < 6; ++i)
+      EXPECT_EQ(g.vehicles[static_cast<size_t>(i)]->activeSelf(), i == c.vehicle) << c.name << " vehicle " << i;
+    for (int i = 0; i < 4; ++i)
+      EXPECT_EQ(g.trailers[static_cast<size_t>(i)]->activeSelf(), i == c.trailer) << c.name << " trailer " << i;
     const bool vcc = std::string_view(c.camera) == "vcc";
     Transform* target = vcc ? g.vcc->target.get() : g.smooth->target.get();
     ASSERT_NE(target, nullptr) << c.name;
@@ -225,7 +227,7 @@ TEST(VehicleCameraViews, FivePressCycleCountsClicksOnceStarted) {
     CameraScript::cameraangles next;
     bool cam0, cam1;
   };
-  const Step steps[] = {{90, CameraScript::front, false, true},  {180, CameraScript::right, false, true},
+  const Step steps[] = {{90, CameraScript::front, false, true},   {180, CameraScript::right, false, true},
                         {270, CameraScript::inside, false, true}, {0, CameraScript::standard, true, false},
                         {0, CameraScript::left, false, true},     {90, CameraScript::front, false, true}};
   int n = 0;

@@ -23,9 +23,9 @@ TEST(VehicleCoast, EveryVehicleStandsSoonAfterThePedalIsReleased) {
     double withinMetres, withinSeconds;
   };
   // Field machines are geared low and stop sooner than the road vehicles.
-  const Case cases[] = {{"tractor_red", 30, 8}, {"tractor_green", 30, 8}, {"tractor_blue", 30, 8}, {"tractor_yellow", 30, 8},
-                        {"loader", 30, 8},      {"harvester", 30, 8},     {"forklift", 30, 8},     {"truck", 60, 15},
-                        {"car", 60, 15}};
+  const Case cases[] = {{"tractor_red", 30, 8},    {"tractor_green", 30, 8}, {"tractor_blue", 30, 8},
+                        {"tractor_yellow", 30, 8}, {"loader", 30, 8},        {"harvester", 30, 8},
+                        {"forklift", 30, 8},       {"truck", 60, 15},        {"car", 60, 15}};
   for (const Case& c : cases)
     for (float speed : {10.0f, -10.0f}) {
       SCOPED_TRACE(testing::Message() << c.vehicle << (speed > 0 ? " forwards" : " in reverse"));

@@ -45,10 +45,8 @@ TEST(VehicleDrive, PedalTableThroughPointerDownAndUp) {
     p.frame();
     for (const Step& s : c.steps) {
       const std::string button = s.act + 1;
-      if (s.act[0] == '+')
-        p.press(button);
-      else
-        p.release(button);
+      if (s.act[0] == '+') p.press(button);
+      else p.release(button);
       p.frame(2);
       expectValues(in, s.after, std::string(c.name) + ": " + s.act);
     }

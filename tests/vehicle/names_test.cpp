@@ -12,8 +12,8 @@ TEST(VehicleNames, EveryClassFieldAndMethodTheScenesUseIsRegistered) {
   const std::vector<test::RegisteredClass> table = {
       {"Drive", {"controls", "isBuldoser", "changeCamera"}, {}},
       {"Rotation",
-       {"texture_steering", "CCV", "stx", "sty", "steeringRect", "steeringRect2", "p1", "angle1", "angle2", "total",
-        "isMouseUp", "isPaused", "Platform", "steeringTouchPoint", "hcamera"},
+       {"texture_steering", "CCV", "stx", "sty", "steeringRect", "steeringRect2", "p1", "angle1", "angle2", "total", "isMouseUp",
+        "isPaused", "Platform", "steeringTouchPoint", "hcamera"},
        {"Pause"}},
       {"RotationCarController", {"stx", "sty", "steeringRect", "steeringRect2", "total", "isMouseUp"}, {"Pause"}},
       {"ActiveCarSeleced", {"vehicles", "vehiclePivots", "trailers"}, {"activeVehicle"}},
@@ -31,14 +31,13 @@ TEST(VehicleNames, EveryClassFieldAndMethodTheScenesUseIsRegistered) {
   const auto* controls = Registry::instance().find(std::string_view("Drive"))->field("controls");
   std::vector<std::string> names;
   for (const FieldInfo& f : controls->recordFields) names.push_back(f.name);
-  EXPECT_EQ(names, (std::vector<std::string>{"Race", "Reverse", "LeftControl", "RightControl", "gear", "clutch",
-                                             "upButton", "downButton", "camButton", "handBrake"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"Race", "Reverse", "LeftControl", "RightControl", "gear", "clutch", "upButton",
+                                             "downButton", "camButton", "handBrake"}));
   const FieldInfo* wheel = Registry::instance().find(std::string_view("TrailerScript"))->field("wheeldata")->element.get();
   ASSERT_EQ(wheel->recordFields.size(), 2u);
   EXPECT_EQ(wheel->recordFields[0].name, "wheelCollider");
   EXPECT_EQ(wheel->recordFields[1].name, "Wheelmesh");
-  EXPECT_EQ(Registry::instance().find(std::string_view("ActiveCarSeleced"))->method("activeVehicle")->arg,
-            MethodInfo::Arg::Int);
+  EXPECT_EQ(Registry::instance().find(std::string_view("ActiveCarSeleced"))->method("activeVehicle")->arg, MethodInfo::Arg::Int);
 }
 
 }  // namespace

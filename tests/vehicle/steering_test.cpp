@@ -105,11 +105,13 @@ TEST(VehicleSteering, TouchSequences) {
   };
   using P = TouchPhase;
   std::vector<Ev> quarter = {{0, P::Began, 137.5f, 0, false}};
-  for (float a = 132.5f; a > 45; a -= 5) quarter.push_back({0, P::Moved, a, 137.0f - static_cast<float>(std::trunc(a + 5)), false});
+  for (float a = 132.5f; a > 45; a -= 5)
+    quarter.push_back({0, P::Moved, a, 137.0f - static_cast<float>(std::trunc(a + 5)), false});
   const std::vector<Case> cases = {
       // 137 down to 52: the last move (to 47.5) is read at the next event.
       {"quarter turn clockwise", 0, quarter},
-      {"anticlockwise turns negative", 0,
+      {"anticlockwise turns negative",
+       0,
        {{0, P::Began, 42.5f, 0, false}, {0, P::Moved, 52.5f, 0, false}, {0, P::Moved, 62.5f, -10, false}}},
       {"crossing the horizontal adds nothing",
        0,
@@ -117,7 +119,8 @@ TEST(VehicleSteering, TouchSequences) {
         {0, P::Moved, -2.5f, 0, false},
         {0, P::Moved, -7.5f, 0, false},
         {0, P::Moved, -12.5f, 5, false}}},
-      {"lower half clockwise", 0,
+      {"lower half clockwise",
+       0,
        {{0, P::Began, -12.5f, 0, false}, {0, P::Moved, -32.5f, 0, false}, {0, P::Moved, -52.5f, 20, false}}},
       {"clamped at 270 by the next drag and the GUI pass",
        265,
@@ -133,7 +136,8 @@ TEST(VehicleSteering, TouchSequences) {
         {-1, P::Ended, 0, 16, true},
         {-1, P::Ended, 0, 2, true},
         {-1, P::Ended, 0, 0, false}}},
-      {"no touches keep springing back without a release event", -30,
+      {"no touches keep springing back without a release event",
+       -30,
        {{-1, P::Ended, 0, -16, true}, {-1, P::Ended, 0, -2, true}, {-1, P::Ended, 0, 0, false}}},
       {"a second finger moving in the area turns; lifting it does not release",
        0,
@@ -143,11 +147,11 @@ TEST(VehicleSteering, TouchSequences) {
         {1, P::Moved, 117.5f, 10, false},
         {1, P::Ended, 117.5f, 10, false},
         {0, P::Stationary, 137.5f, 10, false}}},
-      {"lifting the finger that began there releases", 40,
+      {"lifting the finger that began there releases",
+       40,
        {{0, P::Began, 90, 40, false}, {1, P::Began, 999, 40, false}, {0, P::Ended, 90, 26, true}}},
       // (The empty first frame already released the wheel.)
-      {"a touch beginning outside the area does nothing", 0,
-       {{0, P::Began, 999, 0, true}, {0, P::Moved, 999, 0, true}}},
+      {"a touch beginning outside the area does nothing", 0, {{0, P::Began, 999, 0, true}, {0, P::Moved, 999, 0, true}}},
   };
   for (const Case& c : cases) {
     WheelWorld u;
@@ -247,8 +251,8 @@ TEST(VehicleSteering, DrawnOnlyWhileShownAndNeitherOverNorPausedButAlwaysSteerin
 
 TEST(VehicleSteering, DesktopAxisTurnsAndSpringsBackOnceTheKeyIsLetGo) {
   WheelWorld u(800, 480, PlatformCode::DesktopEditor);
-  const std::vector<std::pair<float, float>> steps = {
-      {1, 8}, {1, 16}, {1, 24}, {0.5f, 28}, {0, 14}, {0, 0}, {0, 0}, {-1, -8}, {-1, -16}, {0, -2}, {0, 0}};
+  const std::vector<std::pair<float, float>> steps = {{1, 8}, {1, 16},  {1, 24},   {0.5f, 28}, {0, 14}, {0, 0},
+                                                      {0, 0}, {-1, -8}, {-1, -16}, {0, -2},    {0, 0}};
   for (size_t i = 0; i < steps.size(); ++i) {
     ui::axis(u.world, "Horizontal", steps[i].first);
     u.frame();

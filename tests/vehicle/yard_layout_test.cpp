@@ -2,9 +2,9 @@
 // 16:9 screen and a wide phone, laid out (headless), and drawn (in a window, under a display).
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <stb/stb_image.h>
 #include <unistd.h>
+#include <algorithm>
 
 #include <filesystem>
 
@@ -86,8 +86,8 @@ TEST(VehicleYardLayout, ScreenshotsShowTheWheelAndPedalsWhereLaidOut) {
     YardWorld y(0, w, h);
     y.frames(900);  // the objective has gone and the wheel is shown
     ASSERT_TRUE(game::GameController::showSteering);
-    const auto file = std::filesystem::temp_directory_path() /
-                      ("farm_yard_" + std::to_string(::getpid()) + "_" + std::to_string(w) + ".png");
+    const auto file =
+        std::filesystem::temp_directory_path() / ("farm_yard_" + std::to_string(::getpid()) + "_" + std::to_string(w) + ".png");
     desktop::Options o;
     o.width = w;
     o.height = h;

@@ -34,7 +34,8 @@ TEST(Cameras, FollowCamerasSettleBehindAndAboveTheTargetLookingAtIt) {
     int mode;
     int frames;
   };
-  for (const Case& k : {Case{"smooth-follow script", true, 0, 400}, Case{"controller smooth", false, 1, 400}, Case{"controller fixed", false, 0, 1}}) {
+  for (const Case& k : {Case{"smooth-follow script", true, 0, 400}, Case{"controller smooth", false, 1, 400},
+                        Case{"controller fixed", false, 0, 1}}) {
     SCOPED_TRACE(k.name);
     World w;
     GameObject& target = w.createObject("Target");
@@ -142,8 +143,14 @@ TEST(Cameras, WhatCannotHideTheVehicleLeavesTheCameraOut) {
   };
   const Case cases[] = {
       {"a trigger volume", [](WallScene& s) { s.wall().getComponent<BoxCollider>()->setTrigger(true); }},
-      {"a post", [](WallScene& s) { s.wall({0.3f, 12, 0.3f}, "Post"); }},
-      {"a tree trunk", [](WallScene& s) { s.wall({0.8f, 12, 0.8f}, "Trunk"); }},
+      {"a post",
+       [](WallScene& s) {
+         s.wall({0.3f, 12, 0.3f}, "Post");
+       }},
+      {"a tree trunk",
+       [](WallScene& s) {
+         s.wall({0.8f, 12, 0.8f}, "Trunk");
+       }},
       {"the vehicle's own long load",
        [](WallScene& s) {
          GameObject& load = s.wall({6, 6, 0.5f}, "Load");

@@ -43,9 +43,8 @@ TEST_F(VehicleTest, StandardInputTranslatesPedalsBySpeed) {
   Bare car = bareVehicle(w);
   test::runFrames(w, 1);  // the scene's first frame has no step
   bool ctrl = false;
-  VehicleStandardInput::setKeySource([&](World&, std::string_view key, bool down) {
-    return !down && (key == "LeftControl" || key == "RightControl") && ctrl;
-  });
+  VehicleStandardInput::setKeySource(
+      [&](World&, std::string_view key, bool down) { return !down && (key == "LeftControl" || key == "RightControl") && ctrl; });
   struct Row {
     bool continuous;
     float F, R, v;
@@ -54,24 +53,25 @@ TEST_F(VehicleTest, StandardInputTranslatesPedalsBySpeed) {
   };
   const Row rows[] = {
       // continuous forward and reverse
-      {true, 1, 0, 0.5f, false, 1, 0},      // driving on
-      {true, 0, 1, 0.5f, false, 0, 1},      // the reverse pedal brakes a forward roll
-      {true, 1, 1, 0.5f, false, 1, 1},      // both pedals while rolling forwards
-      {true, 0, 1, 0.1f, false, -1, 0},     // at 0.1 or less the same pedal reverses
-      {true, 1, 1, 0.0f, false, -1, 0},     // reverse wins at rest
-      {true, 1, 0, -0.5f, false, 0, 1},     // the accelerator brakes a backward roll
-      {true, 1, 0, -0.1f, false, 1, 0},     // down to 0.1 backwards, then it drives
-      {true, 0, 1, -0.5f, false, -1, 0},    // reversing on
-      {true, 0.1f, 0.1f, 0, false, 0, 0},   // 0.1 is not pressed
-      {true, 0, 0, 0.3f, false, 0, 0},      // coasting
-      {true, 0.5f, 0, 0, false, 0.5f, 0},   // partial values pass through
+      {true, 1, 0, 0.5f, false, 1, 0},     // driving on
+      {true, 0, 1, 0.5f, false, 0, 1},     // the reverse pedal brakes a forward roll
+      {true, 1, 1, 0.5f, false, 1, 1},     // both pedals while rolling forwards
+      {true, 0, 1, 0.1f, false, -1, 0},    // at 0.1 or less the same pedal reverses
+      {true, 1, 1, 0.0f, false, -1, 0},    // reverse wins at rest
+      {true, 1, 0, -0.5f, false, 0, 1},    // the accelerator brakes a backward roll
+      {true, 1, 0, -0.1f, false, 1, 0},    // down to 0.1 backwards, then it drives
+      {true, 0, 1, -0.5f, false, -1, 0},   // reversing on
+      {true, 0.1f, 0.1f, 0, false, 0, 0},  // 0.1 is not pressed
+      {true, 0, 0, 0.3f, false, 0, 0},     // coasting
+      {true, 0.5f, 0, 0, false, 0.5f, 0},  // partial values pass through
       // off: the control keys choose reverse
       {false, 1, 0.5f, 3, false, 1, 0.5f},
       {false, 1, 0.5f, 3, true, -0.5f, 0},
       {false, 0, 1, -2, true, -1, 0},
   };
   for (const Row& r : rows) {
-    SCOPED_TRACE(testing::Message() << "continuous " << r.continuous << " F " << r.F << " R " << r.R << " v " << r.v << " ctrl " << r.ctrl);
+    SCOPED_TRACE(testing::Message() << "continuous " << r.continuous << " F " << r.F << " R " << r.R << " v " << r.v << " ctrl "
+                                    << r.ctrl);
     car.in->continuousForwardAndReverse = r.continuous;
     car.in->forward = r.F;
     car.in->reverse = r.R;
@@ -94,9 +94,10 @@ TEST_F(VehicleTest, ButtonOperationsSetPedalValuesAsTheControlPanelExpects) {
     float F, R, H;
   };
   // One sequence: accelerator then reverse, release either, handbrake cancels a pedal.
-  const Step steps[] = {{"Reset", 0, 0, 0},           {"Racepressed", 1, 0, 0},  {"Reverseepressed", 0, 1, 0},
-                        {"Reset", 0, 0, 0},           {"Racepressed", 1, 0, 0},  {"handBrakePulled", 0, 0, 1},
-                        {"handBrakeReleased", 0, 0, 0}, {"Reverseepressed", 0, 1, 0}, {"Reset_values", 0, 0, 0}};
+  const Step steps[] = {
+      {"Reset", 0, 0, 0},       {"Racepressed", 1, 0, 0},     {"Reverseepressed", 0, 1, 0},   {"Reset", 0, 0, 0},
+      {"Racepressed", 1, 0, 0}, {"handBrakePulled", 0, 0, 1}, {"handBrakeReleased", 0, 0, 0}, {"Reverseepressed", 0, 1, 0},
+      {"Reset_values", 0, 0, 0}};
   for (const Step& s : steps) {
     SCOPED_TRACE(s.op);
     ASSERT_TRUE(w.callMethod(in, s.op));
@@ -121,11 +122,13 @@ TEST_F(VehicleTest, ButtonOperationsSetPedalValuesAsTheControlPanelExpects) {
 TEST_F(VehicleTest, ResetKeyResetsTheVehicleOnceUprightAndAtRest) {
   test::makeGround(w);
   BuiltVehicle v = buildTractor(w, {0, 2, 0}, 30, false);
-  v.root->transform().setRotation(glm::angleAxis(glm::radians(30.0f), Vec3(0, 1, 0)) * glm::angleAxis(glm::radians(180.0f), Vec3(0, 0, 1)));
+  v.root->transform().setRotation(glm::angleAxis(glm::radians(30.0f), Vec3(0, 1, 0)) *
+                                  glm::angleAxis(glm::radians(180.0f), Vec3(0, 0, 1)));
   test::runFrames(w, 120);  // lying on its roof
   EXPECT_LT(v.root->transform().up().y, 0.5f);
   int presses = 1;
-  VehicleStandardInput::setKeySource([&](World&, std::string_view key, bool down) { return down && key == "Return" && presses-- > 0; });
+  VehicleStandardInput::setKeySource(
+      [&](World&, std::string_view key, bool down) { return down && key == "Return" && presses-- > 0; });
   test::runFrames(w, 3);  // noted in one frame's update, done in the next physics step
   const Vec3 f = v.root->transform().forward();
   EXPECT_GT(v.root->transform().up().y, 0.999f);
@@ -170,7 +173,8 @@ TEST_F(VehicleTest, AtRestOnFlatGroundNothingJitters) {
   const Vec3 body = v.root->transform().position();
   test::runFrames(w, 60);
   EXPECT_LT(glm::distance(v.root->transform().position(), body), 1e-4f);
-  for (size_t i = 0; i < models.size(); ++i) EXPECT_LT(glm::distance(v.controller->wheels[i].model->position(), models[i]), 1e-4f);
+  for (size_t i = 0; i < models.size(); ++i)
+    EXPECT_LT(glm::distance(v.controller->wheels[i].model->position(), models[i]), 1e-4f);
   for (auto& wh : v.controller->wheels) EXPECT_TRUE(wh.collider->isGrounded());
 }
 

@@ -58,9 +58,7 @@ void installResources(World& w) {
   registerAssetResources(w.resources());
 }
 
-float degreesFromUp(Vec3 normal) {
-  return glm::degrees(std::acos(std::clamp(glm::normalize(normal).y, -1.0f, 1.0f)));
-}
+float degreesFromUp(Vec3 normal) { return glm::degrees(std::acos(std::clamp(glm::normalize(normal).y, -1.0f, 1.0f))); }
 
 std::string describe(Vec3 v) {
   std::ostringstream s;
@@ -150,8 +148,8 @@ TEST_F(FarmValley, RouteFromStartToParkingIsFlatAndClear) {
       for (float across : {-1.5f, 0.0f, 1.5f}) {
         const Vec3 from = a + side * across + Vec3(0, height, 0);
         for (const RaycastHit& hit : physics().raycastAll(from, dir, length))
-          ADD_FAILURE() << "at " << std::lround(height * 100) << " cm high, " << across << " m aside: "
-                        << hit.collider->gameObject().path() << " at " << describe(hit.point);
+          ADD_FAILURE() << "at " << std::lround(height * 100) << " cm high, " << across
+                        << " m aside: " << hit.collider->gameObject().path() << " at " << describe(hit.point);
       }
     for (float s = 0; s <= length; s += 2) EXPECT_TRUE(flatGroundAt(a + dir * s, a.y));
   }
@@ -191,13 +189,34 @@ struct PropCase {
 };
 
 const PropCase kProps[] = {
-    {"farm_house", true},       {"barn", true},           {"silo", true},          {"shed", true},
-    {"fence", true},            {"fence_post", true},     {"fence_gate", true},    {"tree_oak", true},
-    {"tree_pine", true},        {"tree_birch", true},     {"rock", true},          {"water_trough", true},
-    {"lamp_post", true},        {"signpost", true},       {"grass_slope", true},   {"grass_block", true},
-    {"hay_bale_round", false},  {"hay_bale_square", false}, {"bush", false},       {"grass_tuft", false},
-    {"road_straight", false},   {"road_bend", false},     {"road_marking", false}, {"parking_bay", false},
-    {"field_soil", false},      {"field_grass", false},   {"field_maize", false},  {"maize_plant", false},
+    {"farm_house", true},
+    {"barn", true},
+    {"silo", true},
+    {"shed", true},
+    {"fence", true},
+    {"fence_post", true},
+    {"fence_gate", true},
+    {"tree_oak", true},
+    {"tree_pine", true},
+    {"tree_birch", true},
+    {"rock", true},
+    {"water_trough", true},
+    {"lamp_post", true},
+    {"signpost", true},
+    {"grass_slope", true},
+    {"grass_block", true},
+    {"hay_bale_round", false},
+    {"hay_bale_square", false},
+    {"bush", false},
+    {"grass_tuft", false},
+    {"road_straight", false},
+    {"road_bend", false},
+    {"road_marking", false},
+    {"parking_bay", false},
+    {"field_soil", false},
+    {"field_grass", false},
+    {"field_maize", false},
+    {"maize_plant", false},
 };
 
 TEST(FarmProps, SolidPropsStopAVehicleFromEverySideAndDecorationHasNoColliders) {

@@ -9,14 +9,14 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <string>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <ostream>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "ads/adstest.h"
@@ -32,9 +32,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double microsSince(Clock::time_point t0) {
-  return std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
-}
+double microsSince(Clock::time_point t0) { return std::chrono::duration<double, std::micro>(Clock::now() - t0).count(); }
 
 std::string fixed(double v, int decimals) {
   char buf[64];
@@ -58,7 +56,8 @@ class PlainCopy {
     for (auto& [go, body] : bodies_) addBody(*go, body);
   }
   ~PlainCopy() {
-    for (int i = world_->getNumCollisionObjects() - 1; i >= 0; --i) world_->removeCollisionObject(world_->getCollisionObjectArray()[i]);
+    for (int i = world_->getNumCollisionObjects() - 1; i >= 0; --i)
+      world_->removeCollisionObject(world_->getCollisionObjectArray()[i]);
   }
 
   void step() {
@@ -180,7 +179,8 @@ class PlainCopy {
     world_->addRigidBody(body.get());
     for (WheelCollider* wc : pendingWheels_) {
       const Rigidbody* owner = nullptr;
-      for (const Transform* t = &wc->gameObject().transform(); t && !owner; t = t->parent()) owner = t->gameObject().getComponent<Rigidbody>();
+      for (const Transform* t = &wc->gameObject().transform(); t && !owner; t = t->parent())
+        owner = t->gameObject().getComponent<Rigidbody>();
       if (owner != &rb) continue;
       const Vec3 local = inv * (wc->gameObject().transform().position() - bt0.position());
       wheels_.push_back({body.get(), bt(local), wc->suspensionDistance + wc->radius, wc->spring, wc->damper});
@@ -209,7 +209,7 @@ int benchPhysics(long long frames, std::ostream& out) {
   registerAllTypes();
   World w;
   MissionBenchScene scene = buildMissionBenchScene(w, 400);
-  const double dt = 1.0 / 50;  // one step a frame
+  const double dt = 1.0 / 50;     // one step a frame
   for (int i = 0; i < 50; ++i) {  // settle and warm up
     moveMissionCars(scene, dt);
     w.runFrame(dt);
@@ -291,10 +291,12 @@ RenderFigures renderInChild(const Options& o, int level, long long frames, const
   std::error_code ec;
   const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
   if (ec) return r;
-  const std::filesystem::path log = std::filesystem::temp_directory_path() / ("farm-bench-" + std::to_string(::getpid()) + ".txt");
-  std::vector<std::string> args = {self.string(), "--bench", "render", "--level", std::to_string(level), "--autoplay",
-                                   "--frames", std::to_string(frames), "--quality", quality,
-                                   "--size", std::to_string(o.width) + "x" + std::to_string(o.height)};
+  const std::filesystem::path log =
+      std::filesystem::temp_directory_path() / ("farm-bench-" + std::to_string(::getpid()) + ".txt");
+  std::vector<std::string> args = {
+      self.string(),         "--bench",    "render",   "--level",
+      std::to_string(level), "--autoplay", "--frames", std::to_string(frames),
+      "--quality",           quality,      "--size",   std::to_string(o.width) + "x" + std::to_string(o.height)};
   if (o.dataDir) args.insert(args.end(), {"--data-dir", o.dataDir->string()});
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
@@ -337,8 +339,11 @@ int benchFrame(const Options& o, std::ostream& out, std::ostream& err) {
   const int level = o.level.value_or(0);
   const FrameFigures f = measureFrame(o, level, o.frames.value_or(120 * 60 * 20), err);
   if (!f.loaded) return 1;
-  out << "frame: level " << level << " (build index " << level + 3 << "), " << (f.hasDriver ? "scripted driver" : "no driver") << ", "
-      << f.frames << " headless frames to " << (f.result == 1 ? "completion" : f.result ? "result " + std::to_string(f.result) : "the frame limit")
+  out << "frame: level " << level << " (build index " << level + 3 << "), " << (f.hasDriver ? "scripted driver" : "no driver")
+      << ", " << f.frames << " headless frames to "
+      << (f.result == 1 ? "completion"
+          : f.result    ? "result " + std::to_string(f.result)
+                        : "the frame limit")
       << ": " << fixed(f.perFrame, 1) << " us per frame\n";
   out << "plain Bullet step of the scene (" << f.bodies << " bodies, " << f.colliders << " colliders, " << f.triggers
       << " triggers, " << f.wheels << " wheel rays): " << fixed(f.perStep, 1) << " us\n";

@@ -28,10 +28,21 @@ std::string needsNumber(const char* flag, const std::string& v) {
 
 const std::vector<Flag>& table() {
   static const std::vector<Flag> flags = {
-      {"--help", nullptr, "show this help and exit", [](Options& o, const std::string&) { o.help = true; return std::string(); }},
-      {"--version", nullptr, "print the version and exit", [](Options& o, const std::string&) { o.version = true; return std::string(); }},
+      {"--help", nullptr, "show this help and exit",
+       [](Options& o, const std::string&) {
+         o.help = true;
+         return std::string();
+       }},
+      {"--version", nullptr, "print the version and exit",
+       [](Options& o, const std::string&) {
+         o.version = true;
+         return std::string();
+       }},
       {"--headless", nullptr, "run with no window, GL or sound until the game quits, --frames or --autoplay ends it",
-       [](Options& o, const std::string&) { o.headless = true; return std::string(); }},
+       [](Options& o, const std::string&) {
+         o.headless = true;
+         return std::string();
+       }},
       {"--build", "FILE", "the build order to use (default assets/scenes/build.json)",
        [](Options& o, const std::string& v) {
          o.build = v;
@@ -98,13 +109,27 @@ const std::vector<Flag>& table() {
          return std::string();
        }},
       {"--log-events", nullptr, "print one line per engine event",
-       [](Options& o, const std::string&) { o.logEvents = true; return std::string(); }},
+       [](Options& o, const std::string&) {
+         o.logEvents = true;
+         return std::string();
+       }},
       {"--dump-prefs", nullptr, "print the progress store as JSON at exit",
-       [](Options& o, const std::string&) { o.dumpPrefs = true; return std::string(); }},
+       [](Options& o, const std::string&) {
+         o.dumpPrefs = true;
+         return std::string();
+       }},
       {"--check-scenes", nullptr, "validate every scene of the build and exit",
-       [](Options& o, const std::string&) { o.checkScenes = true; return std::string(); }},
-      {"--autoplay", nullptr, "let the built-in drivers play (the whole game from the main menu, or --level K; with --screenshot or --bench render, in the window)",
-       [](Options& o, const std::string&) { o.autoplay = true; return std::string(); }},
+       [](Options& o, const std::string&) {
+         o.checkScenes = true;
+         return std::string();
+       }},
+      {"--autoplay", nullptr,
+       "let the built-in drivers play (the whole game from the main menu, or --level K; with --screenshot or --bench render, in "
+       "the window)",
+       [](Options& o, const std::string&) {
+         o.autoplay = true;
+         return std::string();
+       }},
       {"--novice", "SEED",
        "with --autoplay: play as a new player would (late, inexact hands, 30 frames a second); SEED picks the noise",
        [](Options& o, const std::string& v) {
@@ -121,7 +146,10 @@ const std::vector<Flag>& table() {
          return std::string();
        }},
       {"--proving-ground", nullptr, "drive the physics proving ground and print its metrics",
-       [](Options& o, const std::string&) { o.provingGround = true; return std::string(); }},
+       [](Options& o, const std::string&) {
+         o.provingGround = true;
+         return std::string();
+       }},
       {"--bench", "frame|physics|render|levels", "run a benchmark (levels: the table of every level)",
        [](Options& o, const std::string& v) {
          if (v != "frame" && v != "physics" && v != "render" && v != "levels")
@@ -130,9 +158,15 @@ const std::vector<Flag>& table() {
          return std::string();
        }},
       {"--fullscreen", nullptr, "start in fullscreen (F11 toggles)",
-       [](Options& o, const std::string&) { o.fullscreen = true; return std::string(); }},
+       [](Options& o, const std::string&) {
+         o.fullscreen = true;
+         return std::string();
+       }},
       {"--fixed-dt", nullptr, "run the window at the fixed 1/60 s frame of headless runs",
-       [](Options& o, const std::string&) { o.fixedDt = true; return std::string(); }},
+       [](Options& o, const std::string&) {
+         o.fixedDt = true;
+         return std::string();
+       }},
       {"--quality", "low|default|high", "the 3D quality (default: the settings file's)",
        [](Options& o, const std::string& v) {
          if (v != "low" && v != "default" && v != "high") return "--quality takes low, default or high, not \"" + v + "\"";

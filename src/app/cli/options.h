@@ -24,7 +24,7 @@ struct Options {
   bool sizeGiven = false;
   std::optional<std::filesystem::path> dataDir;
   std::string platform = "desktop";  // or "android"
-  std::optional<adnet::Plan> ads;      // the simulated phone's networks (--platform android)
+  std::optional<adnet::Plan> ads;    // the simulated phone's networks (--platform android)
   std::optional<std::filesystem::path> input;
   bool logEvents = false;
   bool dumpPrefs = false;

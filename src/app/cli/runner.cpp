@@ -5,20 +5,20 @@
 #include <cstdlib>
 #include <ostream>
 
+#include "ads/adstest.h"
 #include "app/cli/bench.h"
 #include "app/cli/setup.h"
 #include "drivers/autoplay.h"
 #include "drivers/frontend_driver.h"
 #include "drivers/novice.h"
-#include "engine/vehicles/proving_ground.h"
-#include "engine/platform/desktop.h"
-#include "engine/prefs/settings.h"
-#include "ads/adstest.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/input/input_script.h"
+#include "engine/platform/desktop.h"
 #include "engine/prefs/pref_store.h"
+#include "engine/prefs/settings.h"
 #include "engine/ui/script_player.h"
+#include "engine/vehicles/proving_ground.h"
 
 namespace farm::app {
 namespace {
@@ -43,7 +43,8 @@ int firstScene(const Options& o, const SceneSource& scenes, std::ostream& err) {
 // A row of the --autoplay table.
 std::string tableRow(const drivers::LevelOutcome& r) {
   char row[96];
-  std::snprintf(row, sizeof row, "%-6d %-10s %.1f s", r.level, r.completed() ? "completed" : ("result " + std::to_string(r.result)).c_str(), r.seconds);
+  std::snprintf(row, sizeof row, "%-6d %-10s %.1f s", r.level,
+                r.completed() ? "completed" : ("result " + std::to_string(r.result)).c_str(), r.seconds);
   return row + (r.error.empty() ? "" : "  (" + r.error + ")");
 }
 
@@ -80,7 +81,8 @@ int runAutoplay(const Options& o, std::ostream& out, std::ostream& err) {
       played += r.seconds;
     }
     char total[128];
-    std::snprintf(total, sizeof total, "total: %zu levels, %.1f s of play in %.2f s of wall clock", run.levels.size(), played, wall);
+    std::snprintf(total, sizeof total, "total: %zu levels, %.1f s of play in %.2f s of wall clock", run.levels.size(), played,
+                  wall);
     out << total << "\n";
     if (!run.error.empty()) err << "farm: autoplay stopped: " << run.error << "\n";
     if (run.levels.empty() && run.error.empty()) err << "farm: autoplay found no open level to play\n";
@@ -182,7 +184,8 @@ int run(const Options& o, std::ostream& out, std::ostream& err) {
       // have left behind (before any of its behaviours starts).
       if (!game::adstest::Instance()) game::createAdFacade(world);
       if (o.bench == "render") {
-        code = desktop::runRenderBench(world, desktopOptions(o, SettingsService::of(world).settings()), o.frames.value_or(600), out);
+        code =
+            desktop::runRenderBench(world, desktopOptions(o, SettingsService::of(world).settings()), o.frames.value_or(600), out);
       } else if (o.headless) {
         for (long long f = 0; frames < 0 || f < frames; ++f) {
           world.runFrame(kHeadlessFrame);

@@ -26,10 +26,10 @@
 #include "level/game_controller.h"
 #include "level/register.h"
 #include "level/store_notices.h"
+#include "missions/car_load.h"
 #include "missions/excavator.h"
 #include "missions/forklift.h"
 #include "missions/harvest.h"
-#include "missions/car_load.h"
 #include "missions/load_animal.h"
 #include "missions/play_level.h"
 #include "missions/plough.h"
@@ -125,7 +125,9 @@ std::vector<Shortcut> controlShortcuts() {
       {"V", {"V"}, {"X"}, {"Canvas/Controls/View"}},
       {"L", {"L"}, {"B"}, {"Canvas/Controls/LightButton"}},
       // Paused, the pause button takes no press and the dialog's resume does.
-      {"P", {"P", "Escape"}, {"Start"},
+      {"P",
+       {"P", "Escape"},
+       {"Start"},
        {"Canvas/Controls/Pause", "Canvas/PauseButton", "Canvas/Hud/PauseButton", "Canvas/PauseDialog/Resume"}},
       // The back key closes the settings panel (the pad's B and Back are the back key), and
       // closing it is all it does: the press is the panel's, not the menu's back-key rule.
@@ -246,9 +248,10 @@ std::filesystem::path templatesDirFor(const Options& o) {
 VehicleController* placeBareVehicle(World& w, const std::filesystem::path& templates, std::string_view name, Vec3 position) {
   installResources(w);
   // No panel to wire: the Drive component's buttons are cut, as the shop's models have them.
-  const std::string placed = R"({"objects": [{"template": ")" + std::string(name) + R"(", "position": [)" + std::to_string(position.x) + ", " +
-                             std::to_string(position.y) + ", " + std::to_string(position.z) +
-                             R"(], "overrides": {".": {"components": {"Drive": {"enabled": false, "controls": {"Race": null, "Reverse": null, "handBrake": null, "camButton": null}}}}}}]})";
+  const std::string placed =
+      R"({"objects": [{"template": ")" + std::string(name) + R"(", "position": [)" + std::to_string(position.x) + ", " +
+      std::to_string(position.y) + ", " + std::to_string(position.z) +
+      R"(], "overrides": {".": {"components": {"Drive": {"enabled": false, "controls": {"Race": null, "Reverse": null, "handBrake": null, "camButton": null}}}}}}]})";
   SceneLoadOptions options;
   options.templatesDir = templates;
   const SceneLoadResult r = loadSceneText(w, placed, "bare " + std::string(name), options);

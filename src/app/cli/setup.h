@@ -10,8 +10,8 @@
 #include "app/cli/options.h"
 #include "engine/core/world.h"
 #include "engine/input/shortcuts.h"
-#include "engine/prefs/pref_store.h"
 #include "engine/platform/desktop.h"
+#include "engine/prefs/pref_store.h"
 
 namespace farm {
 class VehicleController;

@@ -104,7 +104,8 @@ std::optional<Plan> parsePlan(std::string_view text, std::string& error) {
       if (!framesFrom(value, 0, n)) return bad("0 (never) to 100000 frames");
       plan.autoclose = n;
     } else {
-      error = "unknown ad plan key \"" + std::string(key) + "\" (admob, audience, video, chartboost, startapp, latency, autoclose)";
+      error =
+          "unknown ad plan key \"" + std::string(key) + "\" (admob, audience, video, chartboost, startapp, latency, autoclose)";
       return std::nullopt;
     }
   }
@@ -143,9 +144,7 @@ AdNetworks& AdNetworks::of(World& world) {
   return world.add(std::make_unique<AdNetworks>(world, std::nullopt));
 }
 
-AdNetworks& AdNetworks::simulate(World& world, const Plan& plan) {
-  return world.add(std::make_unique<AdNetworks>(world, plan));
-}
+AdNetworks& AdNetworks::simulate(World& world, const Plan& plan) { return world.add(std::make_unique<AdNetworks>(world, plan)); }
 
 AdNetworks::AdNetworks(World& world, std::optional<Plan> plan)
     : world_(world), plan_(plan), presenter_(std::make_unique<Presenter>(world, plan_)) {

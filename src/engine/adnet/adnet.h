@@ -47,7 +47,7 @@ struct Plan {
   Fill chartboost = Fill::Ok;
   Fill startapp = Fill::Ok;
   bool startAppTakesBack = true;  // "startapp=decline" hands the back press back
-  int latency = 60;                // frames from a load (or initialisation) to its answer
+  int latency = 60;               // frames from a load (or initialisation) to its answer
   // Frames a full-screen ad stays before it closes itself; 0 never. Unset: the run decides
   // (headless runs close after 90, a window waits for the player).
   std::optional<int> autoclose;
@@ -61,7 +61,7 @@ std::optional<Plan> parsePlan(std::string_view text, std::string& error);
 
 // ---- AdMob
 
-struct AdRequest {};  // the default request: no targeting
+struct AdRequest {};                 // the default request: no targeting
 enum class AdSize : int { Banner };  // the standard 320 x 50 banner
 enum class AdPosition : int { TopLeft };
 

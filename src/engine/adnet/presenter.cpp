@@ -28,8 +28,8 @@ Color colourOf(Network n) {
   return {0.3f, 0.3f, 0.3f, 1};
 }
 
-GameObject& rectObject(World& w, const std::string& name, GameObject& parent, Vec2 anchorMin, Vec2 anchorMax,
-                       Vec2 pivot, Vec2 pos, Vec2 size) {
+GameObject& rectObject(World& w, const std::string& name, GameObject& parent, Vec2 anchorMin, Vec2 anchorMax, Vec2 pivot,
+                       Vec2 pos, Vec2 size) {
   GameObject& o = w.createObject(name, &parent.transform());
   o.setLayer(kUiLayer);
   auto& rt = o.addComponent<ui::RectTransform>();
@@ -122,7 +122,8 @@ void Presenter::beginFrame() {
     due.push_back(std::move(e));
     return true;
   });
-  std::sort(due.begin(), due.end(), [](const Event& a, const Event& b) { return a.due != b.due ? a.due < b.due : a.seq < b.seq; });
+  std::sort(due.begin(), due.end(),
+            [](const Event& a, const Event& b) { return a.due != b.due ? a.due < b.due : a.seq < b.seq; });
   for (Event& e : due)
     if (!e.owner.expired()) e.fire();
 }

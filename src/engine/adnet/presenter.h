@@ -27,11 +27,11 @@ class Presenter {
 
   struct Show {
     Network network = Network::AdMob;
-    std::string title;                       // "AdMob interstitial"
-    std::weak_ptr<const void> owner;         // gone: the ad is dropped (closed without events)
-    std::function<void()> shown;             // when it comes up
-    std::function<void()> clicked;           // a tap on the ad itself
-    std::function<void(CloseWay)> closed;    // when it has gone and the game resumes
+    std::string title;                     // "AdMob interstitial"
+    std::weak_ptr<const void> owner;       // gone: the ad is dropped (closed without events)
+    std::function<void()> shown;           // when it comes up
+    std::function<void()> clicked;         // a tap on the ad itself
+    std::function<void(CloseWay)> closed;  // when it has gone and the game resumes
   };
   // Puts `s` up at the start of the next frame. False when one is up or on its way.
   bool present(Show s);

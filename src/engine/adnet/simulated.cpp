@@ -149,8 +149,7 @@ class SimAdMob final : public AdMob {
   Fill fill_;
 };
 
-class SimAudienceInterstitial final : public AudienceInterstitial,
-                                      public std::enable_shared_from_this<SimAudienceInterstitial> {
+class SimAudienceInterstitial final : public AudienceInterstitial, public std::enable_shared_from_this<SimAudienceInterstitial> {
  public:
   SimAudienceInterstitial(Presenter& p, Fill fill) : p_(p), fill_(fill) {}
 
@@ -270,9 +269,8 @@ class SimChartboost final : public Chartboost {
   void showInterstitial(const std::string& location) override {
     record(Network::Chartboost, "show", Log::escape(location));
     if (!cached_[location]) {
-      p_.post(1, alive_.watch(), [location] {
-        record(Network::Chartboost, "failed", Log::escape(location) + " " + Log::escape("No ad cached"));
-      });
+      p_.post(1, alive_.watch(),
+              [location] { record(Network::Chartboost, "failed", Log::escape(location) + " " + Log::escape("No ad cached")); });
       return;
     }
     Presenter::Show s;

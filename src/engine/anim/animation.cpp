@@ -86,17 +86,13 @@ void Animation::advance(float dt) {
     return;
   }
   switch (mode) {
-    case WrapMode::Loop:
-      pose(std::fmod(time_, len));
-      break;
+    case WrapMode::Loop: pose(std::fmod(time_, len)); break;
     case WrapMode::PingPong: {
       const float f = std::fmod(time_, 2 * len);
       pose(f <= len ? f : 2 * len - f);
       break;
     }
-    case WrapMode::ClampForever:
-      pose(std::min(time_, len));
-      break;
+    case WrapMode::ClampForever: pose(std::min(time_, len)); break;
     default:
       pose(std::min(time_, len));
       if (time_ >= len) stop();

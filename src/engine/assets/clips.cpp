@@ -16,8 +16,8 @@ AnimationCurve turn(std::string path, std::vector<AnimationKey> keys) {
 // `phase` (0 or 0.5 of the cycle); first and last keys agree, so the loop has no seam.
 AnimationCurve swing(std::string path, float len, float amp, bool half) {
   const float s = half ? -amp : amp;
-  return turn(std::move(path), {{0, {0, 0, 0}}, {len * 0.25f, {s, 0, 0}}, {len * 0.5f, {0, 0, 0}},
-                                {len * 0.75f, {-s, 0, 0}}, {len, {0, 0, 0}}});
+  return turn(std::move(path),
+              {{0, {0, 0, 0}}, {len * 0.25f, {s, 0, 0}}, {len * 0.5f, {0, 0, 0}}, {len * 0.75f, {-s, 0, 0}}, {len, {0, 0, 0}}});
 }
 
 std::shared_ptr<AnimationClip> walk() {
@@ -31,8 +31,8 @@ std::shared_ptr<AnimationClip> walk() {
   c->curves.push_back(swing("Leg BR", L, 24, false));
   c->curves.push_back(swing("Leg FR", L, 24, true));
   c->curves.push_back(swing("Leg BL", L, 24, true));
-  c->curves.push_back(turn("Head", {{0, {0, 0, 0}}, {L * 0.25f, {6, 0, 0}}, {L * 0.5f, {0, 0, 0}},
-                                    {L * 0.75f, {6, 0, 0}}, {L, {0, 0, 0}}}));
+  c->curves.push_back(
+      turn("Head", {{0, {0, 0, 0}}, {L * 0.25f, {6, 0, 0}}, {L * 0.5f, {0, 0, 0}}, {L * 0.75f, {6, 0, 0}}, {L, {0, 0, 0}}}));
   c->curves.push_back(turn("Tail", {{0, {10, 0, 0}}, {L * 0.5f, {16, 0, 0}}, {L, {10, 0, 0}}}));
   return c;
 }
@@ -45,8 +45,10 @@ std::shared_ptr<AnimationClip> idle() {
   // Legs at rest (a walk stopped mid-stride straightens them), the head down to graze and
   // up again, the tail swishing.
   for (const char* leg : {"Leg FL", "Leg FR", "Leg BL", "Leg BR"}) c->curves.push_back(turn(leg, {{0, {0, 0, 0}}}));
-  c->curves.push_back(turn("Head", {{0, {0, 0, 0}}, {1.2f, {28, 0, 0}}, {2.6f, {28, 0, 0}}, {3.6f, {0, 0, 0}}, {4.0f, {0, 0, 0}}}));
-  c->curves.push_back(turn("Tail", {{0, {10, 0, 0}}, {0.5f, {10, 18, 0}}, {1.0f, {10, -18, 0}}, {1.5f, {10, 0, 0}}, {4.0f, {10, 0, 0}}}));
+  c->curves.push_back(
+      turn("Head", {{0, {0, 0, 0}}, {1.2f, {28, 0, 0}}, {2.6f, {28, 0, 0}}, {3.6f, {0, 0, 0}}, {4.0f, {0, 0, 0}}}));
+  c->curves.push_back(
+      turn("Tail", {{0, {10, 0, 0}}, {0.5f, {10, 18, 0}}, {1.0f, {10, -18, 0}}, {1.5f, {10, 0, 0}}, {4.0f, {10, 0, 0}}}));
   return c;
 }
 

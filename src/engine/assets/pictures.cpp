@@ -41,43 +41,52 @@ class Canvas {
   }
   void fill(Rgba c) { std::fill(px_.begin(), px_.end(), c); }
   void circle(Vec2 c, float r, Rgba col) {
-    shape(c.x - r, c.y - r, c.x + r, c.y + r, [=](Vec2 p) { return glm::length(p - c) - r; }, col);
+    shape(
+        c.x - r, c.y - r, c.x + r, c.y + r, [=](Vec2 p) { return glm::length(p - c) - r; }, col);
   }
   void ring(Vec2 c, float r, float thick, Rgba col) {
     const float R = r + thick / 2;
-    shape(c.x - R, c.y - R, c.x + R, c.y + R, [=](Vec2 p) { return std::abs(glm::length(p - c) - r) - thick / 2; }, col);
+    shape(
+        c.x - R, c.y - R, c.x + R, c.y + R, [=](Vec2 p) { return std::abs(glm::length(p - c) - r) - thick / 2; }, col);
   }
   void roundRect(float x, float y, float w, float h, float radius, Rgba col) {
     const Vec2 centre{x + w / 2, y + h / 2}, half{w / 2 - radius, h / 2 - radius};
-    shape(x, y, x + w, y + h, [=](Vec2 p) {
-      const Vec2 q = glm::abs(p - centre) - half;
-      return glm::length(glm::max(q, Vec2(0.0f))) + std::min(std::max(q.x, q.y), 0.0f) - radius;
-    }, col);
+    shape(
+        x, y, x + w, y + h,
+        [=](Vec2 p) {
+          const Vec2 q = glm::abs(p - centre) - half;
+          return glm::length(glm::max(q, Vec2(0.0f))) + std::min(std::max(q.x, q.y), 0.0f) - radius;
+        },
+        col);
   }
   void line(Vec2 a, Vec2 b, float thick, Rgba col) {
     const float r = thick / 2;
-    shape(std::min(a.x, b.x) - r, std::min(a.y, b.y) - r, std::max(a.x, b.x) + r, std::max(a.y, b.y) + r,
-          [=](Vec2 p) {
-            const Vec2 ab = b - a;
-            const float t = std::clamp(glm::dot(p - a, ab) / std::max(glm::dot(ab, ab), 1e-6f), 0.0f, 1.0f);
-            return glm::length(p - (a + ab * t)) - r;
-          },
-          col);
+    shape(
+        std::min(a.x, b.x) - r, std::min(a.y, b.y) - r, std::max(a.x, b.x) + r, std::max(a.y, b.y) + r,
+        [=](Vec2 p) {
+          const Vec2 ab = b - a;
+          const float t = std::clamp(glm::dot(p - a, ab) / std::max(glm::dot(ab, ab), 1e-6f), 0.0f, 1.0f);
+          return glm::length(p - (a + ab * t)) - r;
+        },
+        col);
   }
   void polygon(std::vector<Vec2> pts, Rgba col) {
     Vec2 lo = pts[0], hi = pts[0];
     for (Vec2 p : pts) lo = glm::min(lo, p), hi = glm::max(hi, p);
-    shape(lo.x, lo.y, hi.x, hi.y, [pts](Vec2 p) {
-      float d = 1e9f;
-      bool inside = false;
-      for (size_t i = 0, j = pts.size() - 1; i < pts.size(); j = i++) {
-        const Vec2 a = pts[j], b = pts[i], ab = b - a;
-        const float t = std::clamp(glm::dot(p - a, ab) / glm::dot(ab, ab), 0.0f, 1.0f);
-        d = std::min(d, glm::length(p - (a + ab * t)));
-        if ((a.y > p.y) != (b.y > p.y) && p.x < a.x + (p.y - a.y) / (b.y - a.y) * (b.x - a.x)) inside = !inside;
-      }
-      return inside ? -d : d;
-    }, col);
+    shape(
+        lo.x, lo.y, hi.x, hi.y,
+        [pts](Vec2 p) {
+          float d = 1e9f;
+          bool inside = false;
+          for (size_t i = 0, j = pts.size() - 1; i < pts.size(); j = i++) {
+            const Vec2 a = pts[j], b = pts[i], ab = b - a;
+            const float t = std::clamp(glm::dot(p - a, ab) / glm::dot(ab, ab), 0.0f, 1.0f);
+            d = std::min(d, glm::length(p - (a + ab * t)));
+            if ((a.y > p.y) != (b.y > p.y) && p.x < a.x + (p.y - a.y) / (b.y - a.y) * (b.x - a.x)) inside = !inside;
+          }
+          return inside ? -d : d;
+        },
+        col);
   }
   // Per-pixel colour (textures).
   void paint(const std::function<Rgba(int x, int y)>& f) {
@@ -143,7 +152,7 @@ Picture steering() {
   const Rgba rim{0.16f, 0.16f, 0.18f, 1}, spoke{0.30f, 0.31f, 0.34f, 1};
   c.ring(o, 72, 18, rim);
   c.ring(o, 76, 3, {0.38f, 0.39f, 0.42f, 1});  // highlight on the grip
-  for (float deg : {0.0f, 180.0f, 90.0f}) {      // left, right and down (y down)
+  for (float deg : {0.0f, 180.0f, 90.0f}) {    // left, right and down (y down)
     const Vec2 dir{std::cos(deg * kPi / 180), std::sin(deg * kPi / 180)};
     c.line(o, o + dir * 66.0f, 16, spoke);
   }
@@ -287,7 +296,7 @@ Picture banner(std::string_view kind) {
   if (kind == "Success") base = {0.15f, 0.62f, 0.22f, 1};
   if (kind == "GameOver") base = {0.90f, 0.45f, 0.08f, 1};
   if (kind == "Pause") base = {0.15f, 0.35f, 0.70f, 1};
-  c.polygon({{0, 18}, {24, 18}, {24, 84}, {0, 84}, {10, 51}}, dim(base, 0.7f));         // ribbon tails
+  c.polygon({{0, 18}, {24, 18}, {24, 84}, {0, 84}, {10, 51}}, dim(base, 0.7f));  // ribbon tails
   c.polygon({{256, 18}, {232, 18}, {232, 84}, {256, 84}, {246, 51}}, dim(base, 0.7f));
   c.roundRect(16, 8, 224, 72, 10, base);
   c.roundRect(22, 14, 212, 60, 7, mix(base, kWhite, 0.15f));
@@ -384,8 +393,9 @@ Picture arrow(std::string_view dir) {
     return Vec2(32, 32) + Vec2(q.x * std::cos(angle) - q.y * std::sin(angle), q.x * std::sin(angle) + q.y * std::cos(angle));
   };
   auto shapeAt = [&](float grow) {
-    std::vector<Vec2> pts{{32, 4 - grow}, {60 + grow, 34 + grow * 0.5f}, {42 + grow, 34 + grow * 0.5f}, {42 + grow, 60 + grow},
-                          {22 - grow, 60 + grow}, {22 - grow, 34 + grow * 0.5f}, {4 - grow, 34 + grow * 0.5f}};
+    std::vector<Vec2> pts{
+        {32, 4 - grow},         {60 + grow, 34 + grow * 0.5f}, {42 + grow, 34 + grow * 0.5f}, {42 + grow, 60 + grow},
+        {22 - grow, 60 + grow}, {22 - grow, 34 + grow * 0.5f}, {4 - grow, 34 + grow * 0.5f}};
     for (Vec2& p : pts) p = turn(p);
     return pts;
   };
@@ -439,10 +449,8 @@ Picture helpPicture(std::string_view step) {
 
 Picture plain(int w, int h, float radius) {
   Canvas c(w, h);
-  if (radius <= 0)
-    c.fill(kWhite);
-  else
-    c.roundRect(0, 0, static_cast<float>(w), static_cast<float>(h), radius, kWhite);
+  if (radius <= 0) c.fill(kWhite);
+  else c.roundRect(0, 0, static_cast<float>(w), static_cast<float>(h), radius, kWhite);
   return c.picture();
 }
 
@@ -532,11 +540,14 @@ Picture levelHighlight() {
   Canvas c(256, 256);
   auto frame = [&](float inset, float thick, Rgba col) {
     const Vec2 centre{128, 128}, half{128 - inset - 36, 128 - inset - 36};
-    c.shape(0, 0, 256, 256, [=](Vec2 p) {
-      const Vec2 q = glm::abs(p - centre) - half;
-      const float d = glm::length(glm::max(q, Vec2(0.0f))) + std::min(std::max(q.x, q.y), 0.0f) - 36;
-      return std::abs(d) - thick / 2;
-    }, col);
+    c.shape(
+        0, 0, 256, 256,
+        [=](Vec2 p) {
+          const Vec2 q = glm::abs(p - centre) - half;
+          const float d = glm::length(glm::max(q, Vec2(0.0f))) + std::min(std::max(q.x, q.y), 0.0f) - 36;
+          return std::abs(d) - thick / 2;
+        },
+        col);
   };
   frame(8, 16, {1, 0.95f, 0.45f, 0.35f});
   frame(10, 7, {1, 0.92f, 0.35f, 1});
@@ -646,7 +657,9 @@ struct Entry {
 const std::vector<Entry>& table() {
   static const std::vector<Entry> t = [] {
     std::vector<Entry> v;
-    auto add = [&](std::string path, int w, int h, std::function<Picture()> f) { v.push_back({{std::move(path), w, h}, std::move(f)}); };
+    auto add = [&](std::string path, int w, int h, std::function<Picture()> f) {
+      v.push_back({{std::move(path), w, h}, std::move(f)});
+    };
     add("steering", 168, 168, steering);
     add("Controls/Accelerator", 96, 160, [] { return pedal(false); });
     add("Controls/Brake", 96, 160, [] { return pedal(true); });

@@ -14,8 +14,8 @@ constexpr double kEndEpsilon = 1e-9;
 bool canPlay(const AudioSource& s, const AudioClip* clip) {
   if (!clip) return false;
   if (!s.isActiveAndEnabled()) {
-    Log::warning("audio source on \"" + s.gameObject().path() + "\" is disabled or inactive: not playing \"" +
-                 clip->path() + "\"");
+    Log::warning("audio source on \"" + s.gameObject().path() + "\" is disabled or inactive: not playing \"" + clip->path() +
+                 "\"");
     return false;
   }
   return true;

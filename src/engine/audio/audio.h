@@ -51,9 +51,9 @@ class AudioSource final : public Component {
   bool loop = false;
   bool playOnAwake = true;  // plays `clip` whenever the source goes live
   bool mute = false;
-  float volume = 1;         // 0..1
-  float pitch = 1;          // playback rate; at <= 0 the voice stands still
-  float spatialBlend = 0;   // 0 = flat 2D, 1 = fully attenuated by distance
+  float volume = 1;        // 0..1
+  float pitch = 1;         // playback rate; at <= 0 the voice stands still
+  float spatialBlend = 0;  // 0 = flat 2D, 1 = fully attenuated by distance
   Rolloff rolloffMode = Rolloff::Logarithmic;
   float minDistance = 1;    // full volume up to here
   float maxDistance = 500;  // linear: silent from here; logarithmic: no further fall-off
@@ -86,10 +86,10 @@ class AudioListener final : public Component {
 
 // One sound playing on a source.
 struct Voice {
-  EntityId source;                  // resolves to nullptr once the source is gone
+  EntityId source;  // resolves to nullptr once the source is gone
   std::shared_ptr<AudioClip> clip;
-  float volumeScale = 1;            // the one-shot's scale; 1 for the main clip
-  double position = 0;              // seconds into the clip
+  float volumeScale = 1;  // the one-shot's scale; 1 for the main clip
+  double position = 0;    // seconds into the clip
   bool oneShot = false;
 };
 
@@ -98,7 +98,7 @@ struct PlayRecord {
   std::string clip;     // clip path
   std::string source;   // source object path
   bool oneShot = false;
-  float volume = 1;     // source volume times the one-shot scale
+  float volume = 1;  // source volume times the one-shot scale
 };
 
 // Output: the headless build has none (plays are still recorded); the desktop build mixes

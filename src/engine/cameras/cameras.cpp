@@ -27,7 +27,8 @@ float headingOf(const Transform& t) {
 
 // Eases the camera's heading and height towards the target's, then sits `distance` behind
 // it along that heading and looks at it.
-void follow(Transform& cam, const Transform& target, float distance, float height, float heightDamping, float rotationDamping, float dt) {
+void follow(Transform& cam, const Transform& target, float distance, float height, float heightDamping, float rotationDamping,
+            float dt) {
   const Vec3 tp = target.position();
   const float heading = lerpAngle(headingOf(cam), headingOf(target), rotationDamping * dt);
   const float y = cam.position().y + (tp.y + height - cam.position().y) * std::clamp(heightDamping * dt, 0.0f, 1.0f);

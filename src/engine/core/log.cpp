@@ -96,8 +96,7 @@ std::vector<std::string> Log::Capture::eventsOf(std::string_view kind) const {
     p = line.find(' ', p + 1);
     if (p == std::string::npos) continue;
     std::string_view rest = std::string_view(line).substr(p + 1);
-    if (rest.substr(0, kind.size()) == kind && (rest.size() == kind.size() || rest[kind.size()] == ' '))
-      out.emplace_back(rest);
+    if (rest.substr(0, kind.size()) == kind && (rest.size() == kind.size() || rest[kind.size()] == ' ')) out.emplace_back(rest);
   }
   return out;
 }

@@ -85,9 +85,7 @@ Mat4 Transform::localToWorld() const {
 }
 Mat4 Transform::worldToLocal() const { return glm::inverse(localToWorld()); }
 
-Vec3 Transform::position() const {
-  return parent_ ? Vec3(parent_->localToWorld() * Vec4(localPosition_, 1.0f)) : localPosition_;
-}
+Vec3 Transform::position() const { return parent_ ? Vec3(parent_->localToWorld() * Vec4(localPosition_, 1.0f)) : localPosition_; }
 Quat Transform::rotation() const {
   if (!parent_) return localRotation_;
   if (!rotationKnown_) {
@@ -98,9 +96,7 @@ Quat Transform::rotation() const {
 }
 Vec3 Transform::lossyScale() const { return parent_ ? parent_->lossyScale() * localScale_ : localScale_; }
 
-void Transform::setPosition(Vec3 p) {
-  setLocalPosition(parent_ ? Vec3(parent_->worldToLocal() * Vec4(p, 1.0f)) : p);
-}
+void Transform::setPosition(Vec3 p) { setLocalPosition(parent_ ? Vec3(parent_->worldToLocal() * Vec4(p, 1.0f)) : p); }
 void Transform::setRotation(Quat q) { setLocalRotation(parent_ ? glm::inverse(parent_->rotation()) * q : q); }
 // One write, so watchers below hear of it once.
 void Transform::setPositionAndRotation(Vec3 p, Quat q) {
@@ -112,16 +108,12 @@ void Transform::setPositionAndRotation(Vec3 p, Quat q) {
 Vec3 Transform::transformPoint(Vec3 local) const { return Vec3(localToWorld() * Vec4(local, 1.0f)); }
 Vec3 Transform::inverseTransformPoint(Vec3 world) const { return Vec3(worldToLocal() * Vec4(world, 1.0f)); }
 
-void Transform::translate(Vec3 delta, bool self) {
-  setPosition(position() + (self ? rotation() * delta : delta));
-}
+void Transform::translate(Vec3 delta, bool self) { setPosition(position() + (self ? rotation() * delta : delta)); }
 
 void Transform::rotate(Vec3 degrees, bool self) {
   const Quat q = eulerDegrees(degrees);
-  if (self)
-    setLocalRotation(localRotation_ * q);
-  else
-    setRotation(q * rotation());
+  if (self) setLocalRotation(localRotation_ * q);
+  else setRotation(q * rotation());
 }
 
 void Transform::lookAt(Vec3 target, Vec3 worldUp) {

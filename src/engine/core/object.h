@@ -30,8 +30,8 @@ class GameObject;
 class Transform;
 class ClassInfo;
 class Behaviour;
-class Collider;      // engine/physics
-struct Collision;    // engine/physics
+class Collider;    // engine/physics
+struct Collision;  // engine/physics
 
 // Layers: one per object, 0..31. Ray casts skip kIgnoreRaycastLayer unless asked.
 inline constexpr int kDefaultLayer = 0;
@@ -57,7 +57,8 @@ class Component : public Entity {
   bool isActiveAndEnabled() const { return live_; }
   bool isDestroyed() const { return destroyed_; }
 
-  template <class T> T* getComponent() const;
+  template <class T>
+  T* getComponent() const;
 
  protected:
   Component() = default;
@@ -202,13 +203,15 @@ class GameObject final : public Entity {
   const std::vector<Behaviour*>& behaviours() const;
 
   // First component of kind T on this object (destroyed ones skipped).
-  template <class T> T* getComponent() const {
+  template <class T>
+  T* getComponent() const {
     for (auto& c : components_)
       if (!c->destroyed_)
         if (auto* t = dynamic_cast<T*>(c.get())) return t;
     return nullptr;
   }
-  template <class T> std::vector<T*> getComponents() const {
+  template <class T>
+  std::vector<T*> getComponents() const {
     std::vector<T*> out;
     for (auto& c : components_)
       if (!c->destroyed_)
@@ -216,7 +219,8 @@ class GameObject final : public Entity {
     return out;
   }
   // This object and its descendants, depth first in child order.
-  template <class T> std::vector<T*> getComponentsInChildren(bool includeInactive = false) const {
+  template <class T>
+  std::vector<T*> getComponentsInChildren(bool includeInactive = false) const {
     std::vector<T*> out;
     collect(includeInactive, [&](Component& c) {
       if (auto* t = dynamic_cast<T*>(&c)) out.push_back(t);
@@ -224,7 +228,8 @@ class GameObject final : public Entity {
     });
     return out;
   }
-  template <class T> T* getComponentInChildren(bool includeInactive = false) const {
+  template <class T>
+  T* getComponentInChildren(bool includeInactive = false) const {
     T* found = nullptr;
     collect(includeInactive, [&](Component& c) {
       found = dynamic_cast<T*>(&c);
@@ -232,7 +237,8 @@ class GameObject final : public Entity {
     });
     return found;
   }
-  template <class T> T* getComponentInParent() const {
+  template <class T>
+  T* getComponentInParent() const {
     for (Transform* t = transform_; t; t = t->parent())
       if (T* c = t->gameObject().getComponent<T>()) return c;
     return nullptr;
@@ -243,9 +249,13 @@ class GameObject final : public Entity {
   friend class Transform;
   friend class Component;
   GameObject(World& world, std::string name);
-  template <class F> void collect(bool includeInactive, F&& f) const { collectImpl(includeInactive, FnRef(f)); }
+  template <class F>
+  void collect(bool includeInactive, F&& f) const {
+    collectImpl(includeInactive, FnRef(f));
+  }
   struct FnRef {
-    template <class F> explicit FnRef(F& f) : obj(&f), call([](void* o, Component& c) { return (*static_cast<F*>(o))(c); }) {}
+    template <class F>
+    explicit FnRef(F& f) : obj(&f), call([](void* o, Component& c) { return (*static_cast<F*>(o))(c); }) {}
     void* obj;
     bool (*call)(void*, Component&);
   };
@@ -266,7 +276,10 @@ class GameObject final : public Entity {
   mutable bool behavioursStale_ = true;
 };
 
-template <class T> T* Component::getComponent() const { return object_->getComponent<T>(); }
+template <class T>
+T* Component::getComponent() const {
+  return object_->getComponent<T>();
+}
 
 class Routine;
 

@@ -44,7 +44,25 @@ namespace farm {
 // GCC's -Wshadow takes a scoped enumerator for a shadow of the math types of the same name.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wshadow"
-enum class FieldType { Bool, Int, Float, Double, String, Vec2, Vec3, Vec4, Color, Rect, Quat, Enum, ObjectRef, ComponentRef, Asset, Record, Array };
+enum class FieldType {
+  Bool,
+  Int,
+  Float,
+  Double,
+  String,
+  Vec2,
+  Vec3,
+  Vec4,
+  Color,
+  Rect,
+  Quat,
+  Enum,
+  ObjectRef,
+  ComponentRef,
+  Asset,
+  Record,
+  Array
+};
 #pragma GCC diagnostic pop
 
 struct FieldInfo {
@@ -105,42 +123,55 @@ class ClassInfo {
   std::vector<const FieldInfo*> allFields() const;
 };
 
-template <class S> class RecordBuilder;
+template <class S>
+class RecordBuilder;
 
 namespace reflect_detail {
 
-template <class T> struct IsVector : std::false_type {};
-template <class T, class A> struct IsVector<std::vector<T, A>> : std::true_type {
+template <class T>
+struct IsVector : std::false_type {};
+template <class T, class A>
+struct IsVector<std::vector<T, A>> : std::true_type {
   using Element = T;
 };
-template <class T> struct IsRef : std::false_type {};
-template <class T> struct IsRef<Ref<T>> : std::true_type {
+template <class T>
+struct IsRef : std::false_type {};
+template <class T>
+struct IsRef<Ref<T>> : std::true_type {
   using Target = T;
 };
-template <class T> struct IsShared : std::false_type {};
-template <class T> struct IsShared<std::shared_ptr<T>> : std::true_type {
+template <class T>
+struct IsShared : std::false_type {};
+template <class T>
+struct IsShared<std::shared_ptr<T>> : std::true_type {
   using Target = T;
 };
-template <class T, class = void> struct HasReflect : std::false_type {};
-template <class T> struct HasReflect<T, std::void_t<decltype(&T::reflect)>> : std::true_type {};
+template <class T, class = void>
+struct HasReflect : std::false_type {};
+template <class T>
+struct HasReflect<T, std::void_t<decltype(&T::reflect)>> : std::true_type {};
 
 const std::string& registeredNameOf(std::type_index t);
 
-template <class F> FieldInfo describe();
+template <class F>
+FieldInfo describe();
 
 }  // namespace reflect_detail
 
-template <class S> class RecordBuilder {
+template <class S>
+class RecordBuilder {
  public:
   explicit RecordBuilder(std::vector<FieldInfo>& out) : out_(out) {}
-  template <class F> RecordBuilder& field(const char* name, F S::*member) {
+  template <class F>
+  RecordBuilder& field(const char* name, F S::*member) {
     FieldInfo f = reflect_detail::describe<F>();
     f.name = name;
     f.address = [member](void* owner) -> void* { return &(static_cast<S*>(owner)->*member); };
     out_.push_back(std::move(f));
     return *this;
   }
-  template <class E> RecordBuilder& enumField(const char* name, E S::*member, std::vector<std::pair<std::string, int>> names) {
+  template <class E>
+  RecordBuilder& enumField(const char* name, E S::*member, std::vector<std::pair<std::string, int>> names) {
     field(name, member);
     out_.back().enumValues = std::move(names);
     return *this;
@@ -152,7 +183,8 @@ template <class S> class RecordBuilder {
 
 namespace reflect_detail {
 
-template <class F> FieldInfo describe() {
+template <class F>
+FieldInfo describe() {
   FieldInfo f;
   if constexpr (std::is_same_v<F, bool>) f.type = FieldType::Bool;
   else if constexpr (std::is_same_v<F, int>) f.type = FieldType::Int;
@@ -221,11 +253,13 @@ template <class F> FieldInfo describe() {
 
 class Registry;
 
-template <class T> class ClassBuilder {
+template <class T>
+class ClassBuilder {
  public:
   ClassBuilder(Registry& r, ClassInfo& info) : registry_(r), info_(info) {}
 
-  template <class F, class C> ClassBuilder& field(const char* name, F C::*member) {
+  template <class F, class C>
+  ClassBuilder& field(const char* name, F C::*member) {
     static_assert(std::is_base_of_v<C, T>);
     FieldInfo f = reflect_detail::describe<F>();
     f.name = name;
@@ -251,16 +285,20 @@ template <class T> class ClassBuilder {
     info_.check = [fn = std::move(fn)](const Component& c, FieldFaults& out) { fn(static_cast<const T&>(c), out); };
     return *this;
   }
-  template <class R, class C> ClassBuilder& method(const char* name, R (C::*fn)()) {
+  template <class R, class C>
+  ClassBuilder& method(const char* name, R (C::*fn)()) {
     return addMethod(name, MethodInfo::Arg::None, [fn](Component& c, int) { (static_cast<T&>(c).*fn)(); });
   }
-  template <class R, class C> ClassBuilder& method(const char* name, R (C::*fn)(int)) {
+  template <class R, class C>
+  ClassBuilder& method(const char* name, R (C::*fn)(int)) {
     return addMethod(name, MethodInfo::Arg::Int, [fn](Component& c, int v) { (static_cast<T&>(c).*fn)(v); });
   }
-  template <class R, class C> ClassBuilder& method(const char* name, R (C::*fn)(bool)) {
+  template <class R, class C>
+  ClassBuilder& method(const char* name, R (C::*fn)(bool)) {
     return addMethod(name, MethodInfo::Arg::Bool, [fn](Component& c, int v) { (static_cast<T&>(c).*fn)(v != 0); });
   }
-  template <class R, class C> ClassBuilder& method(const char* name, R (C::*fn)(float)) {
+  template <class R, class C>
+  ClassBuilder& method(const char* name, R (C::*fn)(float)) {
     return addMethod(name, MethodInfo::Arg::Float,
                      [fn](Component& c, int v) { (static_cast<T&>(c).*fn)(static_cast<float>(v)); });
   }
@@ -281,7 +319,8 @@ class Registry {
 
   // Registers T under `name`, with base class B (which must be registered first, or be
   // Component/Behaviour). Registering a name twice returns the existing entry's builder.
-  template <class T, class B = void> ClassBuilder<T> add(const char* name) {
+  template <class T, class B = void>
+  ClassBuilder<T> add(const char* name) {
     const ClassInfo* base = nullptr;
     if constexpr (!std::is_void_v<B>) base = find(typeid(B));
     ClassInfo& info = addClass(name, typeid(T), base);

@@ -27,10 +27,8 @@ std::shared_ptr<Asset> Resources::load(std::string_view kind, std::string_view p
 
 void Resources::trim() {
   for (auto it = cache_.begin(); it != cache_.end();) {
-    if (it->second.use_count() == 1)
-      it = cache_.erase(it);
-    else
-      ++it;
+    if (it->second.use_count() == 1) it = cache_.erase(it);
+    else ++it;
   }
 }
 

@@ -33,7 +33,8 @@ class Resources {
   bool hasKind(std::string_view kind) const;
   std::shared_ptr<Asset> load(std::string_view kind, std::string_view path);
 
-  template <class T> std::shared_ptr<T> load(std::string_view path) {
+  template <class T>
+  std::shared_ptr<T> load(std::string_view path) {
     return std::dynamic_pointer_cast<T>(load(T::kAssetKind, path));
   }
 

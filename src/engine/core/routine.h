@@ -13,8 +13,8 @@
 // A SceneFault thrown inside ends the routine and is logged like any other fault.
 #pragma once
 
-#include "engine/core/coroutine.h"
 #include <exception>
+#include "engine/core/coroutine.h"
 
 namespace farm {
 

@@ -18,7 +18,10 @@ namespace {
 // though the double sum lands a hair below it.
 constexpr double kTimeEpsilon = 1e-6;
 
-template <class V, class T> void eraseValue(V& v, T* p) { v.erase(std::remove(v.begin(), v.end(), p), v.end()); }
+template <class V, class T>
+void eraseValue(V& v, T* p) {
+  v.erase(std::remove(v.begin(), v.end(), p), v.end());
+}
 }  // namespace
 
 // ---------------------------------------------------------------- Time, Application
@@ -336,9 +339,8 @@ void World::runDueCalls() {
     due.push_back(std::move(i));
     return true;
   });
-  std::sort(due.begin(), due.end(), [](const Invocation& a, const Invocation& b) {
-    return a.due != b.due ? a.due < b.due : a.seq < b.seq;
-  });
+  std::sort(due.begin(), due.end(),
+            [](const Invocation& a, const Invocation& b) { return a.due != b.due ? a.due < b.due : a.seq < b.seq; });
   for (const Invocation& i : due) {
     auto* b = static_cast<Behaviour*>(Entity::resolve(i.target));
     if (!b || b->destroyed_ || b->gameObject().destroyed_) continue;  // died with its object
@@ -365,10 +367,8 @@ bool World::resumeAndCheck(RoutineEntry& r) {
     return false;
   }
   if (r.handle.done()) return false;
-  if (p.wait == Routine::promise_type::Wait::Seconds)
-    r.wakeAt = time_.scaled_ + std::max(0.0, static_cast<double>(p.seconds));
-  else
-    r.wakeFrame = inFrame_ ? time_.frames_ + 1 : time_.frames_;
+  if (p.wait == Routine::promise_type::Wait::Seconds) r.wakeAt = time_.scaled_ + std::max(0.0, static_cast<double>(p.seconds));
+  else r.wakeFrame = inFrame_ ? time_.frames_ + 1 : time_.frames_;
   return true;
 }
 
@@ -399,10 +399,8 @@ void World::startRoutine(Behaviour& owner, Routine routine) {
 
 void World::mergeNewRoutines() {
   for (auto& n : newRoutines_) {
-    if (n.dead)
-      n.handle.destroy();
-    else
-      routines_.push_back(n);
+    if (n.dead) n.handle.destroy();
+    else routines_.push_back(n);
   }
   newRoutines_.clear();
 }
@@ -467,8 +465,7 @@ void World::runRoutines() {
 void World::loadScene(int buildIndex) {
   if (!scenes_ || buildIndex < 0 || buildIndex >= scenes_->sceneCount()) {
     Log::error("scene " + std::to_string(buildIndex) + " is not in the build (" +
-               std::to_string(scenes_ ? scenes_->sceneCount() : 0) + " scenes); staying in scene " +
-               std::to_string(buildIndex_));
+               std::to_string(scenes_ ? scenes_->sceneCount() : 0) + " scenes); staying in scene " + std::to_string(buildIndex_));
     return;
   }
   pendingLoad_ = buildIndex;
@@ -511,7 +508,9 @@ bool World::doLoad(int buildIndex) {
     Batch batch(*this);
     ok = scenes_->instantiate(*this, buildIndex);
   }
-  if (!ok) Log::error("scene " + std::to_string(buildIndex) + " did not load completely (previous scene was " + std::to_string(previous) + ")");
+  if (!ok)
+    Log::error("scene " + std::to_string(buildIndex) + " did not load completely (previous scene was " +
+               std::to_string(previous) + ")");
   resources_.trim();
   for (size_t si = 0; si < services_.size(); ++si) services_[si].second->sceneLoaded(*this);
   return ok;

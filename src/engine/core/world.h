@@ -141,7 +141,10 @@ class SceneSource {
   virtual int indexOf(std::string_view name) const = 0;  // -1 if none
   // The file the build lists at this index ("" when the source has no files), so the game
   // can tell a placeholder row from a built scene.
-  virtual std::string sceneFile(int buildIndex) const { (void)buildIndex; return {}; }
+  virtual std::string sceneFile(int buildIndex) const {
+    (void)buildIndex;
+    return {};
+  }
   // Creates the scene's objects in `world`; false (with errors logged) if it could not.
   virtual bool instantiate(World& world, int buildIndex) = 0;
 };
@@ -175,7 +178,8 @@ class World {
   // By path from a root object ("Canvas/Controls/Race"), active or not; nullptr if none.
   GameObject* findByPath(std::string_view path) const;
   // First component of kind T on an active object, in creation order (a scan).
-  template <class T> T* findComponentOfType() const {
+  template <class T>
+  T* findComponentOfType() const {
     for (const auto& o : objects_)
       if (o->activeInHierarchy() && !o->isDestroyed())
         if (T* c = o->getComponent<T>()) return c;
@@ -230,7 +234,8 @@ class World {
 
   // Runs `fn` as a callback of `b`: a SceneFault or other exception is logged with the
   // behaviour and its object, and the frame goes on.
-  template <class F> void guarded(Component& b, F&& fn) {
+  template <class F>
+  void guarded(Component& b, F&& fn) {
     try {
       fn();
     } catch (const SceneFault& f) {
@@ -250,8 +255,12 @@ class World {
   void clearMovedTransforms();
 
   // ---- services
-  template <class T> T* get() const { return static_cast<T*>(findService(serviceKey<T>())); }
-  template <class T> T& add(std::unique_ptr<T> service) {
+  template <class T>
+  T* get() const {
+    return static_cast<T*>(findService(serviceKey<T>()));
+  }
+  template <class T>
+  T& add(std::unique_ptr<T> service) {
     T& ref = *service;
     addService(serviceKey<T>(), std::move(service));
     return ref;
@@ -263,7 +272,8 @@ class World {
   friend class Behaviour;
   friend class Transform;
 
-  template <class T> static const void* serviceKey() {
+  template <class T>
+  static const void* serviceKey() {
     static const char key = 0;
     return &key;
   }

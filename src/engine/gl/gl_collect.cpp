@@ -87,8 +87,7 @@ Color mul(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a
 Rect toGui(const Rect& r, float screenHeight) { return {r.x, screenHeight - r.y - r.height, r.width, r.height}; }
 
 Rect spriteUv(const ui::Sprite* s) {
-  if (!s || !s->texture || s->texture->width <= 0 || s->texture->height <= 0 || s->region.width <= 0 ||
-      s->region.height <= 0)
+  if (!s || !s->texture || s->texture->width <= 0 || s->texture->height <= 0 || s->region.width <= 0 || s->region.height <= 0)
     return {0, 0, 1, 1};
   const float tw = static_cast<float>(s->texture->width), th = static_cast<float>(s->texture->height);
   return {s->region.x / tw, s->region.y / th, s->region.width / tw, s->region.height / th};
@@ -96,8 +95,8 @@ Rect spriteUv(const ui::Sprite* s) {
 
 // Radial fill: a fan from the centre over fill * 360 degrees, starting at the origin's
 // edge, with vertices on the rect's outline (corners included, so edges stay straight).
-void radialFill(Layer2D& out, const std::shared_ptr<const ui::Texture>& tex, Rect g, Rect uv, Color color,
-                float fill, int origin, bool clockwise) {
+void radialFill(Layer2D& out, const std::shared_ptr<const ui::Texture>& tex, Rect g, Rect uv, Color color, float fill, int origin,
+                bool clockwise) {
   const float hw = g.width * 0.5f, hh = g.height * 0.5f;
   if (hw <= 0 || hh <= 0 || fill <= 0) return;
   const Vec2 c{g.x + hw, g.y + hh};
@@ -106,11 +105,11 @@ void radialFill(Layer2D& out, const std::shared_ptr<const ui::Texture>& tex, Rec
   const float sweep = glm::radians(360.0f * fill) * (clockwise ? -1.0f : 1.0f);
   auto vertexAt = [&](float a) {
     const Vec2 d{std::cos(a), std::sin(a)};
-    const float t = std::min(std::abs(d.x) > 1e-6f ? hw / std::abs(d.x) : 1e9f, std::abs(d.y) > 1e-6f ? hh / std::abs(d.y) : 1e9f);
+    const float t =
+        std::min(std::abs(d.x) > 1e-6f ? hw / std::abs(d.x) : 1e9f, std::abs(d.y) > 1e-6f ? hh / std::abs(d.y) : 1e9f);
     const Vec2 l = d * t;  // y up, from the centre
-    return Vertex2D{{c.x + l.x, c.y - l.y},
-                    {uv.x + (l.x + hw) / (2 * hw) * uv.width, uv.y + (l.y + hh) / (2 * hh) * uv.height},
-                    color};
+    return Vertex2D{
+        {c.x + l.x, c.y - l.y}, {uv.x + (l.x + hw) / (2 * hw) * uv.width, uv.y + (l.y + hh) / (2 * hh) * uv.height}, color};
   };
   std::vector<float> angles{0.0f};
   const float cornerAngles[4] = {std::atan2(hh, hw), std::atan2(hh, -hw), std::atan2(-hh, -hw), std::atan2(-hh, hw)};
@@ -159,16 +158,12 @@ void drawImage(Layer2D& out, const ui::Image& img, Rect g, Color tint) {
       Rect r = g, u = uv;
       r.height *= f;
       u.height *= f;
-      if (img.fillOrigin == 1)
-        u.y = uv.y + uv.height - u.height;  // from the top: the upper part of the texture
-      else
-        r.y = g.y + g.height - r.height;  // from the bottom (GUI y grows downwards)
+      if (img.fillOrigin == 1) u.y = uv.y + uv.height - u.height;  // from the top: the upper part of the texture
+      else r.y = g.y + g.height - r.height;                        // from the bottom (GUI y grows downwards)
       out.quad(tex, r, u, color);
       break;
     }
-    case ui::Image::FillMethod::Radial360:
-      radialFill(out, tex, g, uv, color, f, img.fillOrigin, img.fillClockwise);
-      break;
+    case ui::Image::FillMethod::Radial360: radialFill(out, tex, g, uv, color, f, img.fillOrigin, img.fillClockwise); break;
   }
 }
 

@@ -48,7 +48,8 @@ std::shared_ptr<LodMesh> clusterMesh(const MeshData& mesh, int cells) {
   const Vec3 dims = glm::max(glm::ceil(extent / cellSize), Vec3(1.0f));
   auto cellOf = [&](Vec3 p) {
     const Vec3 c = glm::clamp(glm::floor((p - lo) / cellSize), Vec3(0.0f), dims - 1.0f);
-    return static_cast<size_t>(c.x) + static_cast<size_t>(dims.x) * (static_cast<size_t>(c.y) + static_cast<size_t>(dims.y) * static_cast<size_t>(c.z));
+    return static_cast<size_t>(c.x) +
+           static_cast<size_t>(dims.x) * (static_cast<size_t>(c.y) + static_cast<size_t>(dims.y) * static_cast<size_t>(c.z));
   };
   // Flat meshes give every corner its own vertex; their copies get face normals again.
   const bool flat = mesh.vertexCount >= mesh.indexCount;
@@ -138,7 +139,9 @@ const MeshData& LodCache::level(const MeshData& mesh, int level) {
   return mesh;
 }
 
-void LodCache::sweep() { std::erase_if(entries_, [](const auto& kv) { return kv.second.owner.expired(); }); }
+void LodCache::sweep() {
+  std::erase_if(entries_, [](const auto& kv) { return kv.second.owner.expired(); });
+}
 
 int lodLevel(float radius, float distance, float pixelsPerMetre) {
   const float pixels = radius * pixelsPerMetre / std::max(distance, 1e-3f);

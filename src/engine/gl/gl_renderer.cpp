@@ -39,7 +39,7 @@ enum : uint32_t {
   kVertexLit = 1u << 4,
   kSoftShadows = 1u << 5,
   kMovingShadows = 1u << 6,  // a second map with this frame's moving casters
-  kFogShift = 7,  // two bits: fog mode 0..3
+  kFogShift = 7,             // two bits: fog mode 0..3
 };
 
 std::string variantDefines(uint32_t key) {
@@ -130,8 +130,7 @@ struct Visible {
 // Draws sharing mesh, texture, tiling and shading go out as one instanced call.
 bool sameBatch(const Visible& a, const Visible& b) {
   return a.mesh->owner == b.mesh->owner && a.draw->look.texture == b.draw->look.texture &&
-         a.draw->look.tiling == b.draw->look.tiling && a.draw->look.unlit == b.draw->look.unlit &&
-         a.mirrored == b.mirrored;
+         a.draw->look.tiling == b.draw->look.tiling && a.draw->look.unlit == b.draw->look.unlit && a.mirrored == b.mirrored;
 }
 
 bool batchOrder(const Visible& a, const Visible& b) {
@@ -327,8 +326,7 @@ struct GlRenderer::Impl {
     glBindVertexArray(m.vao);
     glGenBuffers(1, &m.vbo);
     glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertexCount * 8 * sizeof(float)), data.vertices,
-                 GL_STATIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertexCount * 8 * sizeof(float)), data.vertices, GL_STATIC_DRAW);
     glGenBuffers(1, &m.ibo);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indexCount * sizeof(uint32_t)), data.indices,
@@ -357,8 +355,7 @@ struct GlRenderer::Impl {
       textures.erase(it);
     }
     // Headless placeholders carry a size but no pixels: they draw as plain colour.
-    if (t->width <= 0 || t->height <= 0 || t->pixels.size() != static_cast<size_t>(t->width) * t->height * 4)
-      return white;
+    if (t->width <= 0 || t->height <= 0 || t->pixels.size() != static_cast<size_t>(t->width) * t->height * 4) return white;
     GpuTexture g;
     g.owner = t;
     glGenTextures(1, &g.id);
@@ -409,7 +406,8 @@ struct GlRenderer::Impl {
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, px);
 
     glGenSamplers(1, &repeatSampler);
-    glSamplerParameteri(repeatSampler, GL_TEXTURE_MIN_FILTER, settings.trilinear ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR_MIPMAP_NEAREST);
+    glSamplerParameteri(repeatSampler, GL_TEXTURE_MIN_FILTER,
+                        settings.trilinear ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR_MIPMAP_NEAREST);
     glSamplerParameteri(repeatSampler, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glSamplerParameteri(repeatSampler, GL_TEXTURE_WRAP_S, GL_REPEAT);
     glSamplerParameteri(repeatSampler, GL_TEXTURE_WRAP_T, GL_REPEAT);
@@ -508,10 +506,8 @@ struct GlRenderer::Impl {
 
   void uploadInstances() {
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceData.size() * sizeof(float)), nullptr,
-                 GL_STREAM_DRAW);
-    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(instanceData.size() * sizeof(float)),
-                    instanceData.data());
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceData.size() * sizeof(float)), nullptr, GL_STREAM_DRAW);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(instanceData.size() * sizeof(float)), instanceData.data());
   }
 
   // Instanced depth draws of `list` (sorted by mesh) into the bound shadow framebuffer.
@@ -548,8 +544,8 @@ struct GlRenderer::Impl {
           corners[k++] = Vec3(p) / p.w;
         }
     // Cut the frustum at the shadow distance: view depth is linear along each edge.
-    const float cut = std::clamp((settings.shadowDistance - cam.nearClip) / std::max(cam.farClip - cam.nearClip, 1e-3f),
-                                 0.0f, 1.0f);
+    const float cut =
+        std::clamp((settings.shadowDistance - cam.nearClip) / std::max(cam.farClip - cam.nearClip, 1e-3f), 0.0f, 1.0f);
     for (int i = 0; i < 4; ++i) corners[4 + i] = corners[i] + (corners[4 + i] - corners[i]) * cut;
     Vec3 centre(0.0f);
     for (const Vec3& c : corners) centre += c;
@@ -703,7 +699,8 @@ struct GlRenderer::Impl {
       const LightDesc& l = *locals[i];
       c.lightPosition[i] = Vec4(l.position, l.range);
       c.lightColor[i] = Vec4(rgb(l.color) * l.intensity, 1);
-      const float edge = l.kind == LightDesc::Kind::Spot ? std::cos(glm::radians(std::clamp(l.spotAngle, 1.0f, 179.0f) * 0.5f)) : -2.0f;
+      const float edge =
+          l.kind == LightDesc::Kind::Spot ? std::cos(glm::radians(std::clamp(l.spotAngle, 1.0f, 179.0f) * 0.5f)) : -2.0f;
       c.lightDirection[i] = Vec4(glm::normalize(l.direction), edge);
     }
     c.lightCount = static_cast<int>(locals.size());
@@ -799,18 +796,13 @@ struct GlRenderer::Impl {
     glEnable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
     switch (cam.clear) {
-      case CameraDesc::Clear::Sky:
-        glClear(GL_DEPTH_BUFFER_BIT);
-        break;
+      case CameraDesc::Clear::Sky: glClear(GL_DEPTH_BUFFER_BIT); break;
       case CameraDesc::Clear::SolidColor:
         glClearColor(cam.background.r, cam.background.g, cam.background.b, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         break;
-      case CameraDesc::Clear::DepthOnly:
-        glClear(GL_DEPTH_BUFFER_BIT);
-        break;
-      case CameraDesc::Clear::Nothing:
-        break;
+      case CameraDesc::Clear::DepthOnly: glClear(GL_DEPTH_BUFFER_BIT); break;
+      case CameraDesc::Clear::Nothing: break;
     }
 
     const auto planes = frustumPlanes(cam.projection * cam.view);
@@ -847,8 +839,7 @@ struct GlRenderer::Impl {
     std::vector<Visible> ordered;
     ordered.reserve(visible.size());
     for (const auto& r : runs) ordered.insert(ordered.end(), visible.begin() + r.second.first, visible.begin() + r.second.second);
-    std::sort(transparent.begin(), transparent.end(),
-              [](const Visible& a, const Visible& b) { return a.distance > b.distance; });
+    std::sort(transparent.begin(), transparent.end(), [](const Visible& a, const Visible& b) { return a.distance > b.distance; });
 
     instanceData.clear();
     for (const Visible& v : ordered) pushInstance(*v.draw);

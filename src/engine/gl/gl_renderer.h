@@ -32,8 +32,8 @@ namespace farm::gl {
 struct RenderSettings {
   bool shadows = true;
   int shadowMapSize = 1024;
-  float shadowDistance = 30;  // metres from the camera that cast and receive shadows
-  float sceneScale = 1;       // 3D resolution relative to the window (0.5 .. 1)
+  float shadowDistance = 30;    // metres from the camera that cast and receive shadows
+  float sceneScale = 1;         // 3D resolution relative to the window (0.5 .. 1)
   bool vertexLighting = false;  // light per vertex, not per pixel (no shadows then)
   bool softShadows = false;     // four shadow-map taps a pixel instead of one
   // Scales the on-screen size by which distant draws take coarser copies and the tiniest

@@ -125,8 +125,7 @@ class Layer2D {
   void quad(const std::shared_ptr<const ui::Texture>& texture, Rect rect, Rect uv, Color color);
   // A quad whose corners go through `transform` (window pixels to window pixels).
   void quad(const std::shared_ptr<const ui::Texture>& texture, Rect rect, Rect uv, Color color, const Mat4& transform);
-  void triangle(const std::shared_ptr<const ui::Texture>& texture, const Vertex2D& a, const Vertex2D& b,
-                const Vertex2D& c);
+  void triangle(const std::shared_ptr<const ui::Texture>& texture, const Vertex2D& a, const Vertex2D& b, const Vertex2D& c);
   void glyphQuad(unsigned atlas, Rect rect, Rect uv, Color color);
   const std::vector<Batch2D>& batches() const { return batches_; }
   bool empty() const { return batches_.empty(); }

@@ -182,8 +182,8 @@ void TextBaker::draw(Layer2D& layer, std::string_view s, Rect rect, const TextSt
         stbtt_aligned_quad q;
         stbtt_GetPackedQuad(a->chars, a->size, a->size, g, &pen, &penY, &q, 0);
         if (q.x1 > q.x0)
-          layer.glyphQuad(a->texture, Rect{q.x0, q.y0, q.x1 - q.x0, q.y1 - q.y0},
-                          Rect{q.s0, q.t0, q.s1 - q.s0, q.t1 - q.t0}, color);
+          layer.glyphQuad(a->texture, Rect{q.x0, q.y0, q.x1 - q.x0, q.y1 - q.y0}, Rect{q.s0, q.t0, q.s1 - q.s0, q.t1 - q.t0},
+                          color);
       }
       y += lh;
     }

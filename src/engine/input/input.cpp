@@ -10,9 +10,9 @@ namespace farm {
 
 namespace {
 
-constexpr const char* kNamedKeys[] = {"Escape",      "Return",       "Space",    "Tab",      "Backspace",
-                                      "Left",        "Right",        "Up",       "Down",     "LeftShift",
-                                      "RightShift",  "LeftControl",  "RightControl", "LeftAlt", "RightAlt"};
+constexpr const char* kNamedKeys[] = {"Escape",     "Return",      "Space",        "Tab",     "Backspace",
+                                      "Left",       "Right",       "Up",           "Down",    "LeftShift",
+                                      "RightShift", "LeftControl", "RightControl", "LeftAlt", "RightAlt"};
 
 // Arrows and WASD: raw -1 / 0 / 1.
 class KeyAxes final : public AxisSource {
@@ -32,8 +32,9 @@ class KeyAxes final : public AxisSource {
 
 const KeyAxes kKeyAxes;
 
-constexpr const char* kPadButtons[] = {"A",      "B",      "X",        "Y",         "Start",       "Back",        "LeftShoulder",
-                                       "RightShoulder", "DpadUp", "DpadDown", "DpadLeft", "DpadRight", "LeftTrigger", "RightTrigger"};
+constexpr const char* kPadButtons[] = {
+    "A",      "B",        "X",        "Y",         "Start",       "Back",        "LeftShoulder", "RightShoulder",
+    "DpadUp", "DpadDown", "DpadLeft", "DpadRight", "LeftTrigger", "RightTrigger"};
 
 }  // namespace
 
@@ -66,7 +67,8 @@ Input::Input() = default;
 Input::~Input() = default;
 
 const Touch& Input::touch(int i) const {
-  if (i < 0 || i >= touchCount()) throw std::out_of_range("touch index " + std::to_string(i) + " of " + std::to_string(touchCount()));
+  if (i < 0 || i >= touchCount())
+    throw std::out_of_range("touch index " + std::to_string(i) + " of " + std::to_string(touchCount()));
   return touches_[static_cast<size_t>(i)];
 }
 
@@ -156,8 +158,8 @@ void Input::setAxisValue(std::string_view name, float value) {
 
 void Input::injectTouch(int fingerId, TouchPhase phase, Vec2 position) {
   if (fingerId < 0 || !std::isfinite(position.x) || !std::isfinite(position.y)) return;
-  auto it = std::find_if(touchStates_.begin(), touchStates_.end(),
-                         [&](const TouchState& s) { return s.touch.fingerId == fingerId; });
+  auto it =
+      std::find_if(touchStates_.begin(), touchStates_.end(), [&](const TouchState& s) { return s.touch.fingerId == fingerId; });
   if (phase == TouchPhase::Began) {
     if (it == touchStates_.end()) {
       touchStates_.push_back({});
@@ -185,8 +187,8 @@ void Input::injectTouch(int fingerId, TouchPhase phase, Vec2 position) {
     }
   }
   // A move in the frame the finger went down stays "began": the press is what counts.
-  const bool keepBegan = s.touch.phase == TouchPhase::Began && s.stamp == epoch_ &&
-                         (phase == TouchPhase::Moved || phase == TouchPhase::Stationary);
+  const bool keepBegan =
+      s.touch.phase == TouchPhase::Began && s.stamp == epoch_ && (phase == TouchPhase::Moved || phase == TouchPhase::Stationary);
   s.touch.phase = keepBegan ? TouchPhase::Began : phase;
   s.touch.position = position;
   s.touch.deltaPosition = position - s.lastFramePosition;
@@ -236,8 +238,7 @@ void Input::releaseAll() {
 
 void Input::age() {
   std::erase_if(touchStates_, [&](const TouchState& s) {
-    return s.stamp < epoch_ && !s.endPending &&
-           (s.touch.phase == TouchPhase::Ended || s.touch.phase == TouchPhase::Cancelled);
+    return s.stamp < epoch_ && !s.endPending && (s.touch.phase == TouchPhase::Ended || s.touch.phase == TouchPhase::Cancelled);
   });
   for (TouchState& s : touchStates_) {
     if (s.stamp >= epoch_) continue;

@@ -1,5 +1,5 @@
-#include "engine/core/files.h"
 #include "engine/input/input_script.h"
+#include "engine/core/files.h"
 
 #include <cmath>
 #include <fstream>
@@ -162,8 +162,7 @@ ScriptAction readAction(const json& a) {
 std::optional<InputScript> parseInputScript(std::string_view text, std::string& error) {
   Locator where;
   if (!json::sax_parse(text.begin(), text.end(), &where, json::input_format_t::json, true, false)) {
-    error = "action " + std::to_string(where.action) + ": " +
-            (where.message.empty() ? std::string("bad JSON") : where.message);
+    error = "action " + std::to_string(where.action) + ": " + (where.message.empty() ? std::string("bad JSON") : where.message);
     return std::nullopt;
   }
   const json doc = json::parse(text.begin(), text.end(), nullptr, false);

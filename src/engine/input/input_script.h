@@ -30,14 +30,14 @@ struct ScriptAction {
   enum class Kind { Tap, Press, Release, Touch, Key, Axis };
   Kind kind = Kind::Tap;
   long long frame = 0;
-  int scene = 0;          // 0 for the first scene, +1 after each drop in frame numbers
-  std::string path;       // tap, press, release: the element's object path
+  int scene = 0;                         // 0 for the first scene, +1 after each drop in frame numbers
+  std::string path;                      // tap, press, release: the element's object path
   TouchPhase phase = TouchPhase::Began;  // touch
-  int index = 0;          // touch: the finger id (0..kMaxTouchIndex)
-  Vec2 position{0.0f};    // touch
-  bool down = false;      // key
-  std::string name;       // key name, axis name
-  float value = 0.0f;     // axis, in [-1, 1]
+  int index = 0;                         // touch: the finger id (0..kMaxTouchIndex)
+  Vec2 position{0.0f};                   // touch
+  bool down = false;                     // key
+  std::string name;                      // key name, axis name
+  float value = 0.0f;                    // axis, in [-1, 1]
 };
 
 struct InputScript {

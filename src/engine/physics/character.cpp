@@ -10,7 +10,9 @@
 namespace farm {
 
 void SoftJointLimit::reflect(RecordBuilder<SoftJointLimit>& r) {
-  r.field("limit", &SoftJointLimit::limit).field("bounciness", &SoftJointLimit::bounciness).field("contactDistance", &SoftJointLimit::contactDistance);
+  r.field("limit", &SoftJointLimit::limit)
+      .field("bounciness", &SoftJointLimit::bounciness)
+      .field("contactDistance", &SoftJointLimit::contactDistance);
 }
 
 // ------------------------------------------------------------------------ joint
@@ -33,7 +35,6 @@ struct CharacterJoint::State {
 };
 
 CharacterJoint::CharacterJoint() : state_(std::make_unique<State>()) {}
-
 
 void characterJointLost(CharacterJoint& j) {
   j.state_->constraint.reset();
@@ -90,7 +91,8 @@ struct JointAccess {
     btGeneric6DofSpring2Constraint& c = *s.constraint;
     c.setLinearLowerLimit(btVector3(0, 0, 0));
     c.setLinearUpperLimit(btVector3(0, 0, 0));
-    const float lo = std::min(j.lowTwistLimit.limit, j.highTwistLimit.limit), hi = std::max(j.lowTwistLimit.limit, j.highTwistLimit.limit);
+    const float lo = std::min(j.lowTwistLimit.limit, j.highTwistLimit.limit),
+                hi = std::max(j.lowTwistLimit.limit, j.highTwistLimit.limit);
     const float s1 = std::min(std::fabs(j.swing1Limit.limit), 179.0f), s2 = std::min(std::fabs(j.swing2Limit.limit), 89.0f);
     c.setAngularLowerLimit(btVector3(glm::radians(lo), glm::radians(-s1), glm::radians(-s2)));
     c.setAngularUpperLimit(btVector3(glm::radians(hi), glm::radians(s1), glm::radians(s2)));
@@ -153,7 +155,8 @@ struct SweepCb : btCollisionWorld::ClosestConvexResultCallback {
 };
 
 // Fraction of the way from `from` to `to` the capsule can go, and the normal it meets.
-float sweep(btDiscreteDynamicsWorld& w, const btConvexShape& shape, const btVector3& from, const btVector3& to, btVector3& normal) {
+float sweep(btDiscreteDynamicsWorld& w, const btConvexShape& shape, const btVector3& from, const btVector3& to,
+            btVector3& normal) {
   if ((to - from).length2() < 1e-12f) return 1;
   SweepCb cb(from, to);
   cb.m_collisionFilterGroup = -1;
@@ -239,8 +242,7 @@ int CharacterController::move(Vec3 motion) {
         w.rayTest(from, to, ray);
         if (ray.hasHit() && ray.m_hitNormalWorld.normalized().y() >= cosLimit) o.flags |= kCollidedBelow;
         else o.steepLanding = true, o.flags |= kCollidedSides;
-      }
-      else o.flags |= kCollidedAbove;
+      } else o.flags |= kCollidedAbove;
     }
     return o;
   };

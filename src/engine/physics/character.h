@@ -16,7 +16,8 @@ namespace farm {
 
 class Registry;
 class Rigidbody;
-template <class S> class RecordBuilder;
+template <class S>
+class RecordBuilder;
 
 struct SoftJointLimit {
   float limit = 0;  // degrees; swing limits take their size (a negative swing is its mirror)
@@ -67,7 +68,7 @@ class CharacterController final : public Component {
   float height = 2.0f;
   float radius = 0.5f;
   Vec3 center{0.0f};
-  float slopeLimit = 45;   // degrees: steeper ground is a wall
+  float slopeLimit = 45;  // degrees: steeper ground is a wall
   float stepOffset = 0.3f;
   float skinWidth = 0.08f;
 

@@ -42,8 +42,8 @@ struct ColRec {
   std::unique_ptr<btCollisionShape> shape;
   std::unique_ptr<btTriangleMesh> mesh;
   std::vector<float> heights;
-  std::unique_ptr<btCollisionObject> solid;  // static solid, in the dynamics world
-  std::unique_ptr<btCollisionObject> ghost;  // in the trigger world
+  std::unique_ptr<btCollisionObject> solid;              // static solid, in the dynamics world
+  std::unique_ptr<btCollisionObject> ghost;              // in the trigger world
   btTransform shapeOffset = btTransform::getIdentity();  // shape frame in the collider's frame
   btTransform inBody = btTransform::getIdentity();       // shape frame in the body's mass frame
   int child = -1;                                        // index in the body's compound
@@ -68,10 +68,10 @@ struct BodyRec {
   bool single = false;  // collides as its one part's shape, not the compound
   bool kinematicInWorld = false;
   int groundedWheels = 0;
-  bool kinematicMoved = false;  // its transform moved since the last step
-  bool listed = false;          // a watched transform of it was written
-  bool activeInStep = true;     // awake when the last step began
-  Transform* watched = nullptr; // its object's transform
+  bool kinematicMoved = false;   // its transform moved since the last step
+  bool listed = false;           // a watched transform of it was written
+  bool activeInStep = true;      // awake when the last step began
+  Transform* watched = nullptr;  // its object's transform
 };
 
 // Pose of a transform as a Bullet transform (scale dropped).
@@ -88,8 +88,7 @@ BodyRec* bodyRecOf(const Rigidbody& rb);
 ColRec* colRecOf(const Collider& c);
 
 // Closest solid hit for a wheel: skips triggers (they live elsewhere) and `exclude`.
-bool castSolidRay(Physics::Impl& im, const btVector3& from, const btVector3& to, const btRigidBody* exclude,
-                  RawHit& out);
+bool castSolidRay(Physics::Impl& im, const btVector3& from, const btVector3& to, const btRigidBody* exclude, RawHit& out);
 btDiscreteDynamicsWorld& dynamicsWorld(Physics::Impl& im);
 // Settles colliders and bodies added, removed or moved since the last step.
 void syncWorld(Physics::Impl& im);

@@ -58,7 +58,8 @@ bool isIdentity(const btTransform& t) {
 // advancement, about a microsecond a box, stopping up to a centimetre short with a normal
 // that leans by the last step's direction; wheels, suspensions and sensors cast thousands
 // of rays a second, nearly all at boxes, so those get the exact slab answer.
-bool rayBox(const btVector3& half, const btTransform& t, const btVector3& from, const btVector3& to, btScalar& fraction, btVector3& normal) {
+bool rayBox(const btVector3& half, const btTransform& t, const btVector3& from, const btVector3& to, btScalar& fraction,
+            btVector3& normal) {
   const btVector3 a = t.invXform(from), d = t.invXform(to) - a;
   btScalar enter = 0, leave = 1;
   int axis = -1;
@@ -278,11 +279,13 @@ struct Physics::Impl {
         r.shape = std::move(hull);
       } else {
         if (onBody) {
-          Log::warning("non-convex mesh collider on " + where + " is part of a rigid body; only static meshes may be concave, it takes no part");
+          Log::warning("non-convex mesh collider on " + where +
+                       " is part of a rigid body; only static meshes may be concave, it takes no part");
           return false;
         }
         if (m->indices_.size() < 3 || m->indices_.size() % 3 != 0) {
-          Log::warning("mesh collider on " + where + ": index count " + std::to_string(m->indices_.size()) + " is not a positive multiple of 3");
+          Log::warning("mesh collider on " + where + ": index count " + std::to_string(m->indices_.size()) +
+                       " is not a positive multiple of 3");
           return false;
         }
         r.mesh = std::make_unique<btTriangleMesh>(true, false);
@@ -302,14 +305,16 @@ struct Physics::Impl {
         Log::warning("terrain collider on " + where + " is part of a rigid body; terrains are static, it takes no part");
         return false;
       }
-      if (t->columns_ < 2 || t->rows_ < 2 || t->heights_.size() != static_cast<size_t>(t->columns_) * static_cast<size_t>(t->rows_)) {
+      if (t->columns_ < 2 || t->rows_ < 2 ||
+          t->heights_.size() != static_cast<size_t>(t->columns_) * static_cast<size_t>(t->rows_)) {
         Log::warning("terrain collider on " + where + ": needs at least 2 x 2 samples and columns x rows heights");
         return false;
       }
       r.heights = t->heights_;
       float lo = r.heights[0], hi = r.heights[0];
       for (float h : r.heights) lo = std::min(lo, h), hi = std::max(hi, h);
-      auto hf = std::make_unique<btHeightfieldTerrainShape>(t->columns_, t->rows_, r.heights.data(), 1.0f, lo, hi, 1, PHY_FLOAT, false);
+      auto hf =
+          std::make_unique<btHeightfieldTerrainShape>(t->columns_, t->rows_, r.heights.data(), 1.0f, lo, hi, 1, PHY_FLOAT, false);
       hf->setLocalScaling(btVector3(t->cellSize_ * s.x, s.y, t->cellSize_ * s.z));
       r.shape = std::move(hf);
       // Bullet centres a height field on its bounds; ours has its first sample at the origin.
@@ -389,7 +394,8 @@ struct Physics::Impl {
   // meet every moving part there each step).
   void mirrorStatics() {
     for (auto& c : cols)
-      if (ColRec& r = *c; !r.body && r.solid && !r.ghost) r.ghost = makeGhost(r, kMirrorStatic, r.solid->getWorldTransform(), true);
+      if (ColRec& r = *c; !r.body && r.solid && !r.ghost)
+        r.ghost = makeGhost(r, kMirrorStatic, r.solid->getWorldTransform(), true);
   }
 
   // ---------------------------------------------------------------- bodies
@@ -497,7 +503,9 @@ struct Physics::Impl {
     // compound of one costs Bullet a second dispatch per pair. The compound still gives
     // the inertia, so the body moves as before.
     b.single = b.solids.size() == 1 && isIdentity(b.solids[0]->inBody);
-    btCollisionShape* shape = empty ? static_cast<btCollisionShape*>(&placeholder) : b.single ? b.solids[0]->shape.get() : b.compound.get();
+    btCollisionShape* shape = empty      ? static_cast<btCollisionShape*>(&placeholder)
+                              : b.single ? b.solids[0]->shape.get()
+                                         : b.compound.get();
     const bool kin = rb.kinematic_;
     // Bullet keeps per-pair algorithms made for the old shape: a new shape re-enters.
     const bool regroup = !b.inWorld || shape != body.getCollisionShape() || kin != b.kinematicInWorld;
@@ -510,7 +518,8 @@ struct Physics::Impl {
     b.placeholder = empty;
     if (kin) {
       body.setMassProps(0, btVector3(0, 0, 0));
-      body.setCollisionFlags((body.getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT) & ~btCollisionObject::CF_STATIC_OBJECT);
+      body.setCollisionFlags((body.getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT) &
+                             ~btCollisionObject::CF_STATIC_OBJECT);
       body.setActivationState(DISABLE_DEACTIVATION);
       body.setLinearVelocity(btVector3(0, 0, 0));
       body.setAngularVelocity(btVector3(0, 0, 0));
@@ -519,7 +528,8 @@ struct Physics::Impl {
       if (!empty) b.compound->calculateLocalInertia(rb.mass_, inertia);
       else placeholder.calculateLocalInertia(rb.mass_, inertia);
       body.setMassProps(rb.mass_, inertia);
-      body.setCollisionFlags(body.getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT));
+      body.setCollisionFlags(body.getCollisionFlags() &
+                             ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT));
       if (body.getActivationState() == DISABLE_DEACTIVATION) body.forceActivationState(ACTIVE_TAG);
       body.setLinearVelocity(lv);
       body.setAngularVelocity(av);
@@ -527,7 +537,8 @@ struct Physics::Impl {
     body.updateInertiaTensor();
     body.setFriction(b.solids.empty() ? 0.6f : b.solids[0]->collider->friction());
     body.setRestitution(b.solids.empty() ? 0.0f : b.solids[0]->collider->bounciness());
-    body.setDamping(std::clamp(1.0f - std::exp(-rb.drag_), 0.0f, 1.0f), std::clamp(1.0f - std::exp(-rb.angularDrag_), 0.0f, 1.0f));
+    body.setDamping(std::clamp(1.0f - std::exp(-rb.drag_), 0.0f, 1.0f),
+                    std::clamp(1.0f - std::exp(-rb.angularDrag_), 0.0f, 1.0f));
     const btTransform mass = objPose * btTransform(btQuaternion::getIdentity(), bt(b.com));
     body.setWorldTransform(mass);
     body.setInterpolationWorldTransform(mass);
@@ -714,7 +725,8 @@ struct Physics::Impl {
   bool repeatLastStep(ColRec* a, ColRec* b, std::vector<ContactPair>& out, std::vector<RawPoint>& points) {
     if (a->serial > b->serial) std::swap(a, b);
     TriggerPair key{a->serial, b->serial, a, b};
-    auto it = std::lower_bound(contactPairs.begin(), contactPairs.end(), key, [](const ContactPair& x, const TriggerPair& k) { return x < k; });
+    auto it = std::lower_bound(contactPairs.begin(), contactPairs.end(), key,
+                               [](const ContactPair& x, const TriggerPair& k) { return x < k; });
     if (it == contactPairs.end() || !(*it == key)) return false;
     ContactPair cp = *it;
     cp.first = static_cast<uint32_t>(points.size());
@@ -952,7 +964,8 @@ struct Physics::Impl {
     GameObject& own = self.collider->gameObject();
     if (!own.behaviours().empty()) deliverTo(own, e, self, other, selfIsA);
     if (GameObject* bo = self.bodyObject.get())
-      if (!bo->behaviours().empty() && stillIn(e.a) && stillIn(e.b) && !bo->isDestroyed()) deliverTo(*bo, e, self, other, selfIsA);
+      if (!bo->behaviours().empty() && stillIn(e.a) && stillIn(e.b) && !bo->isDestroyed())
+        deliverTo(*bo, e, self, other, selfIsA);
   }
 
   std::vector<Event> scratchEvents;  // one step's, kept for their capacity
@@ -986,13 +999,18 @@ struct Physics::Impl {
     std::vector<Event>& events = scratchEvents;
     events.clear();
     diff(triggerPairs, curT, [&](const TriggerPair& p, int k) {
-      events.push_back({k == 0 ? Kind::TriggerEnter : k == 1 ? Kind::TriggerStay : Kind::TriggerExit, sideOf(*p.a), sideOf(*p.b)});
+      events.push_back({k == 0   ? Kind::TriggerEnter
+                        : k == 1 ? Kind::TriggerStay
+                                 : Kind::TriggerExit,
+                        sideOf(*p.a), sideOf(*p.b)});
     });
     diff(contactPairs, curC, [&](const ContactPair& p, int k) {
       // Resting pairs (no awake body on either side) have nothing new to say.
       if (k == 1 && !awake(*p.a) && !awake(*p.b)) return;
-      events.push_back({k == 0 ? Kind::ContactEnter : k == 1 ? Kind::ContactStay : Kind::ContactExit, sideOf(*p.a), sideOf(*p.b),
-                        k == 2 ? 0 : p.first, k == 2 ? 0 : p.count});
+      events.push_back({k == 0   ? Kind::ContactEnter
+                        : k == 1 ? Kind::ContactStay
+                                 : Kind::ContactExit,
+                        sideOf(*p.a), sideOf(*p.b), k == 2 ? 0 : p.first, k == 2 ? 0 : p.count});
     });
     std::swap(triggerPairs, curT);
     std::swap(contactPairs, curC);
@@ -1061,7 +1079,8 @@ struct Physics::Impl {
     }
   };
 
-  void rayBoth(const btVector3& from, const btVector3& to, uint32_t layers, bool triggers, std::vector<RawHit>* all, RawHit* best) {
+  void rayBoth(const btVector3& from, const btVector3& to, uint32_t layers, bool triggers, std::vector<RawHit>* all,
+               RawHit* best) {
     RayCb solid;
     solid.im = this, solid.layers = layers, solid.all = all, solid.from = from, solid.to = to;
     solid.m_collisionFilterGroup = -1, solid.m_collisionFilterMask = -1;
@@ -1199,7 +1218,8 @@ bool Physics::raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDis
   return true;
 }
 
-std::vector<RaycastHit> Physics::raycastAll(Vec3 origin, Vec3 direction, float maxDistance, uint32_t layerMask, bool hitTriggers) {
+std::vector<RaycastHit> Physics::raycastAll(Vec3 origin, Vec3 direction, float maxDistance, uint32_t layerMask,
+                                            bool hitTriggers) {
   std::vector<RaycastHit> out;
   const float len = glm::length(direction);
   if (!(len > 0) || !(maxDistance > 0) || !std::isfinite(len)) return out;
@@ -1207,7 +1227,9 @@ std::vector<RaycastHit> Physics::raycastAll(Vec3 origin, Vec3 direction, float m
   const btVector3 from = bt(origin), to = bt(origin + direction / len * std::min(maxDistance, 1e6f));
   std::vector<RawHit> all;
   impl_->rayBoth(from, to, layerMask, hitTriggers, &all, nullptr);
-  std::sort(all.begin(), all.end(), [](const RawHit& a, const RawHit& b) { return a.fraction != b.fraction ? a.fraction < b.fraction : a.rec->serial < b.rec->serial; });
+  std::sort(all.begin(), all.end(), [](const RawHit& a, const RawHit& b) {
+    return a.fraction != b.fraction ? a.fraction < b.fraction : a.rec->serial < b.rec->serial;
+  });
   for (const RawHit& h : all) out.push_back(toHit(h, from, to));
   return out;
 }
@@ -1342,7 +1364,8 @@ void Rigidbody::addForceAtPosition(Vec3 f, Vec3 p, ForceMode mode) {
   btRigidBody& body = *b->body;
   body.activate(true);
   const btVector3 rel = bt(p) - body.getCenterOfMassPosition();
-  if (mode == ForceMode::Force || mode == ForceMode::Acceleration) body.applyForce(bt(mode == ForceMode::Force ? f : f * mass_), rel);
+  if (mode == ForceMode::Force || mode == ForceMode::Acceleration)
+    body.applyForce(bt(mode == ForceMode::Force ? f : f * mass_), rel);
   else body.applyImpulse(bt(mode == ForceMode::Impulse ? f : f * mass_), rel);
 }
 void Rigidbody::addTorque(Vec3 t, ForceMode mode) {

@@ -54,7 +54,7 @@ struct Collision {
   Collider* collider = nullptr;    // the other collider
   Rigidbody* rigidbody = nullptr;  // the other collider's body, if any
   GameObject* gameObject = nullptr;
-  Vec3 relativeVelocity{0.0f};     // other's velocity minus ours at the first point
+  Vec3 relativeVelocity{0.0f};  // other's velocity minus ours at the first point
   std::vector<ContactPoint> contacts;
 };
 
@@ -262,8 +262,8 @@ class Physics final : public Subsystem {
 
   // Nearest hit along the ray (direction need not be unit length). Trigger volumes are
   // hit unless hitTriggers is false; disabled colliders never are.
-  bool raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance = 1e6f,
-               uint32_t layerMask = kDefaultRaycastMask, bool hitTriggers = true);
+  bool raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance = 1e6f, uint32_t layerMask = kDefaultRaycastMask,
+               bool hitTriggers = true);
   // Every hit along the ray, nearest first.
   std::vector<RaycastHit> raycastAll(Vec3 origin, Vec3 direction, float maxDistance = 1e6f,
                                      uint32_t layerMask = kDefaultRaycastMask, bool hitTriggers = true);

@@ -53,7 +53,8 @@ struct PlainBulletScene::Impl {
     btVector3 inertia(0, 0, 0);
     if (mass > 0) shape->calculateLocalInertia(mass, inertia);
     motions.push_back(std::make_unique<btDefaultMotionState>(pose));
-    bodies.push_back(std::make_unique<btRigidBody>(btRigidBody::btRigidBodyConstructionInfo(mass, motions.back().get(), shape, inertia)));
+    bodies.push_back(
+        std::make_unique<btRigidBody>(btRigidBody::btRigidBodyConstructionInfo(mass, motions.back().get(), shape, inertia)));
     btRigidBody* b = bodies.back().get();
     b->setSleepingThresholds(0.2f, 0.25f);
     if (kinematic) {
@@ -116,8 +117,9 @@ struct PlainBulletScene::Impl {
       wheels.push_back({tractor, btVector3(x, 0, -1.2f), 0.7f});
       wheels.push_back({trailer, btVector3(x, 0, -0.8f), 0.5f});
     }
-    hitch = std::make_unique<btGeneric6DofSpring2Constraint>(*tractor, *trailer, btTransform(btQuaternion::getIdentity(), btVector3(0, 0.1f, -2.3f)),
-                                                              btTransform(btQuaternion::getIdentity(), btVector3(0, 0.1f, 3.0f)));
+    hitch = std::make_unique<btGeneric6DofSpring2Constraint>(*tractor, *trailer,
+                                                             btTransform(btQuaternion::getIdentity(), btVector3(0, 0.1f, -2.3f)),
+                                                             btTransform(btQuaternion::getIdentity(), btVector3(0, 0.1f, 3.0f)));
     hitch->setLinearLowerLimit(btVector3(0, 0, 0));
     hitch->setLinearUpperLimit(btVector3(0, 0, 0));
     hitch->setAngularLowerLimit(btVector3(-0.35f, -1.05f, -1.05f));
@@ -126,7 +128,9 @@ struct PlainBulletScene::Impl {
 
     btCollisionShape* bale = box({0.6f, 0.5f, 0.8f});
     for (int i = 0; i < 20; ++i) {
-      btRigidBody* b = body(bale, 250, btTransform(btQuaternion::getIdentity(), btVector3(60.0f + (i % 5) * 2.0f, 0.55f, -30.0f + (i / 5) * 2.0f)), false);
+      btRigidBody* b = body(
+          bale, 250, btTransform(btQuaternion::getIdentity(), btVector3(60.0f + (i % 5) * 2.0f, 0.55f, -30.0f + (i / 5) * 2.0f)),
+          false);
       mirror(b, bale, btTransform::getIdentity());
     }
     btCollisionShape* car = box({0.9f, 0.7f, 2.0f});
@@ -140,7 +144,8 @@ struct PlainBulletScene::Impl {
       objects.push_back(std::make_unique<btCollisionObject>());
       btCollisionObject* g = objects.back().get();
       g->setCollisionShape(zone);
-      g->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(-95.0f + (i % side) * 10.0f, 1, -95.0f + (i / side) * 10.0f)));
+      g->setWorldTransform(
+          btTransform(btQuaternion::getIdentity(), btVector3(-95.0f + (i % side) * 10.0f, 1, -95.0f + (i / side) * 10.0f)));
       g->setCollisionFlags(g->getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
       g->setActivationState(ISLAND_SLEEPING);
       trig.addCollisionObject(g, 1, 4);
@@ -152,7 +157,8 @@ struct PlainBulletScene::Impl {
     t += dt;
     for (size_t i = 0; i < cars.size(); ++i) {
       const double a = t * 8.0 / 30.0 + static_cast<double>(i) * 1.047;
-      btTransform p(btQuaternion(btVector3(0, 1, 0), static_cast<float>(-a)), btVector3(static_cast<float>(30 * std::cos(a)), 0.8f, static_cast<float>(30 * std::sin(a))));
+      btTransform p(btQuaternion(btVector3(0, 1, 0), static_cast<float>(-a)),
+                    btVector3(static_cast<float>(30 * std::cos(a)), 0.8f, static_cast<float>(30 * std::sin(a))));
       cars[i]->getMotionState()->setWorldTransform(p);
     }
     // Ray wheels: spring and damper, friction cancelling the sideways slide, some drive.

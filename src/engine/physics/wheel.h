@@ -21,9 +21,9 @@ struct WheelHit {
   Vec3 normal{0.0f, 1.0f, 0.0f};
   Vec3 forwardDir{0.0f, 0.0f, 1.0f};
   Vec3 sidewaysDir{1.0f, 0.0f, 0.0f};
-  float force = 0;          // suspension force along the normal
-  float forwardSlip = 0;    // (wheel surface speed - ground speed) / max(|ground speed|, 1)
-  float sidewaysSlip = 0;   // lateral speed / max(|forward speed|, 1)
+  float force = 0;               // suspension force along the normal
+  float forwardSlip = 0;         // (wheel surface speed - ground speed) / max(|ground speed|, 1)
+  float sidewaysSlip = 0;        // lateral speed / max(|forward speed|, 1)
   Collider* collider = nullptr;  // valid for the current call only
 };
 

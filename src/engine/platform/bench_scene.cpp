@@ -46,12 +46,12 @@ GameObject& part(World& world, Transform& parent, PrimitiveShape shape, Vec3 pos
 
 void buildRenderBenchScene(World& world) {
   ui::installUi(world);
-  const PrimitiveShape shapes[] = {PrimitiveShape::Box, PrimitiveShape::Cylinder, PrimitiveShape::Sphere,
-                                   PrimitiveShape::Wedge, PrimitiveShape::Capsule};
+  const PrimitiveShape shapes[] = {PrimitiveShape::Box, PrimitiveShape::Cylinder, PrimitiveShape::Sphere, PrimitiveShape::Wedge,
+                                   PrimitiveShape::Capsule};
   std::vector<std::shared_ptr<Mesh>> meshes;
   for (PrimitiveShape s : shapes) meshes.push_back(makePrimitive(s));
-  const Color palette[] = {{0.75f, 0.2f, 0.15f, 1}, {0.9f, 0.75f, 0.3f, 1}, {0.3f, 0.5f, 0.8f, 1},
-                           {0.55f, 0.4f, 0.25f, 1}, {0.85f, 0.85f, 0.8f, 1}};
+  const Color palette[] = {
+      {0.75f, 0.2f, 0.15f, 1}, {0.9f, 0.75f, 0.3f, 1}, {0.3f, 0.5f, 0.8f, 1}, {0.55f, 0.4f, 0.25f, 1}, {0.85f, 0.85f, 0.8f, 1}};
   std::vector<std::shared_ptr<Material>> materials;
   for (const Color& c : palette) {
     auto m = std::make_shared<Material>();
@@ -151,14 +151,14 @@ void reportRenderBench(const Options& o, std::ostream& out) {
   const double ms = s.frames > 0 ? s.busySeconds * 1000.0 / static_cast<double>(s.frames) : 0;
   out << "render bench: " << o.width << " x " << o.height << ", quality " << qualityName(o.quality) << ", "
       << (o.forceOffscreen ? "offscreen" : "window") << ", " << s.frames << " frames\n"
-      << "  " << (ms > 0 ? 1000.0 / ms : 0) << " frames per second, " << ms << " ms per frame, " << s.drawCalls
-      << " draw calls, " << s.meshesDrawn << " meshes and " << s.triangles
-      << " triangles (" << s.shadowTriangles << " more in the shadow pass) in the last frame\n";
+      << "  " << (ms > 0 ? 1000.0 / ms : 0) << " frames per second, " << ms << " ms per frame, " << s.drawCalls << " draw calls, "
+      << s.meshesDrawn << " meshes and " << s.triangles << " triangles (" << s.shadowTriangles
+      << " more in the shadow pass) in the last frame\n";
   if (s.frames > 0) {
     const double n = static_cast<double>(s.frames);
     out << "  CPU per frame: " << s.mainCpuSeconds * 1000.0 / n << " ms on the main thread, "
-        << (s.processCpuSeconds - s.mainCpuSeconds) * 1000.0 / n << " ms on the renderer's other threads; "
-        << s.shadowUpdates << " redraws of the still casters' shadow map\n";
+        << (s.processCpuSeconds - s.mainCpuSeconds) * 1000.0 / n << " ms on the renderer's other threads; " << s.shadowUpdates
+        << " redraws of the still casters' shadow map\n";
   }
   // The average hides a slow stretch (a view down the whole field): report the worst second.
   constexpr size_t kWindow = 60;

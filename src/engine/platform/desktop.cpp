@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <ctime>
 #include <cstdlib>
+#include <ctime>
 #include <thread>
 
 #if defined(__GLIBC__)
@@ -15,12 +15,12 @@
 
 #include "engine/core/log.h"
 #include "engine/core/world.h"
-#include "engine/platform/event_bridge.h"
-#include "engine/platform/frame_pacing.h"
-#include "engine/platform/screenshot.h"
 #include "engine/gl/gl_collect.h"
 #include "engine/gl/gl_device.h"
 #include "engine/gl/gl_renderer.h"
+#include "engine/platform/event_bridge.h"
+#include "engine/platform/frame_pacing.h"
+#include "engine/platform/screenshot.h"
 #ifdef __EMSCRIPTEN__
 #include "engine/platform/web/page.h"
 #include "engine/prefs/pref_store.h"
@@ -99,8 +99,7 @@ bool saveShot(const Options& o, unsigned fb, int w, int h) {
     Log::error(error);
     return false;
   }
-  Log::info("screenshot written to " + o.screenshot->string() + " (" + std::to_string(w) + " x " +
-            std::to_string(h) + ")");
+  Log::info("screenshot written to " + o.screenshot->string() + " (" + std::to_string(w) + " x " + std::to_string(h) + ")");
   return true;
 }
 
@@ -123,10 +122,17 @@ struct LoopHooks {
 class FrameLoop {
  public:
   FrameLoop(World& world, const Options& o, gl::GlRenderer& renderer, const LoopHooks& hooks)
-      : world_(world), o_(o), renderer_(renderer), hooks_(hooks), shot_(o.screenshot.has_value()),
-        shotFrame_(std::max(1LL, o.frames)), clock_(o.fixedDt || shot_, o.framePeriod), limiter_(o.framePeriod),
+      : world_(world),
+        o_(o),
+        renderer_(renderer),
+        hooks_(hooks),
+        shot_(o.screenshot.has_value()),
+        shotFrame_(std::max(1LL, o.frames)),
+        clock_(o.fixedDt || shot_, o.framePeriod),
+        limiter_(o.framePeriod),
         started_(nowSeconds()),
-        settings_(world.get<SettingsService>()), seenRevision_(settings_ ? settings_->revision() : 0) {
+        settings_(world.get<SettingsService>()),
+        seenRevision_(settings_ ? settings_->revision() : 0) {
     gStats = {};
   }
 
@@ -233,8 +239,7 @@ class PageDuties {
     if (firstVisit_) pickDefaults();
     bool changed = false;
     if (const PrefStore* store = world_.get<PrefStore>()) changed |= written(store->file(), storeStamp_);
-    if (const SettingsService* settings = world_.get<SettingsService>())
-      changed |= written(settings->file(), settingsStamp_);
+    if (const SettingsService* settings = world_.get<SettingsService>()) changed |= written(settings->file(), settingsStamp_);
     if (changed) web::syncStorage();
     if (web::storageRefused() && !toldNoStorage_) {
       toldNoStorage_ = true;
@@ -274,8 +279,8 @@ class PageDuties {
     if (web::device().touch) s.keyHints = false;
     if (s.quality == Quality::Default && (web::device().small || fps < 40)) s.quality = Quality::Low;
     if (s == service.settings()) return;
-    Log::info("first visit at " + std::to_string(static_cast<int>(fps)) + " frames a second: quality " +
-              qualityName(s.quality) + (s.keyHints ? "" : ", no key hints"));
+    Log::info("first visit at " + std::to_string(static_cast<int>(fps)) + " frames a second: quality " + qualityName(s.quality) +
+              (s.keyHints ? "" : ", no key hints"));
     service.set(s);
   }
 
@@ -329,8 +334,7 @@ int runOffscreen(World& world, const Options& o) {
 void chooseSwapInterval(SDL_Window* window) {
   SDL_DisplayMode mode{};
   const int display = SDL_GetWindowDisplayIndex(window);
-  const bool sixties = SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0 &&
-                       mode.refresh_rate % 60 == 0;
+  const bool sixties = SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0 && mode.refresh_rate % 60 == 0;
   if (!sixties || SDL_GL_SetSwapInterval(1) != 0) {
     SDL_GL_SetSwapInterval(0);
     Log::info("vsync off; the frame limiter holds 60 frames a second");

@@ -74,19 +74,19 @@ int runDesktop(World& world, const Options& options);
 
 // What runDesktop measured, for `farm --bench render`.
 struct RunStats {
-  long long frames = 0;       // after the warm-up
+  long long frames = 0;  // after the warm-up
 
-  double seconds = 0;         // wall time of the frames, limiter included
-  double busySeconds = 0;     // wall time spent in frames, limiter waits excluded
+  double seconds = 0;      // wall time of the frames, limiter included
+  double busySeconds = 0;  // wall time spent in frames, limiter waits excluded
   // CPU time of the counted frames: of the loop's own thread, and of the whole process
   // (the software renderer's raster threads). Steadier than wall time on a busy machine.
   double mainCpuSeconds = 0;
   double processCpuSeconds = 0;
-  long long drawCalls = 0;    // of the last frame
-  long long triangles = 0;    // of the last frame, camera passes
+  long long drawCalls = 0;  // of the last frame
+  long long triangles = 0;  // of the last frame, camera passes
   long long shadowTriangles = 0;
-  long long shadowUpdates = 0;  // redraws of the still casters' shadow map, counted frames
-  long long meshesDrawn = 0;  // of the last frame, all passes
+  long long shadowUpdates = 0;       // redraws of the still casters' shadow map, counted frames
+  long long meshesDrawn = 0;         // of the last frame, all passes
   std::vector<double> frameSeconds;  // busy wall time of each counted frame
 };
 const RunStats& lastRunStats();

@@ -46,8 +46,9 @@ std::unique_ptr<OffscreenContext> OffscreenContext::create(std::string& error) {
   EGLint count = 0;
   if (!eglChooseConfig(impl->display, configAttribs, &config, 1, &count) || count < 1)
     return fail("no EGL config for desktop OpenGL");
-  const EGLint contextAttribs[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 3,
-                                   EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT, EGL_NONE};
+  const EGLint contextAttribs[] = {
+      EGL_CONTEXT_MAJOR_VERSION,           3,       EGL_CONTEXT_MINOR_VERSION, 3, EGL_CONTEXT_OPENGL_PROFILE_MASK,
+      EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT, EGL_NONE};
   impl->context = eglCreateContext(impl->display, config, EGL_NO_CONTEXT, contextAttribs);
   if (impl->context == EGL_NO_CONTEXT) return fail("no GL 3.3 core context from EGL");
   if (!eglMakeCurrent(impl->display, EGL_NO_SURFACE, EGL_NO_SURFACE, impl->context)) {

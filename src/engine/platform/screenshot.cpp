@@ -6,11 +6,10 @@
 
 namespace farm::desktop {
 
-bool writePng(const std::filesystem::path& file, int width, int height, const std::vector<uint8_t>& rgba,
-              std::string& error) {
+bool writePng(const std::filesystem::path& file, int width, int height, const std::vector<uint8_t>& rgba, std::string& error) {
   if (width <= 0 || height <= 0 || rgba.size() != static_cast<size_t>(width) * height * 4) {
-    error = "screenshot " + file.string() + ": " + std::to_string(rgba.size()) + " bytes do not make a " +
-            std::to_string(width) + " x " + std::to_string(height) + " RGBA image";
+    error = "screenshot " + file.string() + ": " + std::to_string(rgba.size()) + " bytes do not make a " + std::to_string(width) +
+            " x " + std::to_string(height) + " RGBA image";
     return false;
   }
   if (file.has_parent_path()) {

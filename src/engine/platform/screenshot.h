@@ -9,7 +9,6 @@
 namespace farm::desktop {
 
 // Writes `rgba` (width * height * 4 bytes) as a PNG; false with the reason in `error`.
-bool writePng(const std::filesystem::path& file, int width, int height, const std::vector<uint8_t>& rgba,
-              std::string& error);
+bool writePng(const std::filesystem::path& file, int width, int height, const std::vector<uint8_t>& rgba, std::string& error);
 
 }  // namespace farm::desktop

@@ -2,8 +2,8 @@
 
 #include <fcntl.h>
 #include <pwd.h>
-#include <sys/file.h>
 #include <sqlite3.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -74,8 +74,7 @@ bool isDamage(int extendedRc) {
       // Plain READONLY on a connection the OS let us open for writing comes from the file's
       // own header; the extended codes are about locks, the folder or recovery.
       return extendedRc == SQLITE_READONLY;
-    default:
-      return false;
+    default: return false;
   }
 }
 
@@ -151,8 +150,7 @@ std::string jsonString(const std::string& s) {
 }  // namespace
 
 fs::path defaultDataDir() {
-  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg && fs::path(xdg).is_absolute())
-    return fs::path(xdg) / "farm";
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg && fs::path(xdg).is_absolute()) return fs::path(xdg) / "farm";
   const char* home = std::getenv("HOME");
   if (!home || !*home) {
     if (const passwd* pw = getpwuid(getuid())) home = pw->pw_dir;
@@ -163,9 +161,7 @@ fs::path defaultDataDir() {
 
 fs::path prefsFile(const fs::path& dataDir) { return dataDir / "progress.sqlite"; }
 
-std::unique_ptr<PrefStore> PrefStore::openInMemory() {
-  return std::unique_ptr<PrefStore>(new PrefStore());
-}
+std::unique_ptr<PrefStore> PrefStore::openInMemory() { return std::unique_ptr<PrefStore>(new PrefStore()); }
 
 std::unique_ptr<PrefStore> PrefStore::open(const fs::path& file) {
   std::unique_ptr<PrefStore> store(new PrefStore());
@@ -315,10 +311,10 @@ PrefStore::OpenResult PrefStore::openFile(const fs::path& file, std::string& why
   sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
   if (r != OpenResult::Ok) return r;
 
-  // WAL plus synchronous=NORMAL: a commit is one append, safe against a killed process, and
-  // a power cut can drop the last commits but never tears the file. The browser's file
-  // system has no shared memory for WAL's index; there a rollback journal keeps the file
-  // whole, and the page copies the folder to IndexedDB after each flush.
+    // WAL plus synchronous=NORMAL: a commit is one append, safe against a killed process, and
+    // a power cut can drop the last commits but never tears the file. The browser's file
+    // system has no shared memory for WAL's index; there a rollback journal keeps the file
+    // whole, and the page copies the folder to IndexedDB after each flush.
 #ifdef __EMSCRIPTEN__
   const std::string journal = "delete";
 #else
@@ -419,9 +415,7 @@ PrefStore::OpenResult PrefStore::loadRows(std::string& why) {
         v.type = Entry::Type::String;
         v.text = rows.text(1);
         break;
-      default:
-        v.type = Entry::Type::Damaged;
-        v.text = describeDamaged(rows, 1);
+      default: v.type = Entry::Type::Damaged; v.text = describeDamaged(rows, 1);
     }
     values_.insert_or_assign(rows.text(0), std::move(v));
   }
@@ -437,9 +431,7 @@ void PrefStore::warnWrongKind(const std::string& key, Value& v, const char* want
   std::string held;
   switch (v.type) {
     case Entry::Type::Int: held = "the int " + std::to_string(v.intValue); break;
-    case Entry::Type::String:
-      held = "the text " + jsonString(v.text.size() > 60 ? v.text.substr(0, 60) + "..." : v.text);
-      break;
+    case Entry::Type::String: held = "the text " + jsonString(v.text.size() > 60 ? v.text.substr(0, 60) + "..." : v.text); break;
     case Entry::Type::Damaged: held = v.text; break;
   }
   Log::warning("progress store " + file_.string() + ": key " + jsonString(key) + " holds " + held + ", not " + wanted +
@@ -545,8 +537,7 @@ bool PrefStore::writeDirty(std::string& why) {
     sqlite3_bind_text(upsert_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
     if (v.type == Entry::Type::String)
       sqlite3_bind_text(upsert_, 2, v.text.data(), static_cast<int>(v.text.size()), SQLITE_STATIC);
-    else
-      sqlite3_bind_int(upsert_, 2, v.intValue);
+    else sqlite3_bind_int(upsert_, 2, v.intValue);
     rc = sqlite3_step(upsert_);
     sqlite3_reset(upsert_);
     sqlite3_clear_bindings(upsert_);

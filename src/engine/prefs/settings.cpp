@@ -78,8 +78,7 @@ Settings loadSettings(const std::filesystem::path& file) {
   if (auto it = j.find("masterVolume"); it != j.end()) {
     if (it->is_number() && std::isfinite(it->get<double>()) && it->get<double>() >= 0 && it->get<double>() <= 1)
       s.masterVolume = it->get<float>();
-    else
-      bad("masterVolume", "must be a number from 0 to 1");
+    else bad("masterVolume", "must be a number from 0 to 1");
   }
   for (auto [name, field] : {std::pair{"fullscreen", &s.fullscreen}, std::pair{"keyHints", &s.keyHints}}) {
     if (auto it = j.find(name); it != j.end()) {
@@ -88,14 +87,13 @@ Settings loadSettings(const std::filesystem::path& file) {
     }
   }
   if (auto it = j.find("quality"); it != j.end()) {
-    if (!it->is_string() || !qualityFromName(it->get<std::string>(), s.quality)) bad("quality", "must be \"low\", \"default\" or \"high\"");
+    if (!it->is_string() || !qualityFromName(it->get<std::string>(), s.quality))
+      bad("quality", "must be \"low\", \"default\" or \"high\"");
   }
   for (auto [name, field] : {std::pair{"width", &s.width}, std::pair{"height", &s.height}}) {
     if (auto it = j.find(name); it != j.end()) {
-      if (it->is_number_integer() && it->get<long long>() >= 16 && it->get<long long>() <= 16384)
-        *field = it->get<int>();
-      else
-        bad(name, "must be a whole number of pixels from 16 to 16384");
+      if (it->is_number_integer() && it->get<long long>() >= 16 && it->get<long long>() <= 16384) *field = it->get<int>();
+      else bad(name, "must be a whole number of pixels from 16 to 16384");
     }
   }
   return s;

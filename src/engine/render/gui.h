@@ -26,12 +26,12 @@ class Texture;
 }
 
 struct GuiDraw {
-  Rect rect;                                  // GUI pixels, before `matrix`
+  Rect rect;  // GUI pixels, before `matrix`
   std::shared_ptr<const ui::Texture> texture;
   Color color;
   int depth = 0;
   Mat4 matrix{1.0f};
-  int sequence = 0;                           // call order within the frame
+  int sequence = 0;  // call order within the frame
 
   // The rect's corners after `matrix`: top left, top right, bottom right, bottom left.
   std::vector<Vec2> corners() const;

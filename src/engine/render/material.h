@@ -35,11 +35,11 @@ class Material : public Asset {
  public:
   static constexpr const char* kAssetKind = "material";
 
-  Color color;                          // albedo, multiplied with the texture
+  Color color;                           // albedo, multiplied with the texture
   std::shared_ptr<ui::Texture> texture;  // optional; tiled by `tiling` over the mesh's uv
   Vec2 tiling{1.0f, 1.0f};
-  Color emission{0, 0, 0, 1};           // added after lighting; black = none
-  bool transparent = false;             // blended with colour alpha, drawn after opaque
+  Color emission{0, 0, 0, 1};  // added after lighting; black = none
+  bool transparent = false;    // blended with colour alpha, drawn after opaque
   bool unlit = false;
 
   // An unshared copy (path empty).

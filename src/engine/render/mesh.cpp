@@ -58,9 +58,9 @@ void buildPlane(Mesh& m) { addQuad(m, {0, 0, 0}, {5, 0, 0}, {0, 0, 5}, {0, 1, 0}
 
 void buildWedge(Mesh& m) {
   const float h = 0.5f;
-  addQuad(m, {0, -h, 0}, {h, 0, 0}, {0, 0, h}, {0, -1, 0});   // bottom
-  addQuad(m, {0, 0, -h}, {h, 0, 0}, {0, h, 0}, {0, 0, -1});   // back
-  addQuad(m, {0, 0, 0}, {h, 0, 0}, {0, h, -h}, {0, 1, 1});    // ramp
+  addQuad(m, {0, -h, 0}, {h, 0, 0}, {0, 0, h}, {0, -1, 0});  // bottom
+  addQuad(m, {0, 0, -h}, {h, 0, 0}, {0, h, 0}, {0, 0, -1});  // back
+  addQuad(m, {0, 0, 0}, {h, 0, 0}, {0, h, -h}, {0, 1, 1});   // ramp
   for (float side : {-h, h}) {
     const Vec3 n{side > 0 ? 1.0f : -1.0f, 0, 0};
     const uint32_t a = addVertex(m, {side, -h, -h}, n, {0, 0});
@@ -101,7 +101,8 @@ void buildCylinder(Mesh& m) {
     const float phi = 2 * kPi * j / kSegments;
     const Vec3 n{std::cos(phi), 0, std::sin(phi)};
     for (int k = 0; k < 2; ++k)
-      side[k].push_back(addVertex(m, n * 0.5f + Vec3(0, k ? 1.0f : -1.0f, 0), n, {static_cast<float>(j) / kSegments, k ? 1.0f : 0.0f}));
+      side[k].push_back(
+          addVertex(m, n * 0.5f + Vec3(0, k ? 1.0f : -1.0f, 0), n, {static_cast<float>(j) / kSegments, k ? 1.0f : 0.0f}));
   }
   for (int j = 0; j < kSegments; ++j) {
     addTriangle(m, side[0][j], side[1][j], side[1][j + 1]);
@@ -190,8 +191,14 @@ std::shared_ptr<Mesh> makePrimitive(PrimitiveShape shape, Shading shading) {
     case PrimitiveShape::Plane: buildPlane(*m); break;
     case PrimitiveShape::Wedge: buildWedge(*m); break;
     case PrimitiveShape::Cylinder: buildCylinder(*m); break;
-    case PrimitiveShape::Sphere: buildRounded(*m, 0); nativeSmooth = true; break;
-    case PrimitiveShape::Capsule: buildRounded(*m, 0.5f); nativeSmooth = true; break;
+    case PrimitiveShape::Sphere:
+      buildRounded(*m, 0);
+      nativeSmooth = true;
+      break;
+    case PrimitiveShape::Capsule:
+      buildRounded(*m, 0.5f);
+      nativeSmooth = true;
+      break;
   }
   if (shading == Shading::Flat) flattenNormals(*m);
   if (shading == Shading::Smooth && !nativeSmooth) smoothNormals(*m);
@@ -200,11 +207,11 @@ std::shared_ptr<Mesh> makePrimitive(PrimitiveShape shape, Shading shading) {
 
 namespace {
 constexpr std::array<std::pair<const char*, PrimitiveShape>, 6> kShapes{{{"Box", PrimitiveShape::Box},
-                                                                          {"Cylinder", PrimitiveShape::Cylinder},
-                                                                          {"Sphere", PrimitiveShape::Sphere},
-                                                                          {"Wedge", PrimitiveShape::Wedge},
-                                                                          {"Capsule", PrimitiveShape::Capsule},
-                                                                          {"Plane", PrimitiveShape::Plane}}};
+                                                                         {"Cylinder", PrimitiveShape::Cylinder},
+                                                                         {"Sphere", PrimitiveShape::Sphere},
+                                                                         {"Wedge", PrimitiveShape::Wedge},
+                                                                         {"Capsule", PrimitiveShape::Capsule},
+                                                                         {"Plane", PrimitiveShape::Plane}}};
 }
 
 std::optional<PrimitiveShape> primitiveByName(std::string_view name) {

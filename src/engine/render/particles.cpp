@@ -27,8 +27,8 @@ void ParticleSystem::clear() {
 
 Color ParticleSystem::colorAt(const Particle& p) const {
   const float t = lifetime > 0 ? std::clamp(p.age / lifetime, 0.0f, 1.0f) : 0.0f;
-  return {color.r + (endColor.r - color.r) * t, color.g + (endColor.g - color.g) * t,
-          color.b + (endColor.b - color.b) * t, color.a + (endColor.a - color.a) * t};
+  return {color.r + (endColor.r - color.r) * t, color.g + (endColor.g - color.g) * t, color.b + (endColor.b - color.b) * t,
+          color.a + (endColor.a - color.a) * t};
 }
 
 float ParticleSystem::random01() {

@@ -34,17 +34,17 @@ class ParticleSystem final : public Component {
   };
 
   bool playOnAwake = true;
-  float rate = 20;          // particles per scaled second while emitting
-  float lifetime = 2;       // seconds
-  float speed = 1;          // m/s along the object's forward at birth
-  float spread = 0;         // random extra speed in any direction, m/s, up to this much
-  float gravity = 0;        // times 9.81 m/s², downwards in world space
-  float size = 0.1f;        // edge, metres
+  float rate = 20;     // particles per scaled second while emitting
+  float lifetime = 2;  // seconds
+  float speed = 1;     // m/s along the object's forward at birth
+  float spread = 0;    // random extra speed in any direction, m/s, up to this much
+  float gravity = 0;   // times 9.81 m/s², downwards in world space
+  float size = 0.1f;   // edge, metres
   Color color{1, 1, 1, 1};
   Color endColor{1, 1, 1, 1};  // the colour at the end of a particle's life
-  Vec3 boxSize{0.0f};       // the emitter's box, in the object's local axes (0: a point)
-  int maxParticles = 500;   // births beyond this wait for deaths
-  int seed = 1;             // same seed, same spray
+  Vec3 boxSize{0.0f};          // the emitter's box, in the object's local axes (0: a point)
+  int maxParticles = 500;      // births beyond this wait for deaths
+  int seed = 1;                // same seed, same spray
 
   void play();
   // Stops emitting; live particles run out their lifetime.

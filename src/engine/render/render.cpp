@@ -19,18 +19,17 @@ RenderWorld& RenderWorld::of(World& world) {
   return world.add(std::make_unique<RenderWorld>());
 }
 
-template <class T> void RenderWorld::track(std::vector<T*>& list, T* c, bool live) {
+template <class T>
+void RenderWorld::track(std::vector<T*>& list, T* c, bool live) {
   auto it = std::find(list.begin(), list.end(), c);
   if (it != list.end()) list.erase(it);
   if (live) list.push_back(c);
 }
 
 // Goes live: registers (adding the service); goes dead: unregisters if the service exists.
-#define FARM_TRACK(list)                                                  \
-  if (live)                                                               \
-    RenderWorld::track(RenderWorld::of(world()).list, this, true);        \
-  else if (auto* rw = world().get<RenderWorld>())                         \
-    RenderWorld::track(rw->list, this, false)
+#define FARM_TRACK(list)                                                   \
+  if (live) RenderWorld::track(RenderWorld::of(world()).list, this, true); \
+  else if (auto* rw = world().get<RenderWorld>()) RenderWorld::track(rw->list, this, false)
 
 std::vector<Camera*> RenderWorld::camerasInDrawOrder() const {
   std::vector<Camera*> out;
@@ -96,10 +95,8 @@ bool RenderWorld::sunOn() const {
 }
 
 void MeshRenderer::setMaterial(std::shared_ptr<Material> m) {
-  if (materials.empty())
-    materials.push_back(std::move(m));
-  else
-    materials.front() = std::move(m);
+  if (materials.empty()) materials.push_back(std::move(m));
+  else materials.front() = std::move(m);
 }
 
 void MeshRenderer::onLiveChanged(bool live) { FARM_TRACK(renderers_); }
@@ -122,8 +119,7 @@ void registerRenderTypes(Registry& r) {
       .field("fieldOfView", &Camera::fieldOfView)
       .field("nearClip", &Camera::nearClip)
       .field("farClip", &Camera::farClip)
-      .enumField("clearFlags", &Camera::clearFlags,
-                 {{"Sky", 0}, {"SolidColor", 1}, {"DepthOnly", 2}, {"Nothing", 3}})
+      .enumField("clearFlags", &Camera::clearFlags, {{"Sky", 0}, {"SolidColor", 1}, {"DepthOnly", 2}, {"Nothing", 3}})
       .field("backgroundColor", &Camera::backgroundColor);
   r.add<Light>("Light")
       .enumField("kind", &Light::kind, {{"Directional", 0}, {"Point", 1}, {"Spot", 2}})
@@ -156,8 +152,7 @@ void registerRenderTypes(Registry& r) {
 
 void registerRenderResources(Resources& resources) {
   resources.registerKind("mesh", [](std::string_view path) { return loadMeshResource(path); });
-  resources.registerKind("material",
-                         [&resources](std::string_view path) { return loadMaterialResource(resources, path); });
+  resources.registerKind("material", [&resources](std::string_view path) { return loadMaterialResource(resources, path); });
 }
 
 }  // namespace farm

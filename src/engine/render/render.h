@@ -27,9 +27,9 @@ class Camera final : public Component {
  public:
   enum class Clear : int { Sky, SolidColor, DepthOnly, Nothing };
 
-  float depth = -1;                 // higher draws later (on top)
-  Rect viewport{0, 0, 1, 1};        // fraction of the screen, origin bottom left
-  float fieldOfView = 60;           // vertical, degrees
+  float depth = -1;           // higher draws later (on top)
+  Rect viewport{0, 0, 1, 1};  // fraction of the screen, origin bottom left
+  float fieldOfView = 60;     // vertical, degrees
   float nearClip = 0.3f;
   float farClip = 1000;
   Clear clearFlags = Clear::Sky;
@@ -40,7 +40,7 @@ class Camera final : public Component {
   uint64_t creationOrder() const { return order_; }
   // Width / height of the camera's viewport on `screen`.
   float aspect(const Screen& screen) const;
-  Mat4 viewMatrix() const;                          // world -> camera (camera looks along +z)
+  Mat4 viewMatrix() const;                            // world -> camera (camera looks along +z)
   Mat4 projectionMatrix(const Screen& screen) const;  // OpenGL clip conventions
 
   // The enabled camera on an object tagged "MainCamera", else the first enabled camera
@@ -62,8 +62,8 @@ class Light final : public Component {
   Kind kind = Kind::Point;
   Color color{1, 1, 1, 1};
   float intensity = 1;
-  float range = 10;       // point and spot, metres
-  float spotAngle = 30;   // full cone angle, degrees
+  float range = 10;      // point and spot, metres
+  float spotAngle = 30;  // full cone angle, degrees
   Shadows shadows = Shadows::None;
 
   // Light travels along the object's forward (+z) for directional and spot lights.
@@ -178,7 +178,8 @@ class RenderWorld final : public Subsystem {
   friend class MeshRenderer;
   friend class Environment;
   friend class LodGroup;
-  template <class T> static void track(std::vector<T*>& list, T* c, bool live);
+  template <class T>
+  static void track(std::vector<T*>& list, T* c, bool live);
   std::vector<Camera*> cameras_;
   std::vector<Light*> lights_;
   std::vector<MeshRenderer*> renderers_;

@@ -67,7 +67,7 @@ class TemplateLibrary {
   const std::filesystem::path& dir() const { return dir_; }
 
   struct Entry {
-    std::string file;  // as errors name it
+    std::string file;                                // as errors name it
     std::shared_ptr<const scene_detail::Json> root;  // null when it could not be read
     std::string error;
   };

@@ -54,7 +54,8 @@ std::optional<int> intOf(const Json& v) {
 }
 
 // N finite floats from an array of exactly N numbers.
-template <size_t N> std::optional<std::array<float, N>> floatsOf(const Json& v) {
+template <size_t N>
+std::optional<std::array<float, N>> floatsOf(const Json& v) {
   if (!v.is_array() || v.size() != N) return std::nullopt;
   std::array<float, N> out{};
   for (size_t i = 0; i < N; ++i) {
@@ -155,8 +156,7 @@ bool applyAsset(const FieldInfo& f, void* address, const Json& v, const std::str
   return true;
 }
 
-bool applyRecord(const std::vector<FieldInfo>& fields, void* address, const Json& v, const std::string& path,
-                 FieldContext& c) {
+bool applyRecord(const std::vector<FieldInfo>& fields, void* address, const Json& v, const std::string& path, FieldContext& c) {
   if (!v.is_object()) return expected(c, path, "an object of fields", v);
   bool ok = true;
   for (auto it = v.begin(); it != v.end(); ++it) {
@@ -287,10 +287,8 @@ void applyComponentValues(const ClassInfo& cls, Component& instance, const Json&
     const std::string& key = it.key();
     if (key == "type") continue;
     if (key == "enabled") {
-      if (it->is_boolean())
-        enabled = it->get<bool>();
-      else
-        expected(c, key, "true or false", *it);
+      if (it->is_boolean()) enabled = it->get<bool>();
+      else expected(c, key, "true or false", *it);
       continue;
     }
     const FieldInfo* f = cls.field(key);

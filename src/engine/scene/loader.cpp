@@ -215,20 +215,14 @@ class Loader {
   bool objectKey(Node& n, const std::string& key, const Json& v, const Source& src) {
     const std::string where = pathOf(&n) + "." + key;
     if (key == "tag") {
-      if (v.is_string())
-        n.tag = v.get<std::string>().empty() ? "Untagged" : v.get<std::string>();
-      else
-        error(src, where, "expected a string, got " + describe(v));
+      if (v.is_string()) n.tag = v.get<std::string>().empty() ? "Untagged" : v.get<std::string>();
+      else error(src, where, "expected a string, got " + describe(v));
     } else if (key == "active") {
-      if (v.is_boolean())
-        n.active = v.get<bool>();
-      else
-        error(src, where, "expected true or false, got " + describe(v));
+      if (v.is_boolean()) n.active = v.get<bool>();
+      else error(src, where, "expected true or false, got " + describe(v));
     } else if (key == "layer") {
-      if (v.is_number_integer() && v.get<long long>() >= 0 && v.get<long long>() <= 31)
-        n.layer = v.get<int>();
-      else
-        error(src, where, "expected a layer number 0 to 31, got " + describe(v));
+      if (v.is_number_integer() && v.get<long long>() >= 0 && v.get<long long>() <= 31) n.layer = v.get<int>();
+      else error(src, where, "expected a layer number 0 to 31, got " + describe(v));
     } else if (key == "position" || key == "rotation" || key == "scale") {
       std::optional<Vec3> p = vec3Of(v);
       if (key == "scale" && v.is_number()) p = vec3Of(Json::array({v, v, v}));
@@ -324,12 +318,9 @@ class Loader {
     for (auto it = j.begin(); it != j.end(); ++it) {
       const std::string& key = it.key();
       if (key == "template" || key == "name") continue;
-      if (key == "overrides")
-        overrides(*n, *it, src, tname);
-      else if (key == "components")
-        components(*n, *it, src);  // added to the copy's root
-      else if (key == "children")
-        children(*n, *it, src, depth);
+      if (key == "overrides") overrides(*n, *it, src, tname);
+      else if (key == "components") components(*n, *it, src);  // added to the copy's root
+      else if (key == "children") children(*n, *it, src, depth);
       else if (!objectKey(*n, key, *it, src))
         error(src, pathOf(n.get()), "unknown key " + quote(key) + " in a template placement");
     }
@@ -352,12 +343,9 @@ class Loader {
         continue;
       }
       for (auto k = it->begin(); k != it->end(); ++k) {
-        if (k.key() == "components")
-          overrideComponents(*target, *k, src);
-        else if (k.key() == "name" && k->is_string())
-          target->name = k->get<std::string>();
-        else if (k.key() == "name")
-          error(src, pathOf(target) + ".name", "expected a string, got " + describe(*k));
+        if (k.key() == "components") overrideComponents(*target, *k, src);
+        else if (k.key() == "name" && k->is_string()) target->name = k->get<std::string>();
+        else if (k.key() == "name") error(src, pathOf(target) + ".name", "expected a string, got " + describe(*k));
         else if (!objectKey(*target, k.key(), *k, src))
           error(src, pathOf(target), "unknown key " + quote(k.key()) + " in an override");
       }
@@ -387,8 +375,8 @@ class Loader {
   }
 
   // {"repeat": {"count": N or [a, b(, c)], "step": [dx, dy, dz] or one step per count}, "object": {...}}
-  void repeat(const Json& j, Node* parent, const Source& src, const std::string& suffix, int depth,
-              const std::string& slot, std::vector<std::unique_ptr<Node>>& out) {
+  void repeat(const Json& j, Node* parent, const Source& src, const std::string& suffix, int depth, const std::string& slot,
+              std::vector<std::unique_ptr<Node>>& out) {
     const std::string where = pathOf(parent, slot);
     for (auto it = j.begin(); it != j.end(); ++it)
       if (it.key() != "repeat" && it.key() != "object") error(src, where, "unknown key " + quote(it.key()) + " in a repeat");
@@ -419,8 +407,9 @@ class Loader {
       if (auto v = vec3Of(step)) steps.push_back(*v);
     }
     if (!ok || steps.size() != counts.size()) {
-      error(src, where + ".repeat", "expected \"count\": N (1 to " + std::to_string(kMaxRepeat) +
-                                        ") or [rows, cols(, layers)] and one [dx, dy, dz] \"step\" per count");
+      error(src, where + ".repeat",
+            "expected \"count\": N (1 to " + std::to_string(kMaxRepeat) +
+                ") or [rows, cols(, layers)] and one [dx, dy, dz] \"step\" per count");
       return;
     }
     long long total = 1;
@@ -551,8 +540,7 @@ class Loader {
     }
     if (named && foundNamed)
       errors_.push_back(r.where + ": " + quote(r.path) + "'s " + named->name + " is not a " + wanted + r.via);
-    else
-      errors_.push_back(r.where + ": no " + (named ? quote(named->name) : wanted) + " on " + quote(r.path) + r.via);
+    else errors_.push_back(r.where + ": no " + (named ? quote(named->name) : wanted) + " on " + quote(r.path) + r.via);
     return false;
   }
 
@@ -577,14 +565,10 @@ class Loader {
 
   void assign(const RefRequest& r, const Target& t) {
     Entity* e = nullptr;
-    if (t.transform)
-      e = t.node ? &t.node->made->transform() : &t.existing->transform();
-    else if (t.comp)
-      e = t.comp->raw;
-    else if (t.existingComp)
-      e = t.existingComp;
-    else
-      e = t.node ? static_cast<Entity*>(t.node->made) : t.existing;
+    if (t.transform) e = t.node ? &t.node->made->transform() : &t.existing->transform();
+    else if (t.comp) e = t.comp->raw;
+    else if (t.existingComp) e = t.existingComp;
+    else e = t.node ? static_cast<Entity*>(t.node->made) : t.existing;
     r.field->assignRef(r.address, e, Registry::instance().intern(r.fieldPath));
   }
 
@@ -595,9 +579,8 @@ class Loader {
       for (const FieldInfo* f : c.cls->allFields()) {
         if (!f->required) continue;
         const void* address = f->address(c.raw);
-        const bool filled = std::any_of(refs_.begin(), refs_.end(), [&](const RefRequest& r) {
-          return r.owner == c.raw && r.address == address;
-        });
+        const bool filled = std::any_of(refs_.begin(), refs_.end(),
+                                        [&](const RefRequest& r) { return r.owner == c.raw && r.address == address; });
         if (!filled) errors_.push_back(c.where + "." + f->name + ": a required reference, left out" + c.via);
       }
       FieldFaults faults;
@@ -651,8 +634,7 @@ const TemplateLibrary::Entry& TemplateLibrary::get(const std::string& name) {
   Entry& e = entries_[name];
   const std::filesystem::path rel(name + ".json");
   e.file = (dir_ / rel).string();
-  bool safe = !name.empty() && rel.is_relative() && name.find('\\') == std::string::npos &&
-              name.find('\0') == std::string::npos;
+  bool safe = !name.empty() && rel.is_relative() && name.find('\\') == std::string::npos && name.find('\0') == std::string::npos;
   for (const auto& part : rel) safe = safe && part != "..";
   if (!safe) {
     e.error = "unknown template " + quote(name);
@@ -666,17 +648,14 @@ const TemplateLibrary::Entry& TemplateLibrary::get(const std::string& name) {
     return e;
   }
   std::string parseError;
-  if (auto doc = parseJson(*text, e.file, parseError))
-    e.root = std::make_shared<const Json>(std::move(*doc));
-  else
-    e.error = "template " + quote(name) + " cannot be read: " + parseError;
+  if (auto doc = parseJson(*text, e.file, parseError)) e.root = std::make_shared<const Json>(std::move(*doc));
+  else e.error = "template " + quote(name) + " cannot be read: " + parseError;
   return e;
 }
 
 // ---------------------------------------------------------------- loading
 
-SceneLoadResult loadSceneText(World& world, std::string_view text, const std::string& label,
-                              const SceneLoadOptions& options) {
+SceneLoadResult loadSceneText(World& world, std::string_view text, const std::string& label, const SceneLoadOptions& options) {
   std::string parseError;
   std::optional<Json> doc = parseJson(text, label, parseError);
   if (!doc) return SceneLoadResult{false, {parseError}, {}};
@@ -694,8 +673,7 @@ SceneLoadResult loadSceneFile(World& world, const std::filesystem::path& file, c
   return loadSceneText(world, *text, file.string(), options);
 }
 
-GameObject* instantiateTemplate(World& world, std::string_view name, Transform* parent,
-                                const TemplatePlacement& placement) {
+GameObject* instantiateTemplate(World& world, std::string_view name, Transform* parent, const TemplatePlacement& placement) {
   std::unique_ptr<TemplateLibrary> own;
   TemplateLibrary* lib = nullptr;
   if (auto* files = dynamic_cast<SceneFiles*>(world.sceneSource())) lib = &files->templates();
@@ -711,10 +689,8 @@ GameObject* instantiateTemplate(World& world, std::string_view name, Transform* 
   std::vector<std::string> errors;
   if (!placement.overrides.empty()) {
     std::string parseError;
-    if (auto o = parseJson(placement.overrides, label + " overrides", parseError))
-      j["overrides"] = std::move(*o);
-    else
-      errors.push_back(parseError);
+    if (auto o = parseJson(placement.overrides, label + " overrides", parseError)) j["overrides"] = std::move(*o);
+    else errors.push_back(parseError);
   }
   SceneLoadResult result;
   if (errors.empty()) {

@@ -63,8 +63,7 @@ std::optional<BuildOrder> BuildOrder::load(const std::filesystem::path& buildFil
     auto file = s.find("file");
     if (name == s.end() || !name->is_string() || name->get<std::string>().empty())
       return fail(where + "expected a non-empty \"name\"");
-    if (file == s.end() || !file->is_string() || file->get<std::string>().empty())
-      return fail(where + "expected a \"file\"");
+    if (file == s.end() || !file->is_string() || file->get<std::string>().empty()) return fail(where + "expected a \"file\"");
     if (!names.insert(name->get<std::string>()).second)
       return fail(where + "scene name \"" + name->get<std::string>() + "\" is used twice");
     b.scenes_.push_back({name->get<std::string>(), (dir / file->get<std::string>()).lexically_normal()});

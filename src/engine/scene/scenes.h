@@ -103,7 +103,7 @@ class SceneFiles : public SceneSource {
 
 // Placing a template from game code (traffic spawns, bales).
 struct TemplatePlacement {
-  std::string name;  // empty: the template's own root name
+  std::string name;                               // empty: the template's own root name
   std::optional<Vec3> position, rotation, scale;  // local to the parent; rotation in Euler degrees
   // As in scene files: {"Cab/Light": {"active": false}, ".": {"components": {...}}}.
   std::string overrides;

@@ -17,19 +17,18 @@ void Binding::invoke(Component& owner) const {
     Component* found = nullptr;
     for (auto& c : t.components()) {
       if (c->isDestroyed() || !c->classInfo()) continue;
-      const bool classOk = component.empty() || c->classInfo()->name == component ||
-                           [&] {
-                             const ClassInfo* want = Registry::instance().find(component);
-                             return want && c->classInfo()->isA(*want);
-                           }();
+      const bool classOk = component.empty() || c->classInfo()->name == component || [&] {
+        const ClassInfo* want = Registry::instance().find(component);
+        return want && c->classInfo()->isA(*want);
+      }();
       if (classOk && c->classInfo()->method(method)) {
         found = c.get();
         break;
       }
     }
     if (!found)
-      throw SceneFault((target.label() ? std::string(target.label()) : std::string("target")) + " (" + t.path() +
-                       " has no " + (component.empty() ? std::string("component") : component) + " with " + method + ")");
+      throw SceneFault((target.label() ? std::string(target.label()) : std::string("target")) + " (" + t.path() + " has no " +
+                       (component.empty() ? std::string("component") : component) + " with " + method + ")");
     w.callMethod(*found, method, hasArgument ? std::optional<int>(argument) : std::nullopt);
   });
 }

@@ -26,8 +26,9 @@
 
 namespace farm {
 class Registry;
-template <class S> class RecordBuilder;
-}
+template <class S>
+class RecordBuilder;
+}  // namespace farm
 
 namespace farm::ui {
 
@@ -64,7 +65,7 @@ class Image final : public Component {
   bool raycastTarget = true;
   Type type = Type::Simple;
   FillMethod fillMethod = FillMethod::Horizontal;
-  int fillOrigin = 0;       // horizontal: 0 left, 1 right; vertical: 0 bottom, 1 top; radial: 0 bottom, 1 right, 2 top, 3 left
+  int fillOrigin = 0;  // horizontal: 0 left, 1 right; vertical: 0 bottom, 1 top; radial: 0 bottom, 1 right, 2 top, 3 left
   bool fillClockwise = true;
 
   // Always within [0, 1] (a scene value outside is clamped when read).
@@ -79,7 +80,15 @@ class Image final : public Component {
 class Text final : public Component {
  public:
   enum class Alignment : int {
-    UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight
+    UpperLeft,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight
   };
   std::string text;
   int fontSize = 14;  // canvas units
@@ -123,7 +132,7 @@ class Scrollbar final : public Selectable, public PointerHandler {
   enum class Direction : int { LeftToRight, RightToLeft, BottomToTop, TopToBottom };
 
   Direction direction = Direction::LeftToRight;
-  float size = 0.2f;  // the handle's share of the bar, 0..1
+  float size = 0.2f;              // the handle's share of the bar, 0..1
   Ref<RectTransform> handleRect;  // optional: its anchors follow the value
 
   float value() const;  // 0..1
@@ -158,8 +167,8 @@ class EventTrigger final : public Component, public PointerHandler {
 
   struct Entry {
     Kind kind = Kind::PointerDown;
-    std::vector<Binding> callbacks;  // from the scene
-    std::vector<Listener> listeners; // added by code, after the callbacks
+    std::vector<Binding> callbacks;   // from the scene
+    std::vector<Listener> listeners;  // added by code, after the callbacks
     static void reflect(RecordBuilder<Entry>& r);
   };
 

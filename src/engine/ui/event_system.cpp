@@ -40,7 +40,8 @@ void walk(const Transform& t, const Rect& container, float scale, bool blocked, 
   for (const Transform* c : t.children()) walk(*c, own, scale, blocked, point, top);
 }
 
-template <class F> void send(World& world, GameObject* target, F&& call) {
+template <class F>
+void send(World& world, GameObject* target, F&& call) {
   if (!target || target->isDestroyed() || !target->activeInHierarchy()) return;
   const auto& comps = target->components();
   for (size_t i = 0; i < comps.size(); ++i) {

@@ -48,7 +48,7 @@ class RectTransform final : public Component {
   Vec2 anchorMin{0.5f, 0.5f};
   Vec2 anchorMax{0.5f, 0.5f};
   Vec2 pivot{0.5f, 0.5f};
-  Vec2 anchoredPosition{0.0f};  // pivot, from the anchors' reference point
+  Vec2 anchoredPosition{0.0f};     // pivot, from the anchors' reference point
   Vec2 sizeDelta{100.0f, 100.0f};  // size beyond the anchors' span
 
   // Rect in the canvas's units, origin at the canvas's bottom left.
@@ -67,8 +67,7 @@ class RectTransform final : public Component {
   RectTransform* parentRect() const;
 
   // Lays out a child rect inside `parent` (both canvas units); the one formula the layout uses.
-  static Rect place(const Rect& parent, Vec2 anchorMin, Vec2 anchorMax, Vec2 pivot, Vec2 anchoredPosition,
-                    Vec2 sizeDelta);
+  static Rect place(const Rect& parent, Vec2 anchorMin, Vec2 anchorMax, Vec2 pivot, Vec2 anchoredPosition, Vec2 sizeDelta);
 };
 
 }  // namespace farm::ui

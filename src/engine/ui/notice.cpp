@@ -11,7 +11,8 @@ namespace {
 
 // Letters of a UTF-8 line (continuation bytes do not count).
 size_t letters(std::string_view s) {
-  return static_cast<size_t>(std::count_if(s.begin(), s.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+  return static_cast<size_t>(
+      std::count_if(s.begin(), s.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
 // A generous width per letter (capitals and wide letters included), so the band holds the

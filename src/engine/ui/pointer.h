@@ -13,12 +13,12 @@ namespace farm::ui {
 
 struct PointerEventData {
   static constexpr int kMouseId = -1;
-  int pointerId = kMouseId;      // finger id on the touch path, kMouseId for the mouse
-  Vec2 position{0.0f};           // screen pixels, origin bottom left
+  int pointerId = kMouseId;  // finger id on the touch path, kMouseId for the mouse
+  Vec2 position{0.0f};       // screen pixels, origin bottom left
   Vec2 pressPosition{0.0f};
-  Vec2 delta{0.0f};              // movement since the last event of this pointer
-  GameObject* pressed = nullptr; // the object that took the press
-  GameObject* hit = nullptr;     // the topmost element under the pointer now (may be nullptr)
+  Vec2 delta{0.0f};               // movement since the last event of this pointer
+  GameObject* pressed = nullptr;  // the object that took the press
+  GameObject* hit = nullptr;      // the topmost element under the pointer now (may be nullptr)
   bool dragging = false;
 };
 

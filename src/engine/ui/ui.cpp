@@ -49,8 +49,15 @@ void registerUiTypes(Registry& r) {
       .field("text", &Text::text)
       .field("fontSize", &Text::fontSize)
       .enumField("alignment", &Text::alignment,
-                 {{"UpperLeft", 0}, {"UpperCenter", 1}, {"UpperRight", 2}, {"MiddleLeft", 3}, {"MiddleCenter", 4},
-                  {"MiddleRight", 5}, {"LowerLeft", 6}, {"LowerCenter", 7}, {"LowerRight", 8}})
+                 {{"UpperLeft", 0},
+                  {"UpperCenter", 1},
+                  {"UpperRight", 2},
+                  {"MiddleLeft", 3},
+                  {"MiddleCenter", 4},
+                  {"MiddleRight", 5},
+                  {"LowerLeft", 6},
+                  {"LowerCenter", 7},
+                  {"LowerRight", 8}})
       .field("color", &Text::color)
       .field("outline", &Text::outline)
       .field("outlineColor", &Text::outlineColor)

@@ -60,9 +60,9 @@ BuiltVehicle buildTractor(World& w, Vec3 position, float yawDegrees, bool withTr
     bool drive, steer, hand;
   };
   const W layout[] = {{"WheelFL", {-1.0f, 0.5f + rest, 1.4f}, 0.5f, false, true, false},
-                    {"WheelFR", {1.0f, 0.5f + rest, 1.4f}, 0.5f, false, true, false},
-                    {"WheelRL", {-1.05f, 0.7f + rest, -1.2f}, 0.7f, true, false, true},
-                    {"WheelRR", {1.05f, 0.7f + rest, -1.2f}, 0.7f, true, false, true}};
+                      {"WheelFR", {1.0f, 0.5f + rest, 1.4f}, 0.5f, false, true, false},
+                      {"WheelRL", {-1.05f, 0.7f + rest, -1.2f}, 0.7f, true, false, true},
+                      {"WheelRR", {1.05f, 0.7f + rest, -1.2f}, 0.7f, true, false, true}};
   for (const W& s : layout) {
     WheelCollider& c = wheel(w, s.name, tractor.transform(), s.at, s.r);
     GameObject& model = w.createObject(std::string(s.name) + "Model", &tractor.transform());
@@ -158,7 +158,8 @@ MissionBenchScene buildMissionBenchScene(World& w, int triggers) {
   const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(triggers))));
   for (int i = 0; i < triggers; ++i) {
     GameObject& zone = w.createObject("Zone");
-    zone.transform().setPosition({-95.0f + static_cast<float>(i % side) * 10.0f, 1, -95.0f + static_cast<float>(i / side) * 10.0f});
+    zone.transform().setPosition(
+        {-95.0f + static_cast<float>(i % side) * 10.0f, 1, -95.0f + static_cast<float>(i / side) * 10.0f});
     auto& box = zone.addComponent<BoxCollider>();
     box.setSize({4, 2, 4});
     box.setTrigger(true);
@@ -170,8 +171,9 @@ void moveMissionCars(MissionBenchScene& s, double dt) {
   s.time += dt;
   for (size_t i = 0; i < s.cars.size(); ++i) {
     const double a = s.time * 8.0 / 30.0 + static_cast<double>(i) * 1.047;
-    s.cars[i]->transform().setPositionAndRotation({static_cast<float>(30 * std::cos(a)), 0.8f, static_cast<float>(30 * std::sin(a))},
-                                                  glm::angleAxis(static_cast<float>(-a), Vec3(0, 1, 0)));
+    s.cars[i]->transform().setPositionAndRotation(
+        {static_cast<float>(30 * std::cos(a)), 0.8f, static_cast<float>(30 * std::sin(a))},
+        glm::angleAxis(static_cast<float>(-a), Vec3(0, 1, 0)));
   }
 }
 
@@ -188,7 +190,7 @@ Coast measureCoast(World& w, VehicleController& vehicle, float speed) {
   if (!rb) return out;
   auto step = [&] { w.runFrame(0.02); };
   for (int i = 0; i < 50; ++i) step();  // settle on the suspension
-  if (speed < 0 && in) {  // a moment on the reverse pedal at rest puts the reverse gear in
+  if (speed < 0 && in) {                // a moment on the reverse pedal at rest puts the reverse gear in
     in->Reverseepressed();
     for (int i = 0; i < 5 && vehicle.gear() > 0; ++i) step();
     in->Reset();
@@ -281,7 +283,9 @@ ProvingGroundMetrics measureProvingGround(const VehiclePlacer& coaster) {
     for (int i = 0; i < 600; ++i) {
       r.v.controller->steerInput = 1;
       r.step();
-      if (i > 25) m.jointError = std::max(m.jointError, static_cast<double>(glm::distance(r.v.joint->worldAnchor(), r.v.joint->connectedWorldAnchor())));
+      if (i > 25)
+        m.jointError = std::max(m.jointError,
+                                static_cast<double>(glm::distance(r.v.joint->worldAnchor(), r.v.joint->connectedWorldAnchor())));
     }
     account(r);
   }
@@ -301,7 +305,9 @@ ProvingGroundMetrics measureProvingGround(const VehiclePlacer& coaster) {
   return m;
 }
 
-int runProvingGround(std::ostream& out, const VehiclePlacer& coaster) { return printProvingGround(out, measureProvingGround(coaster)); }
+int runProvingGround(std::ostream& out, const VehiclePlacer& coaster) {
+  return printProvingGround(out, measureProvingGround(coaster));
+}
 
 int printProvingGround(std::ostream& out, const ProvingGroundMetrics& m) {
   out << "zero_to_10_mps_s " << m.zeroToTen << "\n";

@@ -19,8 +19,8 @@ class CharacterJoint;
 struct BuiltVehicle {
   GameObject* root = nullptr;
   VehicleController* controller = nullptr;
-  GameObject* trailer = nullptr;        // when asked for
-  CharacterJoint* joint = nullptr;      // the hitch, on the tractor
+  GameObject* trailer = nullptr;    // when asked for
+  CharacterJoint* joint = nullptr;  // the hitch, on the tractor
 };
 
 // A 3 t tractor (compound chassis tagged "Box" and a cab, four wheel colliders, rear drive,
@@ -55,15 +55,15 @@ Coast measureCoast(World& w, VehicleController& vehicle, float speed);
 using VehiclePlacer = std::function<VehicleController*(World&, Vec3 position)>;
 
 struct ProvingGroundMetrics {
-  double zeroToTen = -1;       // s; -1 when never reached within 30 s
-  double brakingDistance = -1; // m from 10 m/s to rest
-  double rampCreep = 0;        // m over 10 s on the ramp with the handbrake pulled
-  double jointError = 0;       // m, largest hitch anchor gap during a full-lock turn
-  double coast = -1;           // m rolled from 10 m/s with no input (the placed vehicle)
+  double zeroToTen = -1;        // s; -1 when never reached within 30 s
+  double brakingDistance = -1;  // m from 10 m/s to rest
+  double rampCreep = 0;         // m over 10 s on the ramp with the handbrake pulled
+  double jointError = 0;        // m, largest hitch anchor gap during a full-lock turn
+  double coast = -1;            // m rolled from 10 m/s with no input (the placed vehicle)
   double coastSeconds = -1;
-  double maxPenetration = 0;   // m, deepest solid overlap seen in any step
-  double stepMicros = 0;       // mean wall time of one physics step
-  bool acceptable() const;     // what a player would not call wrong
+  double maxPenetration = 0;  // m, deepest solid overlap seen in any step
+  double stepMicros = 0;      // mean wall time of one physics step
+  bool acceptable() const;    // what a player would not call wrong
 };
 
 ProvingGroundMetrics measureProvingGround(const VehiclePlacer& coaster = {});

@@ -5,9 +5,9 @@
 
 #include "engine/audio/audio.h"
 #include "engine/core/log.h"
-#include "engine/input/input.h"
 #include "engine/core/reflect.h"
 #include "engine/core/world.h"
+#include "engine/input/input.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/wheel.h"
 #include "engine/vehicles/joystick.h"
@@ -94,7 +94,9 @@ void VehicleController::physicsStep() {
   if (throttle < 0 && v < 0.5f) gear_ = -1;
   else if (throttle > 0 && gear_ < 0 && v > -0.5f) gear_ = 1;
   const int gears = static_cast<int>(gearRatios.size());
-  auto ratioOf = [&](int g) { return g < 0 ? reverseRatio : gearRatios.empty() ? 1.0f : gearRatios[static_cast<size_t>(std::clamp(g, 1, gears) - 1)]; };
+  auto ratioOf = [&](int g) {
+    return g < 0 ? reverseRatio : gearRatios.empty() ? 1.0f : gearRatios[static_cast<size_t>(std::clamp(g, 1, gears) - 1)];
+  };
   if (gear_ > 0 && gears > 0) {
     gear_ = std::clamp(gear_, 1, gears);
     const float rpmNow = wheelRpm * ratioOf(gear_) * finalDrive;
@@ -110,7 +112,8 @@ void VehicleController::physicsStep() {
     const float limit = throttle > 0 ? topSpeed : reverseTopSpeed;
     const float along = throttle > 0 ? v : -v;
     const float taper = std::clamp((limit - along) / std::max(0.1f, 0.1f * limit), 0.0f, 1.0f);
-    torque = maxMotorTorque * torqueFraction(engineRpm_ / std::max(1.0f, maxRpm)) * throttle * ratio * taper / static_cast<float>(driven);
+    torque = maxMotorTorque * torqueFraction(engineRpm_ / std::max(1.0f, maxRpm)) * throttle * ratio * taper /
+             static_cast<float>(driven);
   }
   // Pedal released: the wheels turn the engine, which holds them back through the gear (its
   // friction, half of the drag, whatever the rpm; its pumping, the other half, with the rpm).

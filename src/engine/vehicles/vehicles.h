@@ -25,7 +25,8 @@ class Registry;
 class Rigidbody;
 class WheelCollider;
 class AudioSource;
-template <class S> class RecordBuilder;
+template <class S>
+class RecordBuilder;
 
 struct VehicleWheel {
   Ref<WheelCollider> collider;
@@ -47,8 +48,8 @@ class VehicleController : public Behaviour {
   // standstill): it reaches the driven wheels multiplied by the gear, so a coasting vehicle
   // slows hardest in the low gears, as a real one does.
   float engineBrakeTorque = 400;
-  float topSpeed = 12;            // m/s forwards
-  float reverseTopSpeed = 4;      // m/s backwards
+  float topSpeed = 12;        // m/s forwards
+  float reverseTopSpeed = 4;  // m/s backwards
   float idleRpm = 800;
   float maxRpm = 2400;
   std::vector<float> gearRatios{3.2f, 2.0f, 1.35f, 1.0f};

@@ -31,9 +31,15 @@ void tick() {
 }
 
 // The page's side (web/page.js); a bare page without it gets none of these.
-EM_JS(void, pageSync, (), { if (Module.farmPage) Module.farmPage.sync(); });
-EM_JS(void, pageOpen, (const char* url), { if (Module.farmPage) Module.farmPage.open(UTF8ToString(url)); });
-EM_JS(void, pageEnded, (), { if (Module.farmPage) Module.farmPage.ended(); });
+EM_JS(void, pageSync, (), {
+  if (Module.farmPage) Module.farmPage.sync();
+});
+EM_JS(void, pageOpen, (const char* url), {
+  if (Module.farmPage) Module.farmPage.open(UTF8ToString(url));
+});
+EM_JS(void, pageEnded, (), {
+  if (Module.farmPage) Module.farmPage.ended();
+});
 
 }  // namespace
 

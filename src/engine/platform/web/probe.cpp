@@ -33,8 +33,7 @@ std::string label(const farm::Transform& t) {
   return out;
 }
 
-void collect(const farm::Transform& t, double sx, double sy, double pageHeight, nlohmann::json& controls,
-             nlohmann::json& texts) {
+void collect(const farm::Transform& t, double sx, double sy, double pageHeight, nlohmann::json& controls, nlohmann::json& texts) {
   const farm::GameObject& o = t.gameObject();
   if (!o.activeInHierarchy()) return;
   const bool control = o.getComponent<farm::ui::Button>() || o.getComponent<farm::ui::Scrollbar>();
