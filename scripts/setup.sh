@@ -11,7 +11,7 @@ packages=(
   fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth
-  clang libclang-rt-14-dev clang-tidy
+  clang libclang-rt-14-dev clang-tidy clang-format
   # The web build (scripts/build.sh web): emscripten, the tools that unpack Debian's sources
   # of SDL2, Bullet and SQLite (tclsh makes SQLite's one-file source), the icons' PNGs, and the browser the
   # web tests drive.

@@ -5,6 +5,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
+# Every C++ file formatted by .clang-format (scripts/format.sh formats them).
+scripts/format.sh --check
 # Warnings are errors in this build (-Wall -Wextra -Wshadow).
 scripts/build.sh test
 # clang-tidy's bugprone and performance checks over src/ (.clang-tidy).
