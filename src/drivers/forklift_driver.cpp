@@ -142,8 +142,10 @@ bool ForkliftDriver::follow(World& w, GameObject& vehicle, bool creepAtEnd, floa
   const float toEnd = flatDistance(at, leg_.back());
   const float off = std::min(std::abs(alpha), 70.0f) / 70.0f;
   float wanted = top - (top - creep) * off;
-  // Slowing as it nears the end; a sure foot leaves it later.
-  if (creepAtEnd) wanted = std::min(wanted, std::max(0.9f, reflexes_ ? toEnd : 1.6f * std::sqrt(toEnd)));
+  // Slowing as it nears the end; a sure foot leaves it later. Against the engine's drag a
+  // gentler slowing costs seconds a leg, and came onto the last pallet turned enough for a
+  // fork tip to catch its runner.
+  if (creepAtEnd) wanted = std::min(wanted, std::max(0.9f, reflexes_ ? toEnd : 2.5f * std::sqrt(toEnd)));
   // The engine holds the forklift back hard once the pedal is up, so the pedal stays down
   // until the speed is nearly there.
   Hand::Pedal p = Hand::Pedal::None;
