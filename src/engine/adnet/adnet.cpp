@@ -161,7 +161,6 @@ AdNetworks::~AdNetworks() = default;
 bool AdNetworks::showing() const { return presenter_->showing(); }
 std::string AdNetworks::showingTitle() const { return presenter_->current() ? presenter_->current()->title : ""; }
 std::string AdNetworks::showingCaption() const { return presenter_->current() ? presenter_->caption() : ""; }
-void AdNetworks::closeShowing() { presenter_->close(CloseWay::Button); }
 int AdNetworks::bannersShown() const { return presenter_->bannersShown(); }
 
 void AdNetworks::beginFrame(World&) { presenter_->beginFrame(); }

@@ -88,7 +88,6 @@ class InterstitialAd {
   using Handler = std::function<void(InterstitialAd& sender)>;
   int subscribeClosed(Handler h);
   void unsubscribeClosed(int token);
-  size_t closedHandlers() const { return closed_.size(); }
 
  protected:
   void raiseClosed();
@@ -209,8 +208,6 @@ class AdNetworks final : public Subsystem {
   // The network of the ad showing and its caption line; empty when none shows.
   std::string showingTitle() const;
   std::string showingCaption() const;
-  // Closes the ad showing, as its close button does (the game resumes next frame).
-  void closeShowing();
   // Banners on the screen now.
   int bannersShown() const;
 

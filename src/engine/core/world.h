@@ -49,7 +49,6 @@ class Time {
   // Scaled seconds of this frame; inside a physics step, the fixed step.
   float deltaTime() const { return inStep_ ? kFixedDeltaTime : static_cast<float>(delta_); }
   float unscaledDeltaTime() const { return static_cast<float>(unscaledDelta_); }
-  float fixedDeltaTime() const { return kFixedDeltaTime; }
   float timeScale() const { return scale_; }
   // Negative or non-finite scales are refused (kept at the old value, with a warning).
   void setTimeScale(float scale);
@@ -62,7 +61,6 @@ class Time {
   // Frames since the game started; frames since the scene loaded (0 in its first frame).
   long long frameCount() const { return frames_; }
   long long frameInScene() const { return sceneFrames_; }
-  bool inPhysicsStep() const { return inStep_; }
 
  private:
   friend class World;
@@ -91,7 +89,6 @@ class Application {
   void setPlatform(PlatformCode p) { platform_ = p; }
   void quit() { quitRequested_ = true; }
   bool quitRequested() const { return quitRequested_; }
-  void clearQuit() { quitRequested_ = false; }
   // Opens an http(s) or market address with the desktop's opener, as an argument vector
   // (never through a shell). Other schemes are refused. Returns whether it was handed over.
   // The opener is waited for without blocking, once a frame (reapOpeners), so none is left

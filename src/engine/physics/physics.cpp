@@ -1315,10 +1315,6 @@ void Rigidbody::setCenterOfMass(Vec3 local) {
   comSet_ = true;
   if (FARM_BODY(b)) implOf(*this).rebuild(*b);
 }
-void Rigidbody::resetCenterOfMass() {
-  comSet_ = false;
-  if (FARM_BODY(b)) b->dirty = true;
-}
 Vec3 Rigidbody::worldCenterOfMass() const { return transform().transformPoint(centerOfMass()); }
 
 Vec3 Rigidbody::velocity() const {
@@ -1346,28 +1342,6 @@ Vec3 Rigidbody::pointVelocity(Vec3 p) const {
   return Vec3(0.0f);
 }
 
-void Rigidbody::addForce(Vec3 f, ForceMode mode) {
-  FARM_BODY(b);
-  if (!b || kinematic_) return;
-  btRigidBody& body = *b->body;
-  body.activate(true);
-  switch (mode) {
-    case ForceMode::Force: body.applyCentralForce(bt(f)); break;
-    case ForceMode::Acceleration: body.applyCentralForce(bt(f * mass_)); break;
-    case ForceMode::Impulse: body.applyCentralImpulse(bt(f)); break;
-    case ForceMode::VelocityChange: body.setLinearVelocity(body.getLinearVelocity() + bt(f)); break;
-  }
-}
-void Rigidbody::addForceAtPosition(Vec3 f, Vec3 p, ForceMode mode) {
-  FARM_BODY(b);
-  if (!b || kinematic_) return;
-  btRigidBody& body = *b->body;
-  body.activate(true);
-  const btVector3 rel = bt(p) - body.getCenterOfMassPosition();
-  if (mode == ForceMode::Force || mode == ForceMode::Acceleration)
-    body.applyForce(bt(mode == ForceMode::Force ? f : f * mass_), rel);
-  else body.applyImpulse(bt(mode == ForceMode::Impulse ? f : f * mass_), rel);
-}
 void Rigidbody::addTorque(Vec3 t, ForceMode mode) {
   FARM_BODY(b);
   if (!b || kinematic_) return;
@@ -1426,13 +1400,6 @@ void Collider::setFriction(float f) {
   friction_ = std::max(0.0f, f);
   if (auto* r = static_cast<ColRec*>(rec_)) {
     if (r->solid) r->solid->setFriction(friction_);
-    if (r->body) r->body->dirty = true;
-  }
-}
-void Collider::setBounciness(float b) {
-  bounciness_ = std::clamp(b, 0.0f, 1.0f);
-  if (auto* r = static_cast<ColRec*>(rec_)) {
-    if (r->solid) r->solid->setRestitution(bounciness_);
     if (r->body) r->body->dirty = true;
   }
 }

@@ -88,7 +88,6 @@ class Rigidbody final : public Component {
   // In the object's local coordinates. Setting it never moves the body.
   Vec3 centerOfMass() const;
   void setCenterOfMass(Vec3 local);
-  void resetCenterOfMass();
   Vec3 worldCenterOfMass() const;
 
   Vec3 velocity() const;
@@ -97,8 +96,6 @@ class Rigidbody final : public Component {
   void setAngularVelocity(Vec3 w);
   Vec3 pointVelocity(Vec3 worldPoint) const;
 
-  void addForce(Vec3 f, ForceMode mode = ForceMode::Force);
-  void addForceAtPosition(Vec3 f, Vec3 worldPoint, ForceMode mode = ForceMode::Force);
   void addTorque(Vec3 t, ForceMode mode = ForceMode::Force);
 
   bool isSleeping() const;
@@ -134,7 +131,6 @@ class Collider : public Component {
   float friction() const { return friction_; }
   void setFriction(float f);
   float bounciness() const { return bounciness_; }
-  void setBounciness(float b);
   // The body this collider is part of, or nullptr for a static collider.
   Rigidbody* attachedRigidbody() const;
   // True while it takes part in the world (live and picked up by the physics world).

@@ -51,8 +51,6 @@ class WheelCollider final : public Component {
   // Centre and orientation of the wheel for its model: the object's rotation turned by the
   // steer angle (about y) and the rolling angle (about x).
   void getWorldPose(Vec3& position, Quat& rotation) const;
-  // Accumulated rolling angle in degrees (wraps at 360).
-  float rotationAngle() const { return rollDeg_; }
   // Current travel of the wheel centre below the object, metres.
   float travel() const { return travel_; }
 

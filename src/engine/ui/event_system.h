@@ -60,7 +60,6 @@ class EventSystem final : public Subsystem {
   void forgetDriverPress(std::string_view path);
   // Schedules a driver release of `path` after the press has been seen by one dispatch.
   void scheduleRelease(World& world, std::string path);
-  long long lastDispatchFrame() const { return lastDispatch_; }
 
  private:
   struct Pointer {

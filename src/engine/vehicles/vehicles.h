@@ -69,7 +69,6 @@ class VehicleController : public Behaviour {
 
   // Signed speed along the vehicle's forward axis (positive forwards), m/s.
   float speed() const;
-  float engineRpm() const { return engineRpm_; }
   int gear() const { return gear_; }  // 1.. forwards, -1 reverse
   // For the engine sound: pitch 0.6..2 from rpm, volume 0.4..1 from throttle.
   float enginePitch() const;
