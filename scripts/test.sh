@@ -4,7 +4,7 @@
 # then the browser tests of the web build (scripts/web-test.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh
+scripts/setup.sh test
 # Every C++ file formatted by .clang-format (scripts/format.sh formats them).
 scripts/format.sh --check
 # Warnings are errors in this build (-Wall -Wextra -Wshadow).
