@@ -42,6 +42,41 @@ class Spawner : public Behaviour {
   }
 };
 
+// Records the engine's hooks into the frame, so that the whole frame's order can be pinned.
+class HookRecorder : public Subsystem {
+ public:
+  void beginFrame(World&) override { trace("input"); }
+  void physicsStep(World&, float) override { trace("physics"); }
+  void lateUpdate(World&) override { trace("late"); }
+  void render(World&) override { trace("render"); }
+  void guiBegin(World&) override { trace("gui.begin"); }
+  void guiEnd(World&) override { trace("gui.end"); }
+  void endFrame(World&) override { trace("end"); }
+};
+
+// Once armed, its update schedules a call due at once and asks for the victim's destruction;
+// a routine of its own runs every frame. So the calls, routines and deferred destroys show.
+class Stager : public Behaviour {
+ public:
+  Probe* victim = nullptr;
+  bool armed = false;
+  void start() override { startRoutine(everyFrame()); }
+  void update() override {
+    trace("s.update");
+    if (!armed) return;
+    armed = false;
+    invoke("call", 0);
+    world().destroy(victim->gameObject());
+  }
+  void call() { trace("s.call"); }
+  Routine everyFrame() {
+    for (;;) {
+      co_await NextFrame{};
+      trace("s.routine");
+    }
+  }
+};
+
 class LifecycleTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -50,6 +85,7 @@ class LifecycleTest : public testing::Test {
       registered = true;
       Registry::instance().add<Probe, Behaviour>("Probe").method("ping", &Probe::ping).method("pingInt", &Probe::pingInt);
       Registry::instance().add<Spawner, Behaviour>("Spawner");
+      Registry::instance().add<Stager, Behaviour>("Stager").method("call", &Stager::call);
     }
     g_trace = &log_;
   }
@@ -73,6 +109,32 @@ TEST_F(LifecycleTest, FrameOrderAndStartBeforeFirstCallback) {
   log_.clear();
   world_.runFrame(test::kFrame);
   EXPECT_EQ(log_, (std::vector<std::string>{"a.step", "a.update", "a.late", "a.gui"}));
+}
+
+// Every stage of a frame, in the order world.h gives: input, physics steps (behaviours then
+// subsystems), update, calls then routines, late update (behaviours then subsystems), render,
+// gui (begin, behaviours, end), then deferred destroys before the end of the frame.
+TEST_F(LifecycleTest, AFrameRunsItsEightStagesInOrder) {
+  world_.add(std::make_unique<HookRecorder>());
+  Probe* victim = nullptr;
+  Stager* stager = nullptr;
+  {
+    World::Batch batch(world_);
+    world_.createObject("A").addComponent<Probe>().label = "a";
+    victim = &world_.createObject("V").addComponent<Probe>();
+    victim->label = "v";
+    stager = &world_.createObject("S").addComponent<Stager>();
+    stager->victim = victim;
+  }
+  world_.runFrame(test::kFrame);  // frame 0: starts, no time for a physics step
+  world_.runFrame(test::kFrame);  // frame 1: still under one step
+  log_.clear();
+  stager->armed = true;
+  world_.runFrame(test::kFrame);  // frame 2: one step
+  // The victim, once asked to go, gets no more callbacks that frame; it goes at its end.
+  EXPECT_EQ(log_, (std::vector<std::string>{"input", "a.step", "v.step", "physics", "a.update", "v.update", "s.update", "s.call",
+                                            "s.routine", "a.late", "late", "render", "gui.begin", "a.gui", "gui.end", "v.disable",
+                                            "v.destroy", "end"}));
 }
 
 TEST_F(LifecycleTest, PhysicsStepsPerSecondAndCatchUpCap) {
