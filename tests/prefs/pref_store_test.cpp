@@ -600,10 +600,21 @@ TEST(PrefStoreDataDir, FollowsXdgDataHomeThenHome) {
 TEST(PrefStoreSeeds, EachSeedOpensOrIsSetAsideAsItsNameSays) {
   Log::setQuiet(true);
   const fs::path seeds = fs::path(FARM_SOURCE_DIR) / "fuzz/seeds/prefs";
-  const std::map<std::string, bool> opens = {
-      {"valid", true},      {"empty_v1", true},        {"long_value", true},   {"odd_values", true},      {"fresh", true},
-      {"wal_mode", true},   {"newer_version", false},  {"unversioned", false}, {"foreign_schema", false}, {"other_shape", false},
-      {"torn_page", false}, {"not_a_database", false}, {"truncated", false}};
+  const std::map<std::string, bool> opens = {{"valid", true},
+                                             {"empty_v1", true},
+                                             {"long_value", true},
+                                             {"odd_values", true},
+                                             {"fresh", true},
+                                             {"wal_mode", true},
+                                             {"newer_version", false},
+                                             {"unversioned", false},
+                                             {"foreign_schema", false},
+                                             {"other_shape", false},
+                                             {"torn_page", false},
+                                             {"not_a_database", false},
+                                             {"truncated", false},
+                                             // Found by the fuzzer: a header whose sizes SQLite reports as "out of memory".
+                                             {"absurd_header", false}};
   for (const auto& [name, open] : opens) {
     SCOPED_TRACE(name);
     TempDir dir;
