@@ -1,35 +1,15 @@
 // The settings file: whatever it holds, loading gives values in range, and what is saved
 // loads back the same.
-#include <unistd.h>
-
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <system_error>
 
-#include "engine/core/log.h"
 #include "engine/prefs/settings.h"
+#include "work_dir.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  // A tmpfs where there is one: each save syncs the file and its folder, which on a disk
-  // would cap the fuzzer at a few dozen runs a second.
-  static const std::filesystem::path dir = [] {
-    farm::Log::setQuiet(true);
-    std::error_code ec;
-    const std::filesystem::path shm = "/dev/shm";
-    const auto base =
-        std::filesystem::is_directory(shm, ec) && ::access(shm.c_str(), W_OK) == 0 ? shm : std::filesystem::temp_directory_path();
-    auto d = base / ("farm-settings-fuzz-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(d);
-    return d;
-  }();
-  static const struct Cleanup {
-    ~Cleanup() {
-      std::error_code ec;
-      std::filesystem::remove_all(dir, ec);
-    }
-  } cleanup;
+  const std::filesystem::path& dir = farm::fuzz::workDir("settings");
   const auto file = dir / "settings.json";
   {
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
