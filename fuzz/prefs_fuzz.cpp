@@ -3,6 +3,7 @@
 //
 // Each run rewrites the file in the fuzzers' work folder (a tmpfs where there is one).
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
@@ -22,7 +23,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   {
     auto store = farm::PrefStore::open(file);
-    if (store->inMemory()) __builtin_trap();  // damage is set aside, never a lost store
+    if (store->inMemory()) {  // damage is set aside, never a lost store
+      std::fprintf(stderr, "prefs fuzz: the store fell back to memory: %s\n", store->status().why.c_str());
+      __builtin_trap();
+    }
     (void)store->getInt("levels", 1);
     (void)store->getString("GunName");
     (void)store->toJson();

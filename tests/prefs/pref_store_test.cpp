@@ -613,8 +613,10 @@ TEST(PrefStoreSeeds, EachSeedOpensOrIsSetAsideAsItsNameSays) {
                                              {"torn_page", false},
                                              {"not_a_database", false},
                                              {"truncated", false},
-                                             // Found by the fuzzer: a header whose sizes SQLite reports as "out of memory".
-                                             {"absurd_header", false}};
+                                             // Found by the fuzzer: a header whose sizes SQLite reports as "out of memory",
+                                             // and a record whose length it reports as "string or blob too big".
+                                             {"absurd_header", false},
+                                             {"oversized_record", false}};
   for (const auto& [name, open] : opens) {
     SCOPED_TRACE(name);
     TempDir dir;

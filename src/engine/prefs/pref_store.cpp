@@ -69,9 +69,11 @@ bool isDamage(int extendedRc) {
     case SQLITE_MISMATCH:
     case SQLITE_CONSTRAINT:
     case SQLITE_ERROR:  // SQL that is valid on our schema failing on what is there
-    // A header whose sizes make SQLite give up as if memory ran out: a store of a few
-    // kilobytes never needs more, and setting it aside keeps it whole.
-    case SQLITE_NOMEM: return true;
+    // Sizes in the file that make SQLite give up as if memory ran out, or a record longer
+    // than any value may be: a store of a few kilobytes never needs either, and setting it
+    // aside keeps it whole.
+    case SQLITE_NOMEM:
+    case SQLITE_TOOBIG: return true;
     case SQLITE_READONLY:
       // Plain READONLY on a connection the OS let us open for writing comes from the file's
       // own header; the extended codes are about locks, the folder or recovery.
