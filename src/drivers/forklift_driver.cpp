@@ -258,126 +258,145 @@ void ForkliftDriver::step(World& w) {
   // The wheel on a phone takes the end of another finger's touch at its own touch's index
   // for its own and springs back from then on, finger or not: a fresh grip undoes that.
   if (auto* wheel = vehicle->getComponent<game::Rotation>(); wheel->isMouseUp && hand_.onWheel()) hand_.regrip(w);
-  Bale& b = bales_[bale_];
-  auto& vc = *vehicle->getComponent<VehicleController>();
-  const Vec3 at = vehicle->transform().position();
   switch (phase_) {
-    case Phase::ToPallet: {
-      const bool there = follow(w, *vehicle, true, cruise);
-      // Jammed on a runner, or there with the forks off the middle (the bale would ride
-      // askew and slide off): back out and go again, straight.
-      stuck_ = std::abs(vc.speed()) < 0.05f && seg_ + 2 == leg_.size() ? stuck_ + 1 : 0;
-      if (!there && stuck_ < 40) break;
-      stopHere(w, vc);
-      const Vec3 in = leg_.back() - leg_[leg_.size() - 2];
-      const float len = std::max(flatDistance(leg_.back(), leg_[leg_.size() - 2]), 1e-3f);
-      const Vec3 d{in.x / len, 0, in.z / len};
-      const Vec3 carriage = lift->forks->transform().position() - b.pallet;
-      const float off = std::abs(carriage.x * d.z - carriage.z * d.x);
-      const Vec3 f = vehicle->transform().forward();
-      const float skew = std::abs(std::atan2(f.x * d.z - f.z * d.x, f.x * d.x + f.z * d.z)) * kRadToDeg;
-      stuck_ = 0;
-      if (!there || off > slack || skew > 12) {
-        backFrom_ = at;
-        phase_ = Phase::Realign;
-      } else {
-        phase_ = Phase::Lifting;
-      }
-      break;
-    }
-    case Phase::Realign:
-      if (backUp(w, *vehicle, cruise, 3)) {
-        const float runIn = b.pallet.z + reach;
-        startLeg(*vehicle, {{b.pallet.x, 0, runIn + 2}, {b.pallet.x, 0, runIn}});
-        phase_ = Phase::ToPallet;
-      }
-      break;
-    case Phase::Lifting:
-      stopHere(w, vc);
-      liftTo(w, *lift, carry);
-      if (held_.empty() && ++settle_ > kSettle) {
-        settle_ = 0;
-        backFrom_ = at;
-        phase_ = Phase::BackFromPallet;
-      }
-      break;
-    case Phase::BackFromPallet:
-      // Gently: a load jerked backwards slides off the tips. Straight until the load is
-      // clear of the next bale, then round.
-      // The load goes up to clear the trolley on the way back, while the wheel is straight.
-      liftTo(w, *lift, over);
-      if (backUp(w, *vehicle, loadedBack, backOff) && held_.empty()) {
-        startSwing(*vehicle, b.slot);
-        phase_ = Phase::SwingFromPallet;
-      }
-      break;
-    case Phase::SwingFromPallet:
-      if (swing(w, *vehicle, loadedBack)) {
-        startLeg(*vehicle, quarterTurn(at, swingTo_, {0, 0, 1}, {b.slot.x, 0, b.slot.z - reach}));
-        phase_ = Phase::ToTrolley;
-      }
-      break;
-    case Phase::ToTrolley:
-      if (follow(w, *vehicle, true, loadedCruise)) {
-        stopHere(w, vc);
-        // Wide of the place the load would miss its bolsters: back off and come in again.
-        const Vec3 carriage = lift->forks->transform().position();
-        if (std::abs(carriage.x - b.slot.x) > 0.4f) {
-          backFrom_ = at;
-          phase_ = Phase::RealignTrolley;
-        } else if (std::abs(vc.speed()) < 0.15f) {
-          phase_ = Phase::Lowering;
-        }
-      }
-      break;
-    case Phase::RealignTrolley:
-      if (backUp(w, *vehicle, loadedBack, 3.5f)) {
-        const float runIn = b.slot.z - reach;
-        startLeg(*vehicle, {{b.slot.x, 0, runIn - 2}, {b.slot.x, 0, runIn}});
-        phase_ = Phase::ToTrolley;
-      }
-      break;
-    case Phase::Lowering:
-      stopHere(w, vc);
-      if (b.object->compareTag("loaded") || lift->height() <= game::Lift::kBottom + game::Lift::kStep) {
-        liftTo(w, *lift, lift->height());
-        if (held_.empty()) {
-          backFrom_ = at;
-          phase_ = Phase::BackFromTrolley;
-        }
-      } else {
-        liftTo(w, *lift, game::Lift::kBottom);
-      }
-      break;
-    case Phase::BackFromTrolley:
-      // Forks down to the pallets' height while backing straight; a late hand leaves them
-      // where they stopped until they are out from under the load: a press to set them
-      // would come late, overshoot and lift it again, or catch them on the trolley. A late
-      // let-go lowers them into the deck: stuck there, it raises them clear (the placed load
-      // stays put).
-      if (reflexes_ && stalledTaps_ >= 2) freeing_ = true;
-      if (freeing_ && flatDistance(at, backFrom_) > 0.6f) freeing_ = false;
-      if (freeing_) liftTo(w, *lift, over);
-      else if (!reflexes_ || flatDistance(at, backFrom_) > 1.5f) liftTo(w, *lift, game::Lift::kBottom);
-      else liftTo(w, *lift, lift->height());
-      if (backUp(w, *vehicle, cruise * 0.7f, trolleyBackOff) && held_.empty()) {
-        if (++bale_ == bales_.size()) {
-          phase_ = Phase::Done;
-          break;
-        }
-        startSwing(*vehicle, bales_[bale_].pallet);
-        phase_ = Phase::SwingFromTrolley;
-      }
-      break;
-    case Phase::SwingFromTrolley:
-      if (swing(w, *vehicle, cruise * 0.7f)) {
-        const Bale& next = bales_[bale_];
-        startLeg(*vehicle, quarterTurn(at, swingTo_, {0, 0, -1}, {next.pallet.x, 0, next.pallet.z + reach}));
-        phase_ = Phase::ToPallet;
-      }
-      break;
-    case Phase::Done: break;
+    case Phase::ToPallet: return toPallet(w, *vehicle, *lift);
+    case Phase::Realign: return realign(w, *vehicle);
+    case Phase::Lifting: return lifting(w, *vehicle, *lift);
+    case Phase::BackFromPallet: return backFromPallet(w, *vehicle, *lift);
+    case Phase::SwingFromPallet: return swingFromPallet(w, *vehicle);
+    case Phase::ToTrolley: return toTrolley(w, *vehicle, *lift);
+    case Phase::RealignTrolley: return realignTrolley(w, *vehicle);
+    case Phase::Lowering: return lowering(w, *vehicle, *lift);
+    case Phase::BackFromTrolley: return backFromTrolley(w, *vehicle, *lift);
+    case Phase::SwingFromTrolley: return swingFromTrolley(w, *vehicle);
+    case Phase::Done: return;
   }
+}
+
+void ForkliftDriver::toPallet(World& w, GameObject& vehicle, game::Lift& lift) {
+  const Bale& b = bales_[bale_];
+  auto& vc = *vehicle.getComponent<VehicleController>();
+  const bool there = follow(w, vehicle, true, cruise);
+  // Jammed on a runner, or there with the forks off the middle (the bale would ride
+  // askew and slide off): back out and go again, straight.
+  stuck_ = std::abs(vc.speed()) < 0.05f && seg_ + 2 == leg_.size() ? stuck_ + 1 : 0;
+  if (!there && stuck_ < 40) return;
+  stopHere(w, vc);
+  const Vec3 in = leg_.back() - leg_[leg_.size() - 2];
+  const float len = std::max(flatDistance(leg_.back(), leg_[leg_.size() - 2]), 1e-3f);
+  const Vec3 d{in.x / len, 0, in.z / len};
+  const Vec3 carriage = lift.forks->transform().position() - b.pallet;
+  const float off = std::abs(carriage.x * d.z - carriage.z * d.x);
+  const Vec3 f = vehicle.transform().forward();
+  const float skew = std::abs(std::atan2(f.x * d.z - f.z * d.x, f.x * d.x + f.z * d.z)) * kRadToDeg;
+  stuck_ = 0;
+  if (!there || off > slack || skew > 12) {
+    backFrom_ = vehicle.transform().position();
+    phase_ = Phase::Realign;
+  } else {
+    phase_ = Phase::Lifting;
+  }
+}
+
+void ForkliftDriver::realign(World& w, GameObject& vehicle) {
+  if (!backUp(w, vehicle, cruise, 3)) return;
+  const Bale& b = bales_[bale_];
+  const float runIn = b.pallet.z + reach;
+  startLeg(vehicle, {{b.pallet.x, 0, runIn + 2}, {b.pallet.x, 0, runIn}});
+  phase_ = Phase::ToPallet;
+}
+
+void ForkliftDriver::lifting(World& w, GameObject& vehicle, game::Lift& lift) {
+  stopHere(w, *vehicle.getComponent<VehicleController>());
+  liftTo(w, lift, carry);
+  if (held_.empty() && ++settle_ > kSettle) {
+    settle_ = 0;
+    backFrom_ = vehicle.transform().position();
+    phase_ = Phase::BackFromPallet;
+  }
+}
+
+void ForkliftDriver::backFromPallet(World& w, GameObject& vehicle, game::Lift& lift) {
+  // Gently: a load jerked backwards slides off the tips. Straight until the load is
+  // clear of the next bale, then round.
+  // The load goes up to clear the trolley on the way back, while the wheel is straight.
+  liftTo(w, lift, over);
+  if (backUp(w, vehicle, loadedBack, backOff) && held_.empty()) {
+    startSwing(vehicle, bales_[bale_].slot);
+    phase_ = Phase::SwingFromPallet;
+  }
+}
+
+void ForkliftDriver::swingFromPallet(World& w, GameObject& vehicle) {
+  const Vec3 at = vehicle.transform().position();
+  if (!swing(w, vehicle, loadedBack)) return;
+  const Bale& b = bales_[bale_];
+  startLeg(vehicle, quarterTurn(at, swingTo_, {0, 0, 1}, {b.slot.x, 0, b.slot.z - reach}));
+  phase_ = Phase::ToTrolley;
+}
+
+void ForkliftDriver::toTrolley(World& w, GameObject& vehicle, game::Lift& lift) {
+  if (!follow(w, vehicle, true, loadedCruise)) return;
+  auto& vc = *vehicle.getComponent<VehicleController>();
+  stopHere(w, vc);
+  // Wide of the place the load would miss its bolsters: back off and come in again.
+  const Vec3 carriage = lift.forks->transform().position();
+  if (std::abs(carriage.x - bales_[bale_].slot.x) > 0.4f) {
+    backFrom_ = vehicle.transform().position();
+    phase_ = Phase::RealignTrolley;
+  } else if (std::abs(vc.speed()) < 0.15f) {
+    phase_ = Phase::Lowering;
+  }
+}
+
+void ForkliftDriver::realignTrolley(World& w, GameObject& vehicle) {
+  if (!backUp(w, vehicle, loadedBack, 3.5f)) return;
+  const Bale& b = bales_[bale_];
+  const float runIn = b.slot.z - reach;
+  startLeg(vehicle, {{b.slot.x, 0, runIn - 2}, {b.slot.x, 0, runIn}});
+  phase_ = Phase::ToTrolley;
+}
+
+void ForkliftDriver::lowering(World& w, GameObject& vehicle, game::Lift& lift) {
+  stopHere(w, *vehicle.getComponent<VehicleController>());
+  if (!bales_[bale_].object->compareTag("loaded") && lift.height() > game::Lift::kBottom + game::Lift::kStep) {
+    liftTo(w, lift, game::Lift::kBottom);
+    return;
+  }
+  liftTo(w, lift, lift.height());
+  if (held_.empty()) {
+    backFrom_ = vehicle.transform().position();
+    phase_ = Phase::BackFromTrolley;
+  }
+}
+
+void ForkliftDriver::backFromTrolley(World& w, GameObject& vehicle, game::Lift& lift) {
+  // Forks down to the pallets' height while backing straight; a late hand leaves them
+  // where they stopped until they are out from under the load: a press to set them
+  // would come late, overshoot and lift it again, or catch them on the trolley. A late
+  // let-go lowers them into the deck: stuck there, it raises them clear (the placed load
+  // stays put).
+  const Vec3 at = vehicle.transform().position();
+  if (reflexes_ && stalledTaps_ >= 2) freeing_ = true;
+  if (freeing_ && flatDistance(at, backFrom_) > 0.6f) freeing_ = false;
+  if (freeing_) liftTo(w, lift, over);
+  else if (!reflexes_ || flatDistance(at, backFrom_) > 1.5f) liftTo(w, lift, game::Lift::kBottom);
+  else liftTo(w, lift, lift.height());
+  if (!backUp(w, vehicle, cruise * 0.7f, trolleyBackOff) || !held_.empty()) return;
+  if (++bale_ == bales_.size()) {
+    phase_ = Phase::Done;
+    return;
+  }
+  startSwing(vehicle, bales_[bale_].pallet);
+  phase_ = Phase::SwingFromTrolley;
+}
+
+void ForkliftDriver::swingFromTrolley(World& w, GameObject& vehicle) {
+  const Vec3 at = vehicle.transform().position();
+  if (!swing(w, vehicle, cruise * 0.7f)) return;
+  const Bale& next = bales_[bale_];
+  startLeg(vehicle, quarterTurn(at, swingTo_, {0, 0, -1}, {next.pallet.x, 0, next.pallet.z + reach}));
+  phase_ = Phase::ToPallet;
 }
 
 }  // namespace farm::drivers

@@ -64,6 +64,17 @@ class ForkliftDriver final : public LevelDriver {
     Vec3 pallet, slot;
   };
   void plan(World& w, GameObject& vehicle);
+  // One a phase, each run once a frame while its phase lasts.
+  void toPallet(World& w, GameObject& vehicle, game::Lift& lift);
+  void realign(World& w, GameObject& vehicle);
+  void lifting(World& w, GameObject& vehicle, game::Lift& lift);
+  void backFromPallet(World& w, GameObject& vehicle, game::Lift& lift);
+  void swingFromPallet(World& w, GameObject& vehicle);
+  void toTrolley(World& w, GameObject& vehicle, game::Lift& lift);
+  void realignTrolley(World& w, GameObject& vehicle);
+  void lowering(World& w, GameObject& vehicle, game::Lift& lift);
+  void backFromTrolley(World& w, GameObject& vehicle, game::Lift& lift);
+  void swingFromTrolley(World& w, GameObject& vehicle);
   void startLeg(GameObject& vehicle, std::vector<Vec3> points);
   // Follows the leg; true once past its end.
   bool follow(World& w, GameObject& vehicle, bool creepAtEnd, float top);
@@ -94,11 +105,11 @@ class ForkliftDriver final : public LevelDriver {
   float swingTurn_ = 0;
   std::string held_;  // the lift button the hand holds, or empty
   bool planned_ = false, over_ = false;
-  bool freeing_ = false;  // raising forks caught in the trolley's deck
-  int settle_ = 0;
+  bool freeing_ = false;                            // raising forks caught in the trolley's deck
+  int settle_ = 0;                                  // frames the lifted load has had to settle on the forks
   static constexpr float kNoviceLiftSlack = 0.6f;   // metres off the wanted height it accepts
   static constexpr float kNoviceBrakeFloor = 1.0f;  // m/s: slower, it brakes no more
-  int stuck_ = 0;  // frames pushing at a standstill on a run-in  // frames the lifted load has had to settle on the forks
+  int stuck_ = 0;                                   // frames pushing at a standstill on a run-in
   std::string failure_;
 };
 
