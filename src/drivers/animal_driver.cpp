@@ -31,10 +31,13 @@ AnimalDriver::AnimalDriver() {
   drive_.cruise = 9;
 }
 
-std::string AnimalDriver::failure() const { return failure_.empty() ? drive_.failure() : failure_; }
+std::string AnimalDriver::failure() const {
+  std::string why = LevelDriver::failure();
+  return why.empty() ? drive_.failure() : why;
+}
 
 void AnimalDriver::fail(const std::string& why) {
-  if (failure_.empty()) failure_ = why;
+  LevelDriver::fail(why);
   phase_ = Phase::Done;
 }
 
@@ -100,18 +103,17 @@ void AnimalDriver::lift(World& w) {
 }
 
 void AnimalDriver::step(World& w) {
-  // The level flags are class-wide: before the scene's first frame they are the last level's.
-  if (phase_ == Phase::Done || w.time().frameInScene() == 0) return;
+  // Once the rig drives, the route's driver has the controls, its gate with them.
   if (phase_ == Phase::Driving) return drive_.step(w);
-  if (GameController::IsGameOver) {
-    lift(w);
-    phase_ = Phase::Done;
-    return;
-  }
-  if (GameController::IsGamePaused) {
-    lift(w);  // the pause hides the joystick under the finger; it goes down again after
-    return;
-  }
+  LevelDriver::step(w);
+}
+
+void AnimalDriver::ended(World& w) {
+  lift(w);
+  phase_ = Phase::Done;
+}
+
+void AnimalDriver::play(World& w) {
   game::LoadAnimal* load = findAnimal(w);
   if (!load) return fail("no LoadAnimal in the scene");
 

@@ -42,6 +42,13 @@ class AnimalDriver final : public LevelDriver {
   // The driver of the loaded rig's route and parking.
   TrailerDriver& route() { return drive_; }
 
+ protected:
+  void play(World& w) override;
+  void ended(World& w) override;
+  // The pause hides the joystick under the finger; it goes down again after.
+  void paused(World& w) override { lift(w); }
+  void fail(const std::string& why) override;
+
  private:
   bool plan(World& w, const game::LoadAnimal& load);
   void push(World& w, const GameObject& pad, Vec2 stick);
@@ -56,7 +63,6 @@ class AnimalDriver final : public LevelDriver {
   Vec2 gain_{1.0f};
   double gainUntil_ = 0;
   void lift(World& w);
-  void fail(const std::string& why);
 
   static constexpr int kFinger = 7;  // clear of the pedal and wheel fingers
   Phase phase_ = Phase::Waiting;
@@ -67,7 +73,6 @@ class AnimalDriver final : public LevelDriver {
   Vec3 last_{0.0f};
   int still_ = 0;
   TrailerDriver drive_;
-  std::string failure_;
 };
 
 }  // namespace farm::drivers

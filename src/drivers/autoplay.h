@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "drivers/trailer_driver.h"
+#include "drivers/level_driver.h"
 #include "engine/core/world.h"
 
 namespace farm::drivers {

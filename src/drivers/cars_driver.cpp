@@ -33,19 +33,8 @@ GameObject* litSlot(World& w) {
 
 }  // namespace
 
-void CarsDriver::fail(const std::string& why) {
-  if (failure_.empty()) failure_ = why;
-  done_ = true;
-}
-
-void CarsDriver::step(World& w) {
-  if (done_ || w.time().frameInScene() == 0) return;
-  if (GameController::IsGameOver) {
-    hand_.letGo(w);
-    done_ = true;
-    return;
-  }
-  if (GameController::IsGamePaused || !GameController::isstarted) return;
+void CarsDriver::play(World& w) {
+  if (!GameController::isstarted) return;
   GameObject* car = drivenCar(w);
   if (!car) {
     if (holding_) hand_.handbrake(w, true);

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "drivers/hand.h"
-#include "drivers/trailer_driver.h"
+#include "drivers/level_driver.h"
 
 namespace farm::drivers {
 
@@ -22,19 +22,18 @@ class CarsDriver final : public LevelDriver {
   float rampFoot = 66;     // z of the ramp's foot
   float stopShort = 0.3f;  // the brake goes on this far before the slot's centre
 
-  void step(World& w) override;
-  std::string failure() const override { return failure_; }
   void playAsNovice(Reflexes& r) override { hand_.useReflexes(r); }
   int parkedCars() const { return parked_; }
 
+ protected:
+  void play(World& w) override;
+  void ended(World& w) override { hand_.letGo(w); }
+
  private:
-  void fail(const std::string& why);
   Hand hand_;
   const GameObject* holding_ = nullptr;  // the car braked in its slot
   const GameObject* current_ = nullptr;  // the car last driven
   int parked_ = 0;
-  bool done_ = false;
-  std::string failure_;
 };
 
 }  // namespace farm::drivers

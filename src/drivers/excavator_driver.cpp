@@ -63,7 +63,7 @@ void ExcavatorDriver::lookAround(World& w) {
 }
 
 void ExcavatorDriver::fail(const std::string& why) {
-  if (failure_.empty()) failure_ = why;
+  LevelDriver::fail(why);
   phase_ = Phase::Done;
 }
 
@@ -125,20 +125,19 @@ bool ExcavatorDriver::aim(World& w, const std::string& part, const std::string& 
   return false;
 }
 
-void ExcavatorDriver::step(World& w) {
-  if (phase_ == Phase::Done || w.time().frameInScene() == 0) return;
-  if (GameController::IsGameOver) {
-    bar_.release(w);
-    hand_.letGo(w);
-    phase_ = Phase::Done;
-    return;
-  }
-  if (GameController::IsGamePaused) {
-    // The pause dialog hides the bars under the fingers: lift them, take hold afresh after.
-    bar_.release(w);
-    hand_.letGo(w);
-    return;
-  }
+void ExcavatorDriver::ended(World& w) {
+  bar_.release(w);
+  hand_.letGo(w);
+  phase_ = Phase::Done;
+}
+
+void ExcavatorDriver::paused(World& w) {
+  // Lifted off the bars, it takes hold afresh after the resume.
+  bar_.release(w);
+  hand_.letGo(w);
+}
+
+void ExcavatorDriver::play(World& w) {
   // The bucket's last emptying hands over to the dumper.
   if (phase_ != Phase::Drive && phase_ != Phase::Holding) {
     if (GameObject* panel = w.findByPath(kDumperPanel); panel && panel->activeSelf()) {

@@ -16,8 +16,8 @@
 
 #include "drivers/drag_bar.h"
 #include "drivers/hand.h"
+#include "drivers/level_driver.h"
 #include "drivers/reflexes.h"
-#include "drivers/trailer_driver.h"
 
 namespace farm::drivers {
 
@@ -33,17 +33,20 @@ class ExcavatorDriver final : public LevelDriver {
   float digArm = 30;      // then the arm's
   float cruise = 6;       // m/s in the dumper
 
-  void step(World& w) override;
-  std::string failure() const override { return failure_; }
   void playAsNovice(Reflexes& r) override;
   Phase phase() const { return phase_; }
   int emptied() const { return emptied_; }
+
+ protected:
+  void play(World& w) override;
+  void ended(World& w) override;
+  void paused(World& w) override;
+  void fail(const std::string& why) override;
 
  private:
   // Holds the part's bar towards `target` degrees; true once the part is there (bar let go).
   bool aim(World& w, const std::string& part, const std::string& bar, float target);
   void drive(World& w);
-  void fail(const std::string& why);
   // Where the heaps and the bed are seen, as body yaws.
   void lookAround(World& w);
   BarHand bar_;
@@ -60,7 +63,6 @@ class ExcavatorDriver final : public LevelDriver {
   Phase phase_ = Phase::Waiting;
   int emptied_ = 0;
   int waitFrames_ = 0;
-  std::string failure_;
 };
 
 }  // namespace farm::drivers

@@ -47,11 +47,6 @@ std::vector<Vec3> quarterTurn(Vec3 from, Vec3 dir, Vec3 to, Vec3 target) {
 
 }  // namespace
 
-void ForkliftDriver::fail(const std::string& why) {
-  if (failure_.empty()) failure_ = why;
-  over_ = true;
-}
-
 void ForkliftDriver::plan(World& w, GameObject& vehicle) {
   for (const char* tag : {"silage", "lift"})
     for (GameObject* o : w.findAllWithTag(tag))
@@ -235,15 +230,13 @@ bool ForkliftDriver::swing(World& w, GameObject& vehicle, float top) {
   return true;
 }
 
-void ForkliftDriver::step(World& w) {
-  if (over_ || w.time().frameInScene() == 0) return;
-  if (GameController::IsGameOver) {
-    hand_.letGo(w);
-    held_.clear();  // the hand let go of it
-    over_ = true;
-    return;
-  }
-  if (GameController::IsGamePaused || !GameController::isstarted) return;
+void ForkliftDriver::ended(World& w) {
+  hand_.letGo(w);
+  held_.clear();  // the hand let go of it
+}
+
+void ForkliftDriver::play(World& w) {
+  if (!GameController::isstarted) return;
   GameObject* vehicle = w.findWithTag("Player");
   if (!vehicle) return;
   auto* lift = vehicle->getComponent<game::Lift>();
@@ -252,7 +245,7 @@ void ForkliftDriver::step(World& w) {
   if (!planned_) {
     planned_ = true;
     plan(w, *vehicle);
-    if (over_) return;
+    if (stopped()) return;
   }
   if (phase_ == Phase::Done) return stopHere(w, *vehicle->getComponent<VehicleController>());
   // The wheel on a phone takes the end of another finger's touch at its own touch's index

@@ -16,7 +16,8 @@
 #include <vector>
 
 #include "drivers/hand.h"
-#include "drivers/trailer_driver.h"
+#include "drivers/level_driver.h"
+#include "drivers/reflexes.h"
 #include "engine/core/math.h"
 #include "engine/vehicles/vehicles.h"
 
@@ -41,9 +42,11 @@ class ForkliftDriver final : public LevelDriver {
   float noviceSwingLead = 20;
   float slack = 0.25f;  // metres the forks may be off the pallet's middle at the end of a run-in
 
-  void step(World& w) override;
-  std::string failure() const override { return failure_; }
   void playAsNovice(Reflexes& r) override;
+
+ protected:
+  void play(World& w) override;
+  void ended(World& w) override;
 
  private:
   enum class Phase {
@@ -87,7 +90,6 @@ class ForkliftDriver final : public LevelDriver {
   bool swing(World& w, GameObject& vehicle, float top);
   void stopHere(World& w, const VehicleController& vc);
   void liftTo(World& w, game::Lift& lift, float height);
-  void fail(const std::string& why);
 
   Hand hand_;
   Foresight eye_, turnEye_;
@@ -104,13 +106,12 @@ class ForkliftDriver final : public LevelDriver {
   Vec3 swingTo_{1, 0, 0};
   float swingTurn_ = 0;
   std::string held_;  // the lift button the hand holds, or empty
-  bool planned_ = false, over_ = false;
+  bool planned_ = false;
   bool freeing_ = false;                            // raising forks caught in the trolley's deck
   int settle_ = 0;                                  // frames the lifted load has had to settle on the forks
   static constexpr float kNoviceLiftSlack = 0.6f;   // metres off the wanted height it accepts
   static constexpr float kNoviceBrakeFloor = 1.0f;  // m/s: slower, it brakes no more
   int stuck_ = 0;                                   // frames pushing at a standstill on a run-in
-  std::string failure_;
 };
 
 }  // namespace farm::drivers

@@ -19,12 +19,7 @@ int HelpDriver::shownStep(World& w) {
   return -1;
 }
 
-void HelpDriver::fail(const std::string& why) {
-  if (failure_.empty()) failure_ = why;
-}
-
-void HelpDriver::step(World& w) {
-  if (!failure_.empty() || w.time().frameInScene() == 0) return;
+void HelpDriver::play(World& w) {
   const int shown = shownStep(w);
   if (shown != step_) {
     bar_.release(w);

@@ -10,7 +10,7 @@
 
 #include "drivers/drag_bar.h"
 #include "drivers/hand.h"
-#include "drivers/trailer_driver.h"
+#include "drivers/level_driver.h"
 
 namespace farm::drivers {
 
@@ -23,18 +23,17 @@ class HelpDriver final : public LevelDriver {
   // Drag to this end only (a test of a half-done step); both ends when negative.
   float onlyEnd = -1;
 
-  void step(World& w) override;
-  std::string failure() const override { return failure_; }
   // The step whose arrow is shown, -1 when none is.
   static int shownStep(World& w);
 
+ protected:
+  void play(World& w) override;
+
  private:
-  void fail(const std::string& why);
   Hand hand_{"Canvas/Controls"};
   BarHand bar_;
   int step_ = -1;
   int frame_ = 0;  // frames into the current step
-  std::string failure_;
 };
 
 }  // namespace farm::drivers

@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "drivers/level_driver.h"
 #include "drivers/reflexes.h"
-#include "drivers/trailer_driver.h"
 
 namespace farm::drivers {
 

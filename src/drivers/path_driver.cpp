@@ -30,25 +30,18 @@ void PathDriver::playAsNovice(Reflexes& r) {
 }
 
 void PathDriver::fail(const std::string& why) {
-  if (failure_.empty()) failure_ = why;
-  done_ = over_ = true;
+  LevelDriver::fail(why);
+  done_ = true;
 }
 
-void PathDriver::step(World& w) {
-  if (over_ || w.time().frameInScene() == 0) return;  // flags are the last level's until then
-  if (GameController::IsGameOver) {
-    hand_.letGo(w);
-    over_ = true;
-    return;
-  }
-  if (GameController::IsGamePaused) {
-    // The pause hides the panel under the fingers: the buttons forget them, so the hand lets
-    // go and presses afresh after it (an engine-braked vehicle would stand with the pedal
-    // the hand thinks it holds).
-    if (!paused_) hand_.letGo(w);
-    paused_ = true;
-    return;
-  }
+void PathDriver::paused(World& w) {
+  // The buttons forget the fingers under the dialog, so the hand lets go and presses afresh
+  // after it (an engine-braked vehicle would stand with the pedal the hand thinks it holds).
+  if (!paused_) hand_.letGo(w);
+  paused_ = true;
+}
+
+void PathDriver::play(World& w) {
   paused_ = false;
   if (!GameController::isstarted) return;
   GameObject* vehicle = w.findWithTag("Player");

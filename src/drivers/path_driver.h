@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "drivers/hand.h"
-#include "drivers/trailer_driver.h"
+#include "drivers/level_driver.h"
 #include "engine/core/math.h"
 #include "engine/core/world.h"
 
@@ -25,17 +25,18 @@ class PathDriver : public LevelDriver {
   float corner = 3;  // m/s when the path turns hard
   float wheelbase = 2.6f;
 
-  void step(World& w) override;
-  std::string failure() const override { return failure_; }
   void playAsNovice(Reflexes& r) override;
   bool finished() const { return done_; }
 
  protected:
+  void play(World& w) override;
+  void ended(World& w) override { hand_.letGo(w); }
+  void paused(World& w) override;
+  void fail(const std::string& why) override;
   // Called once, on the first frame of play: the path to drive, from the vehicle's place.
   virtual std::vector<Vec3> plan(World& w, GameObject& vehicle) = 0;
   // Each frame after the end of the path until the level ends.
   virtual void atEnd(World& w, GameObject& vehicle);
-  void fail(const std::string& why);
   // Straight lanes at `xs`, driven in that order, alternately north and south (the first
   // north when `north`), from `before` short of one end to `after` past the other, joined by
   // half circles on the headland.
@@ -46,14 +47,13 @@ class PathDriver : public LevelDriver {
   void follow(World& w, GameObject& vehicle);
   std::vector<Vec3> path_;
   size_t seg_ = 0;
-  bool planned_ = false, done_ = false, over_ = false, paused_ = false;
+  bool planned_ = false, done_ = false, paused_ = false;
   bool novice_ = false;
   static constexpr int kReplans = 3;    // goes back for what is left at most this often
   static constexpr float kBackUp = 40;  // metres at most backed towards what is left
   int replans_ = 0;
   bool backing_ = false;
   Vec3 backFrom_{0.0f};
-  std::string failure_;
 };
 
 // Level 1: the lanes of the field's patches, every other one on the way across and the

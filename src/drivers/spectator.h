@@ -2,13 +2,10 @@
 // only watches the level run to its result.
 #pragma once
 
-#include "drivers/trailer_driver.h"
+#include "drivers/level_driver.h"
 
 namespace farm::drivers {
 
-class Spectator final : public LevelDriver {
- public:
-  void step(World&) override {}
-};
+class Spectator final : public LevelDriver {};
 
 }  // namespace farm::drivers

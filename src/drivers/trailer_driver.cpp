@@ -52,19 +52,17 @@ void TrailerDriver::playAsNovice(Reflexes& r) {
 }
 
 void TrailerDriver::fail(const std::string& why) {
-  if (failure_.empty()) failure_ = why;
+  LevelDriver::fail(why);
   phase_ = Phase::Done;
 }
 
-void TrailerDriver::step(World& w) {
-  // The level flags are class-wide: before the scene's first frame they are the last level's.
-  if (phase_ == Phase::Done || w.time().frameInScene() == 0) return;
-  if (GameController::IsGameOver) {
-    hand_.letGo(w);
-    phase_ = Phase::Done;
-    return;
-  }
-  if (pressButtons(w) || GameController::IsGamePaused) return;
+void TrailerDriver::ended(World& w) {
+  hand_.letGo(w);
+  phase_ = Phase::Done;
+}
+
+void TrailerDriver::play(World& w) {
+  if (pressButtons(w)) return;
   GameObject* vehicle = playerVehicle(w);
   if (!vehicle) return;
   auto* vc = vehicle->getComponent<VehicleController>();

@@ -21,26 +21,11 @@
 
 #include "drivers/crossing_watch.h"
 #include "drivers/hand.h"
+#include "drivers/level_driver.h"
 #include "engine/core/math.h"
 #include "engine/core/world.h"
 
 namespace farm::drivers {
-
-class Reflexes;
-
-// A driver of one level: step() runs before each frame and acts through the controls.
-class LevelDriver {
- public:
-  virtual ~LevelDriver() = default;
-  virtual void step(World& w) = 0;
-  // Why the driver could not act (a control missing from the scene), or empty.
-  virtual std::string failure() const { return {}; }
-  // Seconds of game time a frame of its run takes.
-  virtual double frameSeconds() const { return 1.0 / 60.0; }
-  // Plays from here on as a new player (novice.h): its hands go through `r`, and it aims
-  // only at what the screen shows.
-  virtual void playAsNovice(Reflexes& r) { (void)r; }
-};
 
 class TrailerDriver final : public LevelDriver {
  public:
@@ -63,16 +48,20 @@ class TrailerDriver final : public LevelDriver {
   std::function<void(World&, const std::string&)> afterPress;
   size_t pressesDone() const { return nextPress_; }
 
-  void step(World& w) override;
-  std::string failure() const override { return failure_; }
   void playAsNovice(Reflexes& r) override;
   Phase phase() const { return phase_; }
+
+ protected:
+  void play(World& w) override;
+  void ended(World& w) override;
+  // The dialog's resume is one of the buttons it may press.
+  void paused(World& w) override { pressButtons(w); }
+  void fail(const std::string& why) override;
 
  private:
   void drive(World& w, GameObject& vehicle, Vec3 target, float speed);
   // Presses the next button when due; true when this frame went to a press.
   bool pressButtons(World& w);
-  void fail(const std::string& why);
   Vec3 pursuitPoint(Vec3 at, float ahead) const;
   Hand hand_;
   Phase phase_ = Phase::Waiting;
@@ -85,7 +74,6 @@ class TrailerDriver final : public LevelDriver {
   int sincePress_ = 0;
   int checkIn_ = 0;
   bool novice_ = false;
-  std::string failure_;
 };
 
 }  // namespace farm::drivers

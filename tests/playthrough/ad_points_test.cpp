@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "drivers/frontend_driver.h"
+#include "drivers/trailer_driver.h"
 #include "engine/adnet/adnet.h"
 #include "engine/input/input.h"
 #include "engine/ui/elements.h"

@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "drivers/spectator.h"
+#include "drivers/trailer_driver.h"
 #include "engine/physics/physics.h"
 #include "engine/render/particles.h"
 #include "engine/ui/script_player.h"

@@ -9,6 +9,7 @@
 
 #include "drivers/animal_driver.h"
 #include "drivers/hand.h"
+#include "drivers/trailer_driver.h"
 #include "engine/physics/character.h"
 #include "engine/physics/physics.h"
 #include "engine/ui/elements.h"

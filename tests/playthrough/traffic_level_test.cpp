@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "drivers/animal_driver.h"
+#include "drivers/trailer_driver.h"
 #include "level/game_controller.h"
 #include "playthrough/play_world.h"
 #include "traffic/signals.h"

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 
+#include "drivers/trailer_driver.h"
 #include "engine/cameras/cameras.h"
 #include "engine/physics/character.h"
 #include "engine/physics/physics.h"
