@@ -62,7 +62,6 @@ void TrailerDriver::ended(World& w) {
 }
 
 void TrailerDriver::play(World& w) {
-  if (pressButtons(w)) return;
   GameObject* vehicle = playerVehicle(w);
   if (!vehicle) return;
   auto* vc = vehicle->getComponent<VehicleController>();
@@ -148,25 +147,6 @@ void TrailerDriver::play(World& w) {
     case Phase::Holding: hand_.steer(w, *wheel, 0); return;
     case Phase::Done: return;
   }
-}
-
-bool TrailerDriver::pressButtons(World& w) {
-  if (checkIn_ > 0 && --checkIn_ == 0 && afterPress) afterPress(w, presses[nextPress_ - 1]);
-  const bool onRoute = phase_ == Phase::Route || GameController::IsGamePaused;
-  if (nextPress_ >= presses.size() || !onRoute) return false;
-  if (++sincePress_ < pressGap) return false;
-  const std::string& button = presses[nextPress_];
-  // The pause dialog hides the pedals under the fingers: lift them first, and take hold
-  // afresh after the resume.
-  if (button == pauseButton) hand_.letGo(w);
-  if (!hand_.tap(w, button)) {
-    fail(hand_.error());
-    return true;
-  }
-  ++nextPress_;
-  sincePress_ = 0;
-  checkIn_ = 2;
-  return true;
 }
 
 void TrailerDriver::drive(World& w, GameObject& vehicle, Vec3 target, float speed) {

@@ -6,10 +6,6 @@
 // more it has to turn, and stops the rig inside the parking spot once the arrow points
 // there, holding the handbrake until the level ends.
 //
-// On the route it can also try the panel's other buttons as a player does (camera, view,
-// lights, pause and the dialog's resume), one every `pressGap` frames, lifting its fingers
-// before a pause, and still drive the level home.
-//
 // It reads what a player sees: the vehicle's place, heading and speed, where the arrow
 // points, the wheel's turn. Units: metres, m/s, degrees. Must not touch: the game's state.
 #pragma once
@@ -17,7 +13,6 @@
 #include <functional>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "drivers/crossing_watch.h"
 #include "drivers/hand.h"
@@ -39,14 +34,6 @@ class TrailerDriver final : public LevelDriver {
   // Drive here instead of the arrow's target (a test leaving the road); nothing = the arrow.
   std::function<std::optional<Vec3>(World&)> goal;
   CrossingWatch crossing;  // how it takes the lights
-  // Buttons to press once on the route, in order (object paths); nothing by default.
-  std::vector<std::string> presses;
-  int pressGap = 40;  // frames from one press to the next
-  std::string pauseButton = "Canvas/Controls/Pause";
-  // Runs two frames after each press (its click lands in the frame after the press), with
-  // the button's path: where a test looks at the screen.
-  std::function<void(World&, const std::string&)> afterPress;
-  size_t pressesDone() const { return nextPress_; }
 
   void playAsNovice(Reflexes& r) override;
   Phase phase() const { return phase_; }
@@ -54,14 +41,10 @@ class TrailerDriver final : public LevelDriver {
  protected:
   void play(World& w) override;
   void ended(World& w) override;
-  // The dialog's resume is one of the buttons it may press.
-  void paused(World& w) override { pressButtons(w); }
   void fail(const std::string& why) override;
 
  private:
   void drive(World& w, GameObject& vehicle, Vec3 target, float speed);
-  // Presses the next button when due; true when this frame went to a press.
-  bool pressButtons(World& w);
   Vec3 pursuitPoint(Vec3 at, float ahead) const;
   Hand hand_;
   Phase phase_ = Phase::Waiting;
@@ -70,9 +53,6 @@ class TrailerDriver final : public LevelDriver {
   Vec3 from_{0.0f}, target_{0.0f};
   int stuckFrames_ = 0;
   int backOffFrames_ = 0;
-  size_t nextPress_ = 0;
-  int sincePress_ = 0;
-  int checkIn_ = 0;
   bool novice_ = false;
 };
 

@@ -1,8 +1,8 @@
-// The animal levels played headless through the real controls: level 3 (walk the cow up the
-// ramp, then drive the rig along the route to the parking spot) and level 8 (walk it down
-// from the bed to the pen), by the scripted driver's finger on the joystick and on the
-// pedals and wheel; standing still runs each out of time. Before that, what their scenes
-// must hold so the walk can succeed at all.
+// The animal levels: level 3 (walk the cow up the ramp, then drive the rig along the route
+// to the parking spot) and level 8 (walk it down from the bed to the pen). What their scenes
+// must hold so the walk can succeed at all; a pause during the walk keeps the driving
+// controls hidden; what each win leaves (checked by the every-control play-through, which
+// plays them with the scripted driver's finger on the joystick and on the pedals and wheel).
 #include <gtest/gtest.h>
 
 #include "drivers/animal_driver.h"
@@ -15,6 +15,7 @@
 #include "level/game_controller.h"
 #include "missions/load_animal.h"
 #include "playthrough/play_world.h"
+#include "playthrough/won_levels.h"
 #include "vehicle/activation.h"
 #include "vehicle/rotation.h"
 
@@ -98,28 +99,6 @@ TEST(AnimalLevelScenes, LoadingKeepsTheParkingShutUntilTheRouteEnds) {
   EXPECT_TRUE(joint->isConnected());
 }
 
-TEST(AnimalLevelPlay, LoadingThenTheRouteAndTheParking) {
-  PlayWorld p;
-  AnimalDriver driver;
-  const LevelOutcome r = drivers::playLevel(p.world, 3, &driver);
-  ASSERT_TRUE(r.completed()) << drivers::describe(r);
-  EXPECT_LT(r.seconds, 0.75 * GameController::TimerPerlevel[3]);
-  LoadAnimal& cow = animal(p);
-  EXPECT_TRUE(cow.loaded());
-  // It rode the whole way: still on the bed, upright, inside the slats.
-  const Transform& bed = p.world.find("back_body")->transform();
-  const Vec3 local = bed.inverseTransformPoint(cow.transform().position());
-  EXPECT_LT(std::abs(local.x), 0.8f);
-  EXPECT_LT(std::abs(local.z), 2.0f);
-  EXPECT_NEAR(local.y, 0, 0.1f);
-  EXPECT_GT(cow.transform().up().y, 0.95f);
-  EXPECT_FALSE(p.at("Ramp").activeSelf());
-  EXPECT_EQ(p.store->getInt("Score", 0), 1000);
-  EXPECT_EQ(p.store->getInt("levels", 0), 5);
-  EXPECT_EQ(p.plays("Sounds/win"), 1);
-  EXPECT_TRUE(p.faults().empty()) << p.faults().front();
-}
-
 // A pause while the cow walks brings back what the walk shows, not the driving controls
 // the level keeps for the tractor; the cow is still walked home and the rig driven after.
 TEST(AnimalLevelPlay, APauseDuringTheWalkKeepsTheDrivingControlsHidden) {
@@ -146,45 +125,46 @@ TEST(AnimalLevelPlay, APauseDuringTheWalkKeepsTheDrivingControlsHidden) {
   EXPECT_TRUE(p.faults().empty()) << p.faults().front();
 }
 
-TEST(AnimalLevelPlay, UnloadingDownTheRampToTheTrough) {
-  PlayWorld p;
-  ASSERT_TRUE(p.world.loadSceneNow(11));
-  AnimalDriver driver;
-  LoadAnimal& cow = animal(p);
-  double arrived = -1, result = -1;
-  float lowest = 10;  // the cow's height over the ramp, sampled on the way down
-  const Transform& ramp = p.at("Ramp").transform();
-  for (int i = 0; i < 60 * 100 && result < 0; ++i) {
-    driver.step(p.world);
-    p.world.runFrame(test::kFrame);
-    const double t = p.world.time().timeSinceLevelLoadAsDouble();
-    if (arrived < 0 && !cow.joystik->activeSelf()) arrived = t;
-    const Vec3 local = ramp.inverseTransformPoint(cow.transform().position());
-    if (std::abs(local.z) < 1.5f) lowest = std::min(lowest, std::abs(local.y));
-    if (drivers::shownResult(p.world) != 0) result = t;
-  }
-  ASSERT_EQ(drivers::shownResult(p.world), game::kMissionCompleted) << driver.failure();
-  EXPECT_LT(result, 0.75 * GameController::TimerPerlevel[8]);
-  EXPECT_NEAR(result - arrived, 3.0, 0.05);  // one delayed report, the first that comes due
-  EXPECT_LT(lowest, 0.3f) << "the cow strode over the ramp instead of down it";
-  EXPECT_LT(cow.transform().position().y, 0.2f);
-  EXPECT_LT(cow.distance(), 1.0f);
-  EXPECT_EQ(p.log.eventsOf("result").size(), 1u);
-  EXPECT_EQ(p.store->getInt("Score", 0), 1000);
-  EXPECT_TRUE(p.faults().empty()) << p.faults().front();
-}
-
-TEST(AnimalLevelPlay, StandingStillRunsOutOfTime) {
-  for (int level : {3, 8}) {
-    SCOPED_TRACE("level " + std::to_string(level));
-    PlayWorld p;
-    const LevelOutcome r = drivers::playLevel(p.world, level, nullptr);
-    EXPECT_EQ(r.result, game::kGameOver) << drivers::describe(r);
-    EXPECT_NEAR(r.seconds, GameController::TimerPerlevel[static_cast<size_t>(level)], 0.05);
-    EXPECT_FALSE(animal(p).loaded());
-    EXPECT_EQ(p.store->getInt("Score", 0), 0);
-  }
-}
-
 }  // namespace
+
+test::WinCheck test::loadingLevelWon() {
+  return {nullptr, [](PlayWorld& p, const LevelOutcome&, drivers::LevelDriver&) {
+            LoadAnimal& cow = animal(p);
+            EXPECT_TRUE(cow.loaded());
+            // It rode the whole way: still on the bed, upright, inside the slats.
+            const Transform& bed = p.world.find("back_body")->transform();
+            const Vec3 local = bed.inverseTransformPoint(cow.transform().position());
+            EXPECT_LT(std::abs(local.x), 0.8f);
+            EXPECT_LT(std::abs(local.z), 2.0f);
+            EXPECT_NEAR(local.y, 0, 0.1f);
+            EXPECT_GT(cow.transform().up().y, 0.95f);
+            EXPECT_FALSE(p.at("Ramp").activeSelf());
+          }};
+}
+
+// Down the ramp to the trough: the cow walks down it, not over it, and the result comes
+// one delayed report after it arrives.
+test::WinCheck test::unloadingLevelWon() {
+  struct Way {
+    double arrived = -1;
+    float lowest = 10;  // the cow's height over the ramp, sampled on the way down
+  };
+  auto way = std::make_shared<Way>();
+  return {[way](PlayWorld& p) {
+            LoadAnimal& cow = animal(p);
+            const double t = p.world.time().timeSinceLevelLoadAsDouble();
+            if (way->arrived < 0 && !cow.joystik->activeSelf()) way->arrived = t;
+            const Vec3 local = p.at("Ramp").transform().inverseTransformPoint(cow.transform().position());
+            if (std::abs(local.z) < 1.5f) way->lowest = std::min(way->lowest, std::abs(local.y));
+          },
+          [way](PlayWorld& p, const LevelOutcome& r, drivers::LevelDriver&) {
+            LoadAnimal& cow = animal(p);
+            EXPECT_NEAR(r.seconds - way->arrived, 3.0, 0.05);  // one delayed report, the first that comes due
+            EXPECT_LT(way->lowest, 0.3f) << "the cow strode over the ramp instead of down it";
+            EXPECT_LT(cow.transform().position().y, 0.2f);
+            EXPECT_LT(cow.distance(), 1.0f);
+            EXPECT_EQ(p.log.eventsOf("result").size(), 1u);
+          }};
+}
+
 }  // namespace farm

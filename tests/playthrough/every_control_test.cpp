@@ -1,9 +1,11 @@
-// Every level played by its scripted driver while the player's other hand goes through the
-// panel's remaining buttons: the camera button's five views, the view button there and
-// back, the lights on and off, pause and resume. After each press the picture comes from
-// the driven vehicle's cab or from "Main Camera" following that vehicle, the buttons act
-// on the vehicle being driven (the car transporter hands them from car to car), and the
-// level is still won.
+// Every level won by its scripted driver, with each vehicle the shop can have chosen where
+// the level drives the choice, while the player's other hand goes through the panel's
+// remaining buttons: the camera button's five views, the view button there and back, the
+// lights on and off, pause and resume. After each press the picture comes from the driven
+// vehicle's cab or from "Main Camera" following that vehicle, and the buttons act on the
+// vehicle being driven (the car transporter hands them from car to car). The level is won
+// with time to spare and leaves what a win leaves: in the store, on the result dialog, and
+// in the level's own objects (won_levels.h). This is the one play of each such win.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -12,11 +14,13 @@
 
 #include "engine/cameras/cameras.h"
 #include "engine/render/render.h"
+#include "engine/ui/elements.h"
 #include "engine/ui/script_player.h"
 #include "level/game_controller.h"
 #include "level/night_lamps.h"
 #include "playthrough/offscreen_view.h"
 #include "playthrough/play_world.h"
+#include "playthrough/won_levels.h"
 #include "vehicle/camera_views.h"
 
 namespace farm {
@@ -35,7 +39,7 @@ const std::string kCamera = "Canvas/Controls/Camera", kView = "Canvas/Controls/V
 // The level's own driver, and a second hand that taps `presses` one by one once the level
 // has started, at least `gap` frames apart and each once its button shows (as a player
 // waits for it); `afterPress` runs two frames after each tap (its click lands in the frame
-// after the tap), with the press's number from 1.
+// after the tap), with the press's number from 1; `eachFrame` before every frame.
 class SecondHand final : public LevelDriver {
  public:
   SecondHand(std::unique_ptr<LevelDriver> driver, std::vector<std::string> presses)
@@ -43,8 +47,10 @@ class SecondHand final : public LevelDriver {
 
   int gap = 45;
   std::function<void(World&, int, const std::string&)> afterPress;
+  std::function<void()> eachFrame;
 
   void step(World& w) override {
+    if (eachFrame) eachFrame();
     if (checkIn_ > 0 && --checkIn_ == 0 && afterPress) afterPress(w, static_cast<int>(next_), presses_[next_ - 1]);
     driver_->step(w);
     if (next_ >= presses_.size() || !game::GameController::isstarted || game::GameController::IsGameOver) return;
@@ -61,6 +67,7 @@ class SecondHand final : public LevelDriver {
   std::string failure() const override { return driver_->failure(); }
   const std::string& refused() const { return refused_; }
   size_t done() const { return next_; }
+  LevelDriver& driver() { return *driver_; }
 
  private:
   std::unique_ptr<LevelDriver> driver_;
@@ -85,6 +92,21 @@ struct Play {
   int myCar;  // the shop's choice, where the level lets it choose the vehicle
 };
 
+test::WinCheck wonCheck(int level) {
+  switch (level) {
+    case 1: return test::ploughLevelWon();
+    case 2: return test::harvestLevelWon();
+    case 3: return test::loadingLevelWon();
+    case 4: return test::excavatorLevelWon();
+    case 5: return test::forkliftLevelWon();
+    case 6: return test::carLevelWon();
+    case 7: return test::silageLevelWon();
+    case 8: return test::unloadingLevelWon();
+    case 9: return test::silageUnloadWon();
+    default: return {};
+  }
+}
+
 class EveryControl : public testing::TestWithParam<Play> {};
 
 TEST_P(EveryControl, TheLevelIsWonWhileThePanelsButtonsActOnTheDrivenVehicle) {
@@ -102,6 +124,8 @@ TEST_P(EveryControl, TheLevelIsWonWhileThePanelsButtonsActOnTheDrivenVehicle) {
   if (panel) presses.insert(presses.begin(), {kCamera, kCamera, kCamera, kCamera, kCamera, kView, kView, kLight, kLight});
   test::View screen;
   SecondHand hand(drivers::driverFor(level), presses);
+  const test::WinCheck won = wonCheck(level);
+  if (won.eachFrame) hand.eachFrame = [&] { won.eachFrame(p); };
   int checked = 0;
   hand.afterPress = [&](World& w, int n, const std::string& button) {
     ++checked;
@@ -118,6 +142,10 @@ TEST_P(EveryControl, TheLevelIsWonWhileThePanelsButtonsActOnTheDrivenVehicle) {
     Transform* target = followed(main);
     ASSERT_NE(target, nullptr) << "the follow camera follows nothing";
     GameObject& driven = vehicleOf(*target);
+    // The excavator works where it stands and carries no "Player" tag; its dumper does.
+    if (level != 4) {
+      EXPECT_TRUE(driven.compareTag("Player")) << "the follow camera follows " << driven.path() << ", no vehicle of the player's";
+    }
     auto& script = *p.at(kCamera).getComponent<game::CameraScript>();
     auto& control = *p.at(kView).getComponent<game::CameraControl>();
     ASSERT_TRUE(script.pivot && control.innerCam);
@@ -153,7 +181,19 @@ TEST_P(EveryControl, TheLevelIsWonWhileThePanelsButtonsActOnTheDrivenVehicle) {
     }
   };
   const LevelOutcome r = drivers::runLevel(p.world, &hand);
-  EXPECT_TRUE(r.completed()) << drivers::describe(r);
+  ASSERT_TRUE(r.completed()) << drivers::describe(r);
+  // The first vehicle is the expert's yardstick: forty percent of the limit to spare.
+  const double limit = game::GameController::TimerPerlevel[static_cast<size_t>(level)];
+  EXPECT_LE(r.seconds, (GetParam().myCar == 0 ? 0.6 : 0.75) * limit);
+  // What the success leaves in a fresh store, and the dialog showing the stored time.
+  EXPECT_EQ(p.store->getInt("Score", 0), 1000);
+  EXPECT_EQ(p.store->getInt("levels", 0), level + 2);
+  const int seconds = p.store->getInt("Seconds", -1);
+  EXPECT_EQ(p.at("Canvas/ResultDialog/Time").getComponent<ui::Text>()->text, std::to_string(seconds) + " Sec");
+  EXPECT_NEAR(seconds, r.seconds, 1.0);
+  EXPECT_EQ(p.plays("Sounds/win"), 1);
+  EXPECT_EQ(p.plays("Sounds/crash"), 0);
+  if (won.atEnd) won.atEnd(p, r, hand.driver());
   EXPECT_EQ(hand.refused(), "") << "presses the game refused";
   EXPECT_EQ(hand.done(), presses.size());
   EXPECT_EQ(checked, static_cast<int>(presses.size()));

@@ -1,7 +1,7 @@
-// Level 4 played headless through the real controls: the scripted driver digs three loads
-// through the drag bars and drives the dumper into its bay with the pedals and wheel; a
-// pause in the middle of a drag leaves the boom still afterwards; nobody working the
-// controls runs the level out at its limit.
+// Level 4 played headless through the real controls: a pause in the middle of a drag leaves
+// the boom still afterwards and the bar working; every drag bar and dumper shortcut finds
+// its control. What the win leaves (three loads dug through the drag bars, the dumper driven
+// into its bay) is checked by the every-control play-through.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,6 +16,7 @@
 #include "missions/excavator.h"
 #include "missions/trailer_parking.h"
 #include "playthrough/play_world.h"
+#include "playthrough/won_levels.h"
 
 namespace farm {
 namespace {
@@ -25,25 +26,23 @@ using drivers::LevelOutcome;
 using game::GameController;
 using test::PlayWorld;
 
-TEST(ExcavatorLevelPlay, TheScriptedDriverDigsThreeLoadsAndParksTheDumper) {
-  PlayWorld p;
-  ExcavatorDriver driver;
-  const LevelOutcome r = drivers::playLevel(p.world, 4, &driver);
-  ASSERT_TRUE(r.completed()) << drivers::describe(r);
-  EXPECT_LT(r.seconds, 0.75 * GameController::TimerPerlevel[4]);
-  EXPECT_EQ(driver.emptied(), 3);
-  // Completed by the bay, after the hand-over, with the bed loaded.
-  EXPECT_TRUE(p.at("DumperParking").getComponent<game::TrailerParking>()->parked);
-  EXPECT_FALSE(p.at("Canvas/Controls/Excavator").activeSelf());
-  EXPECT_FALSE(p.at("ExcavatorParking").activeSelf());
-  EXPECT_TRUE(p.at("Dumper/Load").activeSelf());
-  EXPECT_TRUE(p.at("Excavator").getComponent<Rigidbody>()->isKinematic());
-  EXPECT_EQ(p.store->getInt("Score", 0), 1000);
-  EXPECT_EQ(p.store->getInt("levels", 0), 6);
-  EXPECT_EQ(p.plays("Sounds/win"), 1);
-  EXPECT_EQ(p.plays("Sounds/crash"), 0);
-  EXPECT_TRUE(p.faults().empty()) << p.faults().front();
+}  // namespace
+
+test::WinCheck test::excavatorLevelWon() {
+  return {nullptr, [](PlayWorld& p, const LevelOutcome&, drivers::LevelDriver& driver) {
+            auto* digger = dynamic_cast<ExcavatorDriver*>(&driver);
+            ASSERT_NE(digger, nullptr);
+            EXPECT_EQ(digger->emptied(), 3);
+            // Completed by the bay, after the hand-over, with the bed loaded.
+            EXPECT_TRUE(p.at("DumperParking").getComponent<game::TrailerParking>()->parked);
+            EXPECT_FALSE(p.at("Canvas/Controls/Excavator").activeSelf());
+            EXPECT_FALSE(p.at("ExcavatorParking").activeSelf());
+            EXPECT_TRUE(p.at("Dumper/Load").activeSelf());
+            EXPECT_TRUE(p.at("Excavator").getComponent<Rigidbody>()->isKinematic());
+          }};
 }
+
+namespace {
 
 TEST(ExcavatorLevelPlay, APauseInTheMiddleOfADragLeavesTheBoomStillAndTheBarWorksAfter) {
   PlayWorld p;
@@ -103,15 +102,6 @@ TEST(ExcavatorLevelPlay, EveryDragBarAndDumperShortcutFindsItsControl) {
     ++checked;
   }
   EXPECT_GT(checked, 0);
-}
-
-TEST(ExcavatorLevelPlay, StandingStillEndsItAtTheLimit) {
-  PlayWorld p;
-  const LevelOutcome r = drivers::playLevel(p.world, 4, nullptr);
-  EXPECT_EQ(r.result, game::kGameOver) << drivers::describe(r);
-  EXPECT_NEAR(r.seconds, 1000, 0.05);
-  EXPECT_EQ(p.store->getInt("Score", 0), 0);
-  EXPECT_EQ(p.store->getInt("levels", 0), 0);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
-// Level 5 headless through the real controls: the scripted driver stacks the three bales on
-// the trolley with the forklift whatever vehicle the shop chose; standing still times out at
-// the limit. The scene holds what the mission's rules need.
+// Level 5 headless: whatever vehicle the shop chose, the three bales end on the trolley at
+// their places (what the win leaves, checked by the every-control play-through). The scene
+// holds what the mission's rules need; the follow camera sees the forks and the pallets, and
+// the fork spread buttons work the tines.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,6 +21,7 @@
 #include "level/game_controller.h"
 #include "missions/forklift.h"
 #include "playthrough/play_world.h"
+#include "playthrough/won_levels.h"
 
 namespace farm {
 namespace {
@@ -29,39 +31,23 @@ using test::PlayWorld;
 
 constexpr int kLevel = 5;
 
-TEST(ForkliftLevel, TheScriptedDriverStacksTheBalesWithEveryVehicle) {
-  for (int car = 0; car < 6; ++car) {
-    SCOPED_TRACE("myCar " + std::to_string(car));
-    PlayWorld p(car);
-    drivers::ForkliftDriver driver;
-    const LevelOutcome r = drivers::playLevel(p.world, kLevel, &driver);
-    GameObject* machine = p.world.findWithTag("Player");
-    ASSERT_NE(machine, nullptr);
-    ASSERT_TRUE(r.completed()) << drivers::describe(r);
-    EXPECT_LE(r.seconds, 0.75 * game::GameController::TimerPerlevel[kLevel]) << "a quarter of the limit to spare";
-    EXPECT_EQ(machine->name(), "Forklift");
-    const auto loaded = p.world.findAllWithTag("loaded");
-    ASSERT_EQ(loaded.size(), 3u);
-    for (GameObject* b : loaded) {
-      const Vec3 at = b->transform().position(), want = b->getComponent<game::Loaded>()->pos;
-      EXPECT_LT(std::abs(at.x - want.x) + std::abs(at.y - want.y) + std::abs(at.z - want.z), 1e-3f) << b->path();
-    }
-    EXPECT_EQ(p.store->getInt("Score", 0), 1000);
-    EXPECT_EQ(p.store->getInt("levels", 0), kLevel + 2);
-    EXPECT_EQ(p.plays("Sounds/win"), 1);
-    EXPECT_EQ(p.plays("Sounds/crash"), 0);
-    EXPECT_TRUE(p.faults().empty()) << p.faults().front();
-  }
+}  // namespace
+
+test::WinCheck test::forkliftLevelWon() {
+  return {nullptr, [](PlayWorld& p, const LevelOutcome&, drivers::LevelDriver&) {
+            GameObject* machine = p.world.findWithTag("Player");
+            ASSERT_NE(machine, nullptr);
+            EXPECT_EQ(machine->name(), "Forklift");
+            const auto loaded = p.world.findAllWithTag("loaded");
+            ASSERT_EQ(loaded.size(), 3u);
+            for (GameObject* b : loaded) {
+              const Vec3 at = b->transform().position(), want = b->getComponent<game::Loaded>()->pos;
+              EXPECT_LT(std::abs(at.x - want.x) + std::abs(at.y - want.y) + std::abs(at.z - want.z), 1e-3f) << b->path();
+            }
+          }};
 }
 
-TEST(ForkliftLevel, StandingStillEndsItAtTheLimit) {
-  PlayWorld p(3);
-  const LevelOutcome r = drivers::playLevel(p.world, kLevel, nullptr);
-  EXPECT_EQ(r.result, game::kGameOver) << drivers::describe(r);
-  EXPECT_NEAR(r.seconds, 100, 0.05);
-  EXPECT_EQ(p.store->getInt("Score", 0), 0);
-  EXPECT_TRUE(p.world.findAllWithTag("loaded").empty());
-}
+namespace {
 
 // What the rules take for granted of the scene: a carried bale must never lose the forks'
 // collider (the root is not "lift"), each bale is placed by its own `Loaded` at a place of

@@ -1,6 +1,7 @@
-// Level 2 headless through the real controls: the scripted driver takes the maize in with
-// the harvester whatever vehicle the shop chose, two bales drop on the way; standing still
-// times out at the limit. The scene holds what the harvest needs.
+// Level 2 headless through the real controls: whatever vehicle the shop chose, the maize
+// comes in with the harvester and two bales drop on the way (what the win leaves, checked
+// by the every-control play-through); each strip is marked until it is cut. The scene
+// holds what the harvest needs.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,6 +13,7 @@
 #include "level/game_controller.h"
 #include "missions/harvest.h"
 #include "playthrough/play_world.h"
+#include "playthrough/won_levels.h"
 
 namespace farm {
 namespace {
@@ -21,40 +23,23 @@ using test::PlayWorld;
 
 constexpr int kLevel = 2;
 
-TEST(HarvestLevel, TheScriptedDriverHarvestsTheMaizeWithEveryVehicle) {
-  for (int car = 0; car < 6; ++car) {
-    SCOPED_TRACE("myCar " + std::to_string(car));
-    PlayWorld p(car);
-    drivers::HarvestDriver driver;
-    const LevelOutcome r = drivers::playLevel(p.world, kLevel, &driver);
-    GameObject* machine = p.world.findWithTag("Player");
-    ASSERT_NE(machine, nullptr);
-    std::string left;
-    for (GameObject* o : p.world.findAllWithTag("maize"))
-      left += " (" + std::to_string(o->transform().position().x) + ", " + std::to_string(o->transform().position().z) + ")";
-    ASSERT_TRUE(r.completed()) << drivers::describe(r) << "; plants left:" << left;
-    EXPECT_LE(r.seconds, 0.75 * game::GameController::TimerPerlevel[kLevel]) << "a quarter of the limit to spare";
-    EXPECT_EQ(machine->name(), "Harvester");
-    int dropped = 0;
-    for (int i = 0; i < 3; ++i)
-      if (GameObject* b = p.world.findByPath("Bale " + std::to_string(i))) dropped += b->getComponent<Rigidbody>() != nullptr;
-    EXPECT_EQ(dropped, 2) << "two bales lie on the field";
-    EXPECT_EQ(p.store->getInt("Score", 0), 1000);
-    EXPECT_EQ(p.store->getInt("levels", 0), 4);
-    EXPECT_EQ(p.plays("Sounds/win"), 1);
-    EXPECT_EQ(p.plays("Sounds/crash"), 0);
-    EXPECT_TRUE(p.faults().empty()) << p.faults().front();
-    EXPECT_FALSE(p.log.hasMessage("Harvesting leaves")) << "the head brushed a static solid";
-  }
+}  // namespace
+
+test::WinCheck test::harvestLevelWon() {
+  return {nullptr, [](PlayWorld& p, const LevelOutcome&, drivers::LevelDriver&) {
+            GameObject* machine = p.world.findWithTag("Player");
+            ASSERT_NE(machine, nullptr);
+            EXPECT_EQ(machine->name(), "Harvester");
+            int dropped = 0;
+            for (int i = 0; i < 3; ++i)
+              if (GameObject* b = p.world.findByPath("Bale " + std::to_string(i)))
+                dropped += b->getComponent<Rigidbody>() != nullptr;
+            EXPECT_EQ(dropped, 2) << "two bales lie on the field";
+            EXPECT_FALSE(p.log.hasMessage("Harvesting leaves")) << "the head brushed a static solid";
+          }};
 }
 
-TEST(HarvestLevel, StandingStillEndsItAtTheLimit) {
-  PlayWorld p(2);
-  const LevelOutcome r = drivers::playLevel(p.world, kLevel, nullptr);
-  EXPECT_EQ(r.result, game::kGameOver) << drivers::describe(r);
-  EXPECT_NEAR(r.seconds, 100, 0.05);
-  EXPECT_EQ(p.store->getInt("Score", 0), 0);
-}
+namespace {
 
 TEST(HarvestLevel, TheSceneHoldsEnoughPlantsForTwoBalesAndTheHeadOnAChild) {
   PlayWorld p(0);

@@ -1,7 +1,7 @@
 // The novice: each level won within its limit by a player whose hands are 0.3 s late and
-// 20 % off, at the phone's 30 frames a second; and the scripted experts with 40 % of each
-// limit to spare. A late hand's decisions come due in order, on time, and a held control
-// lasts about as long as it was meant to.
+// 20 % off, at the phone's 30 frames a second (the scripted experts' 40 % of each limit to
+// spare is the every-control play-through's). A late hand's decisions come due in order, on
+// time, and a held control lasts about as long as it was meant to.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -53,20 +53,6 @@ std::vector<NovicePlay> novicePlays() {
 INSTANTIATE_TEST_SUITE_P(Levels, Novice, testing::ValuesIn(novicePlays()), [](const auto& i) {
   return "Level" + std::to_string(i.param.level) + "Seed" + std::to_string(i.param.seed);
 });
-
-class Expert : public testing::TestWithParam<int> {};
-
-TEST_P(Expert, WinsTheLevelWithFortyPercentOfItsLimitToSpare) {
-  const int level = GetParam();
-  PlayWorld p(0);
-  auto driver = drivers::driverFor(level);
-  const LevelOutcome r = drivers::playLevel(p.world, level, driver.get());
-  ASSERT_TRUE(r.completed()) << drivers::describe(r);
-  EXPECT_LE(r.seconds, 0.6 * limitOf(level));
-}
-
-INSTANTIATE_TEST_SUITE_P(Levels, Expert, testing::Values(0, 1, 2, 3, 4, 5, 6, 7, 8, 9),
-                         [](const auto& i) { return "Level" + std::to_string(i.param); });
 
 // A held control decided on and off: each change comes due at least half a reaction after
 // it was decided and at most two and a frame, and every press is felt.

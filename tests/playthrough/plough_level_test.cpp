@@ -1,6 +1,7 @@
-// Level 1 headless through the real controls: the scripted driver ploughs the field with
-// every vehicle the shop can have chosen; standing still times out at the limit; a cab
-// guard meeting the hedge oak's low bough ends the level with the crash sound. The scene
+// Level 1 headless through the real controls: whatever vehicle the shop chose, the field
+// is ploughed with the plough (what the win leaves is checked by the every-control
+// play-through); a cab guard meeting the hedge oak's low bough ends the level with the
+// crash sound. The scene
 // holds what the plough's rules need: patches that count, a ray clear of the implement,
 // untagged hedges.
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include "level/game_controller.h"
 #include "missions/plough.h"
 #include "playthrough/play_world.h"
+#include "playthrough/won_levels.h"
 
 namespace farm {
 namespace {
@@ -20,36 +22,17 @@ using test::PlayWorld;
 
 constexpr int kLevel = 1;
 
-TEST(PloughLevel, TheScriptedDriverPloughsTheFieldWithEveryVehicle) {
-  for (int car = 0; car < 6; ++car) {
-    SCOPED_TRACE("myCar " + std::to_string(car));
-    PlayWorld p(car);
-    drivers::PloughDriver driver;
-    const LevelOutcome r = drivers::playLevel(p.world, kLevel, &driver);
-    ASSERT_TRUE(r.completed()) << drivers::describe(r);
-    EXPECT_LE(r.seconds, 0.75 * game::GameController::TimerPerlevel[kLevel]) << "a quarter of the limit to spare";
-    GameObject* tractor = p.world.findWithTag("Player");
-    ASSERT_NE(tractor, nullptr);
-    EXPECT_NE(tractor->transform().find("Plough"), nullptr) << "the vehicle it got carries the plough";
-    EXPECT_EQ(p.store->getInt("Score", 0), 1000);
-    EXPECT_EQ(p.store->getInt("levels", 0), 3);
-    EXPECT_EQ(p.at("Canvas/ResultDialog/Time").getComponent<ui::Text>()->text,
-              std::to_string(p.store->getInt("Seconds", -1)) + " Sec");
-    EXPECT_EQ(p.plays("Sounds/win"), 1);
-    EXPECT_EQ(p.plays("Sounds/crash"), 0);
-    EXPECT_TRUE(p.faults().empty()) << p.faults().front();
-  }
+}  // namespace
+
+test::WinCheck test::ploughLevelWon() {
+  return {nullptr, [](PlayWorld& p, const LevelOutcome&, drivers::LevelDriver&) {
+            GameObject* tractor = p.world.findWithTag("Player");
+            ASSERT_NE(tractor, nullptr);
+            EXPECT_NE(tractor->transform().find("Plough"), nullptr) << "the vehicle it got carries the plough";
+          }};
 }
 
-TEST(PloughLevel, StandingStillEndsItAtTheLimit) {
-  PlayWorld p(0);
-  const LevelOutcome r = drivers::playLevel(p.world, kLevel, nullptr);
-  EXPECT_EQ(r.result, game::kGameOver) << drivers::describe(r);
-  EXPECT_NEAR(r.seconds, 100, 0.05);
-  EXPECT_EQ(p.store->getInt("Seconds", 0), 100);
-  EXPECT_EQ(p.store->getInt("Score", 0), 0);
-  EXPECT_EQ(p.store->getInt("levels", 0), 0);
-}
+namespace {
 
 // Along the west headland, under the hedge oak's low bough.
 class UnderTheBough final : public drivers::PathDriver {

@@ -1,8 +1,7 @@
-// Level 0 played headless through the real controls: the scripted driver completes it with
-// every vehicle the shop can have chosen while pressing every control, a hitch from any
-// view starts the route, a tractor parked from the start wins nothing, and the level ends
-// as it should when the tractor rolls on the steep bank or when nobody drives until the
-// limit.
+// Level 0 played headless through the real controls: a hitch from any view starts the
+// route, a tractor parked from the start wins nothing, and the level ends with a crash when
+// the tractor rolls on the steep bank. (Its win with every vehicle is the every-control
+// play-through's, its standing still the table's in standing_still_test.cpp.)
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -18,7 +17,6 @@
 #include "level/game_controller.h"
 #include "missions/trailer_parking.h"
 #include "missions/way_point_change.h"
-#include "playthrough/offscreen_view.h"
 #include "playthrough/play_world.h"
 #include "vehicle/camera_views.h"
 
@@ -27,80 +25,12 @@ namespace {
 
 using drivers::LevelOutcome;
 using drivers::TrailerDriver;
-using test::partOf;
 using test::PlayWorld;
-using test::shownCamera;
-using test::View;
 
 // The failure dialog's line that says why; empty while it is hidden.
 std::string causeShown(PlayWorld& p) {
   GameObject& line = p.at("Canvas/ResultDialog/Cause");
   return line.activeInHierarchy() ? line.getComponent<ui::Text>()->text : std::string();
-}
-
-// Every vehicle the shop can have chosen drives the level home while the driver presses
-// every control a player has: each press leaves a picture that is not uniform, from a
-// camera that is in the driven vehicle or follows it.
-TEST(TrailerLevelPlay, EveryVehicleCompletesItWhilePressingEveryControl) {
-  const std::string camera = "Canvas/Controls/Camera", view = "Canvas/Controls/View", light = "Canvas/Controls/LightButton",
-                    pause = "Canvas/Controls/Pause", resume = "Canvas/PauseDialog/Resume";
-  const std::vector<std::string> presses = {view, view, camera, camera, camera, camera, camera, light, light, pause, resume};
-  View screen;
-  for (int car = 0; car < 6; ++car) {
-    SCOPED_TRACE("myCar " + std::to_string(car));
-    PlayWorld p(car);
-    TrailerDriver driver;
-    driver.presses = presses;
-    GameObject* vehicle = nullptr;
-    int n = 0;
-    driver.afterPress = [&](World& w, const std::string& button) {
-      ++n;
-      SCOPED_TRACE("press " + std::to_string(n) + " " + button);
-      vehicle = w.findWithTag("Player");
-      ASSERT_NE(vehicle, nullptr);
-      Camera* shown = shownCamera(w);
-      ASSERT_NE(shown, nullptr) << "no camera on: a black view";
-      auto* views = vehicle->getComponent<game::VehicleViews>();
-      ASSERT_NE(views, nullptr);
-      GameObject& main = p.at("Main Camera");
-      // Which view each press gives: view, view, then the camera's five, back where it began.
-      const bool cab = n == 1 || n == 6;
-      if (cab) {
-        EXPECT_EQ(shown, views->insideCam.get());
-      } else {
-        EXPECT_EQ(&shown->gameObject(), &main);
-        Transform* followed = test::followed(main);
-        ASSERT_NE(followed, nullptr);
-        EXPECT_TRUE(partOf(*followed, *vehicle)) << "the camera follows " << followed->gameObject().path();
-        EXPECT_LT(glm::distance(main.transform().position(), vehicle->transform().position()), 30);
-      }
-      if (n >= 3 && n <= 5) {
-        EXPECT_NEAR(views->pivot->localEulerAngles().y, 90.0f * static_cast<float>(n - 2), 0.01f);
-      }
-      const bool lit = n == 8;
-      if (n == 8 || n == 9) {
-        EXPECT_EQ(p.at("Lights").activeSelf(), !lit);
-        for (Light* l : vehicle->getComponentsInChildren<Light>()) EXPECT_EQ(l->enabled(), lit) << l->gameObject().path();
-      }
-      EXPECT_EQ(game::GameController::IsGamePaused, n == 10);
-      if (screen.available()) {
-        EXPECT_GT(screen.spread(w, "car" + std::to_string(car) + "_press" + std::to_string(n)), 40) << "a uniform picture";
-      }
-    };
-    const LevelOutcome r = drivers::playLevel(p.world, 0, &driver);
-    ASSERT_TRUE(r.completed()) << drivers::describe(r);
-    EXPECT_EQ(driver.pressesDone(), presses.size());
-    EXPECT_EQ(n, static_cast<int>(presses.size()));
-    EXPECT_LT(r.seconds, game::GameController::TimerPerlevel[0]);
-    // What the success leaves in a fresh store, and the dialog showing the stored time.
-    EXPECT_EQ(p.store->getInt("Score", 0), 1000);
-    EXPECT_EQ(p.store->getInt("levels", 0), 2);
-    const int seconds = p.store->getInt("Seconds", -1);
-    EXPECT_EQ(p.at("Canvas/ResultDialog/Time").getComponent<ui::Text>()->text, std::to_string(seconds) + " Sec");
-    EXPECT_NEAR(seconds, r.seconds, 1.0);
-    EXPECT_EQ(p.plays("Sounds/win"), 1);
-    EXPECT_TRUE(p.faults().empty()) << p.faults().front();
-  }
 }
 
 // The spot opens only at the end of the route: a tractor standing in the bay from the
@@ -175,18 +105,6 @@ TEST(TrailerLevelPlay, RollingOnTheSteepBankEndsTheLevelWithACrash) {
   EXPECT_EQ(p.store->getInt("Score", 0), 0);
   // The dialog says what happened in a player's words.
   EXPECT_EQ(causeShown(p), "Your tractor turned over");
-}
-
-TEST(TrailerLevelPlay, StandingStillEndsItAtTheLimit) {
-  PlayWorld p(0);
-  const LevelOutcome r = drivers::playLevel(p.world, 0, nullptr);
-  EXPECT_EQ(r.result, game::kGameOver) << drivers::describe(r);
-  EXPECT_NEAR(r.seconds, 1000, 0.05);
-  EXPECT_EQ(p.store->getInt("Seconds", 0), 1000);
-  EXPECT_EQ(p.plays("Sounds/crash"), 0);
-  EXPECT_EQ(p.store->getInt("Score", 0), 0);
-  EXPECT_EQ(p.store->getInt("levels", 0), 0);
-  EXPECT_EQ(causeShown(p), "Time is up");
 }
 
 }  // namespace
