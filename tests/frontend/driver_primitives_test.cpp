@@ -1,10 +1,14 @@
 // The drivers' fingers: a press refuses what a player could not reach (a hidden page, a
 // switched-off button) instead of pressing whatever lies at its centre, and a scroll bar
-// is dragged to a value through its handle.
+// is dragged to a value through its handle. The gate every level driver goes through hands
+// each frame to the one part of the driver the level's state calls for.
 #include <gtest/gtest.h>
 
+#include "drivers/level_driver.h"
 #include "drivers/scroll_drag.h"
 #include "engine/ui/script_player.h"
+#include "level/game_controller.h"
+#include "support/level_flags.h"
 #include "ui/ui_builders.h"
 
 namespace farm {
@@ -79,6 +83,52 @@ TEST(DriverPrimitives, ScrollDragReachesTheValueThroughTheHandle) {
   drivers::ScrollDrag drag;
   EXPECT_FALSE(drag.begin(u.world, "Canvas/Bar", 0.5f));
   EXPECT_EQ(drag.error(), "'Canvas/Bar' is not interactable");
+}
+
+// Nothing on the scene's first frame (the flags are still the last level's), play while the
+// level runs, the pause's part each paused frame, the end's once when the level is over and
+// nothing after; a failure keeps its first reason and stops the driver for good.
+TEST(DriverPrimitives, TheLevelDriversGateHandsEachFrameToOneOfItsParts) {
+  using game::GameController;
+  struct Recorder final : drivers::LevelDriver {
+    std::string seen;
+    int failAt = -1;  // the play frame that gives up, twice over
+    void play(World&) override {
+      seen += 'p';
+      if (static_cast<int>(seen.size()) != failAt) return;
+      fail("first");
+      fail("second");
+    }
+    void paused(World&) override { seen += 'z'; }
+    void ended(World&) override { seen += 'e'; }
+  };
+  struct Case {
+    int failAt;
+    const char* seen;
+    const char* failure;
+  };
+  for (const Case c : {Case{-1, "pzzpe", ""}, Case{4, "pzzp", "first"}}) {
+    test::LevelFlagsReset flags;
+    World w;
+    Recorder d;
+    d.failAt = c.failAt;
+    const auto frame = [&](bool paused, bool over) {
+      GameController::IsGamePaused = paused;
+      GameController::IsGameOver = over;
+      d.step(w);
+      w.runFrame(test::kFrame);
+    };
+    frame(false, true);  // a game over left by the last level
+    frame(false, false);
+    frame(true, false);
+    frame(true, false);
+    frame(false, false);
+    frame(false, true);
+    frame(false, true);
+    frame(false, false);
+    EXPECT_EQ(d.seen, c.seen) << "failing at " << c.failAt;
+    EXPECT_EQ(d.failure(), c.failure);
+  }
 }
 
 }  // namespace
