@@ -94,6 +94,7 @@ struct Play {
 
 test::WinCheck wonCheck(int level) {
   switch (level) {
+    case 0: return test::trailerLevelWon();
     case 1: return test::ploughLevelWon();
     case 2: return test::harvestLevelWon();
     case 3: return test::loadingLevelWon();
@@ -103,7 +104,7 @@ test::WinCheck wonCheck(int level) {
     case 7: return test::silageLevelWon();
     case 8: return test::unloadingLevelWon();
     case 9: return test::silageUnloadWon();
-    default: return {};
+    default: return {};  // a level of its own, known to no check
   }
 }
 

@@ -1,12 +1,14 @@
 // Traffic and the crossing on levels 0, 3 and 7, played headless through the real controls: the
-// scripted driver waits at red and crosses on green with every vehicle and still completes
-// the level; running the red, or standing in a traffic car's way, ends it with result 3.
+// scripted driver waits at red and crosses on green and still completes the level (level 0's
+// win with every vehicle is watched at the crossing by the every-control play-through);
+// running the red, or standing in a traffic car's way, ends it with result 3.
 #include <gtest/gtest.h>
 
 #include "drivers/animal_driver.h"
 #include "drivers/trailer_driver.h"
 #include "level/game_controller.h"
 #include "playthrough/play_world.h"
+#include "playthrough/won_levels.h"
 #include "traffic/signals.h"
 #include "traffic/traffic_car.h"
 
@@ -55,21 +57,23 @@ struct WatchedLevel final : drivers::LevelDriver, CrossingObserver {
   std::string failure() const override { return inner->failure(); }
 };
 
-TEST(TrafficLevelPlay, WaitingAtRedAndCrossingOnGreenCompletesItWithEveryVehicle) {
-  for (int car = 0; car < 6; ++car) {
-    SCOPED_TRACE("myCar " + std::to_string(car));
-    PlayWorld p(car);
-    Watched driver;
-    const LevelOutcome r = drivers::playLevel(p.world, 0, &driver);
-    ASSERT_TRUE(r.completed()) << drivers::describe(r);
-    EXPECT_TRUE(driver.heldForRed);
-    EXPECT_EQ(driver.enteredOn, 2);
-    EXPECT_FALSE(p.at("Traffic/Crossing/PassCheck").getComponent<game::PassCheck>()->reported());
-    for (auto* c : p.world.findByPath("Traffic")->getComponentsInChildren<game::TrafficCarController>())
-      EXPECT_FALSE(c->caught()) << c->gameObject().name();
-    EXPECT_TRUE(p.faults().empty()) << p.faults().front();
-  }
+}  // namespace
+
+// Level 0's win with every vehicle waited at red and crossed on green, and no traffic car
+// ran into the rig.
+test::WinCheck test::trailerLevelWon() {
+  auto watch = std::make_shared<CrossingObserver>();
+  return {[watch](PlayWorld& p) { watch->observe(p.world); },
+          [watch](PlayWorld& p, const LevelOutcome&, drivers::LevelDriver&) {
+            EXPECT_TRUE(watch->heldForRed);
+            EXPECT_EQ(watch->enteredOn, 2);
+            EXPECT_FALSE(p.at("Traffic/Crossing/PassCheck").getComponent<game::PassCheck>()->reported());
+            for (auto* c : p.world.findByPath("Traffic")->getComponentsInChildren<game::TrafficCarController>())
+              EXPECT_FALSE(c->caught()) << c->gameObject().name();
+          }};
 }
+
+namespace {
 
 TEST(TrafficLevelPlay, TheAnimalAndSilageRigsWaitAtRedAndCrossOnGreen) {
   for (int level : {3, 7}) {

@@ -19,7 +19,8 @@ struct WinCheck {
   std::function<void(PlayWorld&, const drivers::LevelOutcome&, drivers::LevelDriver&)> atEnd;
 };
 
-// Levels 1 to 9 (level 0 leaves nothing of its own); each call starts afresh.
+// One a level, by level number; each call starts afresh.
+WinCheck trailerLevelWon();    // 0: at the crossing (traffic_level_test.cpp)
 WinCheck ploughLevelWon();     // 1
 WinCheck harvestLevelWon();    // 2
 WinCheck loadingLevelWon();    // 3
