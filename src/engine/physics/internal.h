@@ -298,6 +298,7 @@ struct Physics::Impl {
 };
 
 BodyRec* bodyRecOf(const Rigidbody& rb);
+
 ColRec* colRecOf(const Collider& c);
 
 // Closest solid hit for a wheel: skips triggers (they live elsewhere) and `exclude`.
@@ -306,6 +307,7 @@ btDiscreteDynamicsWorld& dynamicsWorld(Physics::Impl& im);
 // Settles colliders and bodies added, removed or moved since the last step.
 void syncWorld(Physics::Impl& im);
 World& worldOf(Physics::Impl& im);
+inline Physics::Impl& implOf(const Component& c) { return Physics::of(c.world()).impl(); }
 
 std::vector<WheelCollider*>& wheelsOf(Physics::Impl& im);
 std::vector<CharacterJoint*>& jointsOf(Physics::Impl& im);
