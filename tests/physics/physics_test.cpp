@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "bench/proving_ground.h"
 #include "engine/core/log.h"
-#include "engine/vehicles/proving_ground.h"
 #include "engine/vehicles/vehicles.h"
 #include "physics/builders.h"
 #include "support/fixtures.h"

@@ -1,4 +1,4 @@
-#include "engine/physics/reference_scene.h"
+#include "bench/reference_scene.h"
 
 #include <btBulletCollisionCommon.h>
 #include <btBulletDynamicsCommon.h>
