@@ -3,9 +3,11 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 
+#include "engine/physics/bullet_shape.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/wheel.h"
 
@@ -15,12 +17,35 @@ namespace {
 btVector3 bt(Vec3 v) { return {v.x, v.y, v.z}; }
 btQuaternion bt(Quat q) { return {q.x, q.y, q.z, q.w}; }
 
+bool nearIdentity(const btTransform& t) {
+  constexpr btScalar eps = 1e-6f;
+  if (t.getOrigin().length2() > eps * eps) return false;
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j)
+      if (std::fabs(t.getBasis()[i][j] - (i == j ? 1.0f : 0.0f)) > eps) return false;
+  return true;
+}
+
+// A wheel's ray sees solids only, and not its own body, as the engine's wheels do.
+struct WheelRay : btCollisionWorld::ClosestRayResultCallback {
+  WheelRay(const btVector3& from, const btVector3& to, const btCollisionObject* own)
+      : ClosestRayResultCallback(from, to), own_(own) {}
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    if (o == own_ || (o->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE)) return false;
+    return ClosestRayResultCallback::needsCollision(proxy);
+  }
+  const btCollisionObject* own_;
+};
+
 }  // namespace
 
 struct PlainCopy::Impl {
   explicit Impl(World& w) {
     world_ = std::make_unique<btDiscreteDynamicsWorld>(&dispatcher_, &broadphase_, &solver_, &config_);
     world_->setGravity({0, -9.81f, 0});
+    // Resting and static objects keep their bounds, as in the engine's world.
+    world_->setForceUpdateAllAabbs(false);
     for (GameObject* root : w.rootObjects()) visit(*root);
     for (auto& [go, body] : bodies_) addBody(*go, body);
   }
@@ -31,17 +56,18 @@ struct PlainCopy::Impl {
 
   void step() {
     for (const Wheel& wh : wheels_) {
+      // A resting body stays at rest: the engine's wheels push no sleeping body either.
+      if (!wh.body->isActive()) continue;
       const btTransform& t = wh.body->getWorldTransform();
       const btVector3 from = t * wh.local;
       const btVector3 to = from - t.getBasis().getColumn(1) * wh.length;
-      btCollisionWorld::ClosestRayResultCallback hit(from, to);
+      WheelRay hit(from, to, wh.body);
       world_->rayTest(from, to, hit);
       if (!hit.hasHit()) continue;
       const float compression = (1 - hit.m_closestHitFraction) * wh.length;
       const btVector3 rel = from - t.getOrigin();
       const float speed = wh.body->getVelocityInLocalPoint(rel).dot(hit.m_hitNormalWorld);
       const float force = std::max(0.0f, wh.spring * compression - wh.damper * speed);
-      wh.body->activate();
       wh.body->applyForce(hit.m_hitNormalWorld * force, rel);
     }
     world_->stepSimulation(Time::kFixedDeltaTime, 0);
@@ -56,32 +82,14 @@ struct PlainCopy::Impl {
     float length, spring, damper;
   };
 
-  std::unique_ptr<btCollisionShape> shapeOf(Collider& c, Vec3 scale) {
-    std::unique_ptr<btCollisionShape> s;
-    if (auto* b = dynamic_cast<BoxCollider*>(&c)) {
-      s = std::make_unique<btBoxShape>(bt(b->size() * 0.5f));
-    } else if (auto* sp = dynamic_cast<SphereCollider*>(&c)) {
-      s = std::make_unique<btSphereShape>(sp->radius());
-    } else if (auto* cap = dynamic_cast<CapsuleCollider*>(&c)) {
-      const float h = std::max(0.0f, cap->height() - 2 * cap->radius());
-      if (cap->direction() == 0) s = std::make_unique<btCapsuleShapeX>(cap->radius(), h);
-      else if (cap->direction() == 2) s = std::make_unique<btCapsuleShapeZ>(cap->radius(), h);
-      else s = std::make_unique<btCapsuleShape>(cap->radius(), h);
-    } else if (auto* cy = dynamic_cast<CylinderCollider*>(&c)) {
-      const btVector3 half(cy->radius(), cy->height() * 0.5f, cy->radius());
-      if (cy->direction() == 0) s = std::make_unique<btCylinderShapeX>(btVector3(half.y(), half.x(), half.z()));
-      else if (cy->direction() == 2) s = std::make_unique<btCylinderShapeZ>(btVector3(half.x(), half.z(), half.y()));
-      else s = std::make_unique<btCylinderShape>(half);
-    } else if (auto* m = dynamic_cast<MeshCollider*>(&c)) {
-      auto hull = std::make_unique<btConvexHullShape>();
-      for (Vec3 v : m->vertices()) hull->addPoint(bt(v), false);
-      hull->recalcLocalAabb();
-      s = std::move(hull);
-    } else {
-      return nullptr;
-    }
-    s->setLocalScaling(bt(scale));
-    return s;
+  // The engine's own mapping, so the copy collides what the engine collides: meshes as
+  // meshes, the ground included.
+  btCollisionShape* shapeOf(const Collider& c, bool onBody, btTransform& offset) {
+    BulletShape s;
+    if (!makeBulletShape(c, onBody, s)) return nullptr;
+    offset = s.offset;
+    shapes_.push_back(std::move(s));
+    return shapes_.back().shape.get();
   }
 
   void visit(GameObject& o) {
@@ -104,17 +112,19 @@ struct PlainCopy::Impl {
 
   void addStatic(Collider& c, GameObject& o) {
     const Transform& t = o.transform();
-    auto shape = shapeOf(c, t.lossyScale());
+    btTransform offset;
+    btCollisionShape* shape = shapeOf(c, false, offset);
     if (!shape) return;
     auto obj = std::make_unique<btCollisionObject>();
-    obj->setCollisionShape(shape.get());
-    obj->setWorldTransform(btTransform(bt(t.rotation()), bt(t.position() + t.rotation() * (c.center() * t.lossyScale()))));
+    obj->setCollisionShape(shape);
+    obj->setWorldTransform(btTransform(bt(t.rotation()), bt(t.position())) * offset);
+    // Static objects never wake, as in the engine's world.
+    obj->setActivationState(ISLAND_SLEEPING);
     if (c.isTrigger()) {
       obj->setCollisionFlags(obj->getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
       ++triggers_;
     }
     world_->addCollisionObject(obj.get());
-    shapes_.push_back(std::move(shape));
     statics_.push_back(std::move(obj));
   }
 
@@ -123,22 +133,29 @@ struct PlainCopy::Impl {
     const Transform& bt0 = go.transform();
     const Quat inv = glm::inverse(bt0.rotation());
     auto compound = std::make_unique<btCompoundShape>();
+    const btTransform invBody = btTransform(bt(bt0.rotation()), bt(bt0.position())).inverse();
     for (auto& [c, o] : p.parts) {
       const Transform& t = o->transform();
-      auto shape = shapeOf(*c, t.lossyScale());
+      btTransform offset;
+      btCollisionShape* shape = shapeOf(*c, true, offset);
       if (!shape) continue;
-      const Vec3 world = t.position() + t.rotation() * (c->center() * t.lossyScale());
-      compound->addChildShape(btTransform(bt(inv * t.rotation()), bt(inv * (world - bt0.position()))), shape.get());
+      compound->addChildShape(invBody * btTransform(bt(t.rotation()), bt(t.position())) * offset, shape);
       if (c->isTrigger()) ++triggers_;
-      shapes_.push_back(std::move(shape));
     }
     const float mass = rb.isKinematic() ? 0 : rb.mass();
+    // A body of one part on its origin collides as that part, as any Bullet user would have it.
+    btCollisionShape* shape = compound.get();
+    if (compound->getNumChildShapes() == 1 && nearIdentity(compound->getChildTransform(0))) shape = compound->getChildShape(0);
     btVector3 inertia(0, 0, 0);
     if (mass > 0) compound->calculateLocalInertia(mass, inertia);
-    auto body = std::make_unique<btRigidBody>(mass, nullptr, compound.get(), inertia);
+    auto body = std::make_unique<btRigidBody>(mass, nullptr, shape, inertia);
     body->setWorldTransform(btTransform(bt(bt0.rotation()), bt(bt0.position())));
-    if (rb.isKinematic()) body->setCollisionFlags(body->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
-    body->setActivationState(DISABLE_DEACTIVATION);
+    // Bodies sleep as the engine's do; kinematic ones never.
+    body->setSleepingThresholds(0.2f, 0.25f);
+    if (rb.isKinematic()) {
+      body->setCollisionFlags(body->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+      body->setActivationState(DISABLE_DEACTIVATION);
+    }
     world_->addRigidBody(body.get());
     for (WheelCollider* wc : pendingWheels_) {
       const Rigidbody* owner = nullptr;
@@ -148,7 +165,7 @@ struct PlainCopy::Impl {
       const Vec3 local = inv * (wc->gameObject().transform().position() - bt0.position());
       wheels_.push_back({body.get(), bt(local), wc->suspensionDistance + wc->radius, wc->spring, wc->damper});
     }
-    shapes_.push_back(std::move(compound));
+    compounds_.push_back(std::move(compound));
     rigid_.push_back(std::move(body));
   }
 
@@ -159,7 +176,8 @@ struct PlainCopy::Impl {
   std::unique_ptr<btDiscreteDynamicsWorld> world_;
   std::vector<std::pair<GameObject*, Pending>> bodies_;
   std::vector<WheelCollider*> pendingWheels_;
-  std::vector<std::unique_ptr<btCollisionShape>> shapes_;
+  std::vector<BulletShape> shapes_;
+  std::vector<std::unique_ptr<btCompoundShape>> compounds_;
   std::vector<std::unique_ptr<btCollisionObject>> statics_;
   std::vector<std::unique_ptr<btRigidBody>> rigid_;
   std::vector<Wheel> wheels_;

@@ -24,6 +24,7 @@
 #include "drivers/autoplay.h"
 #include "engine/core/log.h"
 #include "engine/physics/physics.h"
+#include "engine/physics/wheel.h"
 
 namespace farm::app {
 namespace {
@@ -66,15 +67,25 @@ struct FrameFigures {
   bool hasDriver = false;
   long long frames = 0;
   int result = 0;
-  double perFrame = 0;  // us
-  double perStep = 0;   // us, plain Bullet
+  double perFrame = 0;       // us
+  double perStep = 0;        // us, plain Bullet
+  double enginePerStep = 0;  // us, the engine's physics step from the same state, side by side
   double stepsPerFrame = 0;
   int bodies = 0, colliders = 0, triggers = 0, wheels = 0;
   double ratio() const { return stepsPerFrame > 0 && perStep > 0 ? perFrame / (stepsPerFrame * perStep) : 0; }
+  double stepRatio() const { return perStep > 0 ? enginePerStep / perStep : 0; }
 };
 
+// The drive is over: no wheel drives any more, as none does in the plain copy.
+void releaseWheels(GameObject& o) {
+  for (WheelCollider* wc : o.getComponents<WheelCollider>()) wc->motorTorque = 0;
+  for (Transform* child : o.transform().children()) releaseWheels(child->gameObject());
+}
+
 // Level `level` as its driver plays it, to its result (or `limit` frames); only the frames
-// count. Then the same bodies, colliders and triggers as they stand at the end, in plain Bullet.
+// count. Then the same bodies, colliders and triggers as they stand at the end, in plain Bullet,
+// stepped in turn with the engine's own physics step from that state: the drive's frames
+// move, the end state mostly rests, so only the side-by-side steps compare like with like.
 FrameFigures measureFrame(const Options& o, int level, long long limit, std::ostream& err) {
   FrameFigures f;
   GameSetup game;
@@ -103,11 +114,25 @@ FrameFigures measureFrame(const Options& o, int level, long long limit, std::ost
   f.perFrame = spent / static_cast<double>(f.frames);
   f.stepsPerFrame = (w.time().timeSinceLevelLoadAsDouble() - startTime) / Time::kFixedDeltaTime / static_cast<double>(f.frames);
   PlainCopy plain(w);
-  for (int i = 0; i < 100; ++i) plain.step();
+  for (GameObject* root : w.rootObjects()) releaseWheels(*root);
+  Physics& physics = Physics::of(w);
+  const float dt = static_cast<float>(Time::kFixedDeltaTime);
+  for (int i = 0; i < 100; ++i) {
+    physics.physicsStep(w, dt);
+    plain.step();
+  }
   const int steps = 3000;
-  const auto t1 = Clock::now();
-  for (int i = 0; i < steps; ++i) plain.step();
-  f.perStep = microsSince(t1) / steps;
+  double engineSpent = 0, plainSpent = 0;
+  for (int i = 0; i < steps; ++i) {
+    const auto t1 = Clock::now();
+    physics.physicsStep(w, dt);
+    const auto t2 = Clock::now();
+    plain.step();
+    engineSpent += std::chrono::duration<double, std::micro>(t2 - t1).count();
+    plainSpent += microsSince(t2);
+  }
+  f.perStep = plainSpent / steps;
+  f.enginePerStep = engineSpent / steps;
   f.bodies = plain.bodies();
   f.colliders = plain.colliders();
   f.triggers = plain.triggers();
@@ -183,11 +208,13 @@ int benchFrame(const Options& o, std::ostream& out, std::ostream& err) {
   out << "plain Bullet step of the scene (" << f.bodies << " bodies, " << f.colliders << " colliders, " << f.triggers
       << " triggers, " << f.wheels << " wheel rays): " << fixed(f.perStep, 1) << " us\n";
   out << "ratio frame / (" << fixed(f.stepsPerFrame, 3) << " steps per frame x plain step): " << fixed(f.ratio(), 2) << "\n";
+  out << "engine step from the same state: " << fixed(f.enginePerStep, 1) << " us, ratio to the plain step "
+      << fixed(f.stepRatio(), 2) << "\n";
   return f.result == 1 || !f.hasDriver ? 0 : 1;
 }
 
 int benchLevels(const Options& o, std::ostream& out, std::ostream& err) {
-  out << "level  frames  frame us  ratio  | default fps avg  slowest s | low, 2 threads avg  slowest s\n";
+  out << "level  frames  frame us  ratio  step ratio | default fps avg  slowest s | low, 2 threads avg  slowest s\n";
   int code = 0;
   for (int level = 0; level < 10; ++level) {
     if (o.level && *o.level != level) continue;
@@ -202,10 +229,10 @@ int benchLevels(const Options& o, std::ostream& out, std::ostream& err) {
     // The render runs drive the same frames: the drive is the same at the fixed frame time.
     const RenderFigures def = renderInChild(o, level, f.frames, "default", nullptr);
     const RenderFigures low = renderInChild(o, level, f.frames, "low", "2");
-    char row[160];
-    std::snprintf(row, sizeof row, "%-6d %-7lld %-9s %-6s | %-15s %-9s | %-18s %s", level, f.frames, fixed(f.perFrame, 1).c_str(),
-                  fixed(f.ratio(), 2).c_str(), fps(def.average).c_str(), fps(def.slowest).c_str(), fps(low.average).c_str(),
-                  fps(low.slowest).c_str());
+    char row[192];
+    std::snprintf(row, sizeof row, "%-6d %-7lld %-9s %-6s %-10s | %-15s %-9s | %-18s %s", level, f.frames,
+                  fixed(f.perFrame, 1).c_str(), fixed(f.ratio(), 2).c_str(), fixed(f.stepRatio(), 2).c_str(),
+                  fps(def.average).c_str(), fps(def.slowest).c_str(), fps(low.average).c_str(), fps(low.slowest).c_str());
     out << row << std::endl;
     if (def.average <= 0 || low.average <= 0) code = 1;
   }
