@@ -28,12 +28,12 @@ bool Physics::Impl::repeatLastStep(ColRec* a, ColRec* b, std::vector<ContactPair
   ContactPair cp = *it;
   cp.first = static_cast<uint32_t>(points.size());
   const uint32_t pair = static_cast<uint32_t>(out.size());
-  for (uint32_t k = 0; k < it->count; ++k) {
-    const RawPoint& p = contactPoints[it->first + k];
-    if (!a->body || !b->body) maxPenetration = std::max(maxPenetration, -p.distance);
-    points.push_back(p);
-    pointPair.push_back(pair);
-  }
+  const RawPoint* last = contactPoints.data() + it->first;
+  if (!a->body || !b->body)
+    for (uint32_t k = 0; k < it->count; ++k) maxPenetration = std::max(maxPenetration, -last[k].distance);
+  // Resting pairs are most of a level's contacts: copied as a run, not point by point.
+  points.insert(points.end(), last, last + it->count);
+  pointPair.insert(pointPair.end(), it->count, pair);
   out.push_back(cp);
   return true;
 }
@@ -224,8 +224,13 @@ void Physics::Impl::deliverTo(GameObject& obj, const Event& e, const Side& self,
 }
 
 void Physics::Impl::deliverSide(const Event& e, const Side& self, const Side& other, bool selfIsA) {
+  // Most objects in touch (ground, bales, parts) have no behaviours at all: nothing to hear
+  // the event, so nothing to check.
+  const Collider* mine = self.collider.get();
+  if (!mine) return;
+  const GameObject* carrier = self.bodyObject.get();
+  if (mine->gameObject().behaviours().empty() && (!carrier || carrier->behaviours().empty())) return;
   if (!stillIn(e.a) || !stillIn(e.b)) return;
-  // Most objects in touch (ground, bales, parts) have no behaviours at all.
   GameObject& own = self.collider->gameObject();
   if (!own.behaviours().empty()) deliverTo(own, e, self, other, selfIsA);
   if (GameObject* bo = self.bodyObject.get())
