@@ -70,7 +70,11 @@ struct PlainBulletScene::Impl {
     shapes.push_back(std::make_unique<btBoxShape>(half));
     return shapes.back().get();
   }
+  // Moving parts meet trigger volumes through their mirrors; with no volumes there is nothing
+  // to meet, and the engine makes none either.
+  bool mirrored = false;
   void mirror(btRigidBody* b, btCollisionShape* shape, const btTransform& local) {
+    if (!mirrored) return;
     objects.push_back(std::make_unique<btCollisionObject>());
     btCollisionObject* g = objects.back().get();
     g->setCollisionShape(shape);
@@ -80,7 +84,7 @@ struct PlainBulletScene::Impl {
     mirrors.push_back({b, g, local});
   }
 
-  explicit Impl(int triggers) {
+  explicit Impl(int triggers) : mirrored(triggers > 0) {
     dyn.setGravity(btVector3(0, -9.81f, 0));
     dyn.setForceUpdateAllAabbs(false);
     trig.setForceUpdateAllAabbs(false);

@@ -300,6 +300,45 @@ TEST_F(PhysicsTest, RestingBodiesFallAsleep) {
   EXPECT_NEAR(rec.contacts[0].contacts[0].point.y, 0.0f, 0.02f);
 }
 
+// A sleeping body's mirror rests too, so nothing recomputes its pairs with volumes that rest:
+// volumes that come or move around it must still be met, and a stay still heard each step.
+TEST_F(PhysicsTest, ASleepingBodyMeetsVolumesMadeAndMovedAroundIt) {
+  auto step = [&](int n) { test::runFrames(w, n, 0.02); };  // a physics step a frame
+  test::makeGround(w);
+  Rigidbody& bale = *test::makeBox(w, "Bale", {0, 0.5f, 0}, Vec3(1.0f), 50).getComponent<Rigidbody>();
+  step(300);
+  ASSERT_TRUE(bale.isSleeping());
+  record(bale.gameObject(), true);
+
+  // The level's first volume, made around the sleeper.
+  GameObject& zone = test::makeTrigger(w, "Zone", {0, 0.5f, 0}, Vec3(3.0f));
+  record(zone, true);
+  step(1);
+  EXPECT_EQ(log, (std::vector<std::string>{"Bale: enter Zone", "Zone: enter Bale"}));
+  log.clear();
+  step(3);
+  EXPECT_EQ(count("Zone: stay Bale"), 3u);
+  EXPECT_EQ(count("Bale: stay Zone"), 3u);
+
+  log.clear();
+  zone.transform().setPosition({10, 0.5f, 0});
+  step(1);
+  EXPECT_EQ(log, (std::vector<std::string>{"Bale: exit Zone", "Zone: exit Bale"}));
+  log.clear();
+  zone.transform().setPosition({0.5f, 0.5f, 0});
+  step(1);
+  EXPECT_EQ(log, (std::vector<std::string>{"Bale: enter Zone", "Zone: enter Bale"}));
+
+  // A second volume, once the first has made the mirrors.
+  log.clear();
+  test::makeTrigger(w, "Gate", {0, 1, 0}, Vec3(1.0f));
+  step(2);
+  EXPECT_EQ(count("Bale: enter Gate"), 1u);
+  EXPECT_EQ(count("Bale: stay Gate"), 1u);
+  EXPECT_EQ(count("Bale: stay Zone"), 2u);
+  EXPECT_TRUE(bale.isSleeping());
+}
+
 uint64_t hashPoses(World& w) {
   uint64_t h = 1469598103934665603ull;
   for (GameObject* root : w.rootObjects()) {

@@ -197,6 +197,7 @@ uint64_t Physics::Impl::pathStamp(const ColRec& c) {
 }
 
 void Physics::Impl::updateGhosts(BodyRec& b) {
+  if (!b.mirrorsAwake) setMirrorsAwake(b, true);
   const btTransform& m = b.body->getWorldTransform();
   for (ColRec* c : b.solids)
     if (c->ghost) {

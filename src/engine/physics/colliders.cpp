@@ -50,10 +50,14 @@ void Physics::Impl::unplace(ColRec& r, bool alive) {
   }
   if (r.ghost) {
     // By the group it went in with: the trigger flag may have changed since.
-    if (r.ghost->getBroadphaseHandle()->m_collisionFilterGroup == kTrigBody) --bodyTriggers;
+    const int group = r.ghost->getBroadphaseHandle()->m_collisionFilterGroup;
+    if (group == kTrigBody) --bodyTriggers;
+    if (group == kTrigStatic) --staticTriggers;
+    if (!restless.empty()) std::erase(restless, &r);
     trig.removeCollisionObject(r.ghost.get());
     r.ghost.reset();
   }
+  r.placed = false;
   if (r.solid) {
     dyn.removeCollisionObject(r.solid.get());
     r.solid.reset();
@@ -93,9 +97,11 @@ std::unique_ptr<btCollisionObject> Physics::Impl::makeGhost(ColRec& r, int group
   g->setUserPointer(&r);
   g->setUserIndex(kUserCollider);
   g->setCollisionFlags(g->getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
-  if (sleeping) g->setActivationState(ISLAND_SLEEPING);
-  else g->setActivationState(DISABLE_DEACTIVATION);
+  g->setActivationState(DISABLE_DEACTIVATION);
   trig.addCollisionObject(g.get(), group, maskOfTriggerGroup(group));
+  // A sleeper meets only the awake; this one has not met anything yet.
+  if (sleeping) restless.push_back(&r);
+  else if (r.body) r.body->mirrorsAwake = true;
   return g;
 }
 
@@ -111,14 +117,19 @@ void Physics::Impl::place(ColRec& r) {
     r.built = true;
   }
   r.stamp = c.transform().worldStamp();
+  r.placed = true;
   if (body) {
     r.body = body;
     (c.isTrigger() ? body->triggers : body->solids).push_back(&r);
     body->dirty = true;  // the rebuild gives the ghost its pose
     r.watched = &c.transform();
     watchBody(r.watched, body);
+    if (!c.isTrigger() && !anyTriggers()) return;
     r.ghost = makeGhost(r, c.isTrigger() ? kTrigBody : kMirrorBody, poseOf(c.transform()) * r.shapeOffset, false);
-    if (c.isTrigger() && bodyTriggers++ == 0) mirrorStatics();
+    if (c.isTrigger()) {
+      if (bodyTriggers++ == 0) mirrorStatics();
+      triggerPlaced();
+    }
     return;
   }
   const btTransform pose = poseOf(c.transform()) * r.shapeOffset;
@@ -127,6 +138,8 @@ void Physics::Impl::place(ColRec& r) {
   statics.emplace(r.watched, StaticWatch{r.stamp, &r});
   if (c.isTrigger()) {
     r.ghost = makeGhost(r, kTrigStatic, pose, true);
+    ++staticTriggers;
+    triggerPlaced();
     return;
   }
   r.solid = std::make_unique<btCollisionObject>();
@@ -144,6 +157,45 @@ void Physics::Impl::place(ColRec& r) {
 void Physics::Impl::mirrorStatics() {
   for (auto& c : cols)
     if (ColRec& r = *c; !r.body && r.solid && !r.ghost) r.ghost = makeGhost(r, kMirrorStatic, r.solid->getWorldTransform(), true);
+}
+
+// Mirrors stay once made: a level that had a trigger volume is likely to have another.
+void Physics::Impl::triggerPlaced() {
+  if (bodyTriggers + staticTriggers == 1) mirrorBodies();
+}
+
+void Physics::Impl::mirrorBodies() {
+  for (auto& c : cols) {
+    ColRec& r = *c;
+    if (!r.body || r.ghost || r.collider->isTrigger()) continue;
+    // A settled body's parts sit at their place in its mass frame; a dirty one's rebuild
+    // places them anyway.
+    const btTransform pose =
+        r.body->dirty ? poseOf(r.collider->transform()) * r.shapeOffset : r.body->body->getWorldTransform() * r.inBody;
+    r.ghost = makeGhost(r, kMirrorBody, pose, false);
+  }
+}
+
+void Physics::Impl::wakeForOnePass(ColRec& r) {
+  if (r.ghost->getActivationState() != ISLAND_SLEEPING) return;
+  r.ghost->forceActivationState(DISABLE_DEACTIVATION);
+  restless.push_back(&r);
+}
+
+void Physics::Impl::setMirrorsAwake(BodyRec& b, bool awake) {
+  b.mirrorsAwake = awake;
+  for (const std::vector<ColRec*>* parts : {&b.solids, &b.triggers})
+    for (ColRec* c : *parts)
+      if (c->ghost) c->ghost->forceActivationState(awake ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
+}
+
+// After the trigger pass: what was awake for it alone goes back to sleep.
+void Physics::Impl::settleGhosts() {
+  for (ColRec* r : restless)
+    if (r->ghost) r->ghost->forceActivationState(ISLAND_SLEEPING);
+  restless.clear();
+  for (BodyRec* b : resting) setMirrorsAwake(*b, false);
+  resting.clear();
 }
 
 // ------------------------------------------------------------------------ Collider
@@ -185,7 +237,7 @@ void Collider::setFriction(float f) {
 }
 Rigidbody* Collider::attachedRigidbody() const {
   // Placed colliders know their body; others (not yet picked up) look it up.
-  if (auto* r = static_cast<ColRec*>(rec_); r && (r->ghost || r->solid)) return r->body ? r->body->rb : nullptr;
+  if (auto* r = static_cast<ColRec*>(rec_); r && r->placed) return r->body ? r->body->rb : nullptr;
   return gameObject().getComponentInParent<Rigidbody>();
 }
 

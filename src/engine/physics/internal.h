@@ -39,6 +39,7 @@ struct ColRec {
   Collider* collider = nullptr;
   uint64_t serial = 0;
   bool built = false;
+  bool placed = false;  // in the world: a static solid, a trigger volume or a body's part
   BodyRec* body = nullptr;
   std::unique_ptr<btCollisionShape> shape;
   std::unique_ptr<btTriangleMesh> mesh;
@@ -72,6 +73,7 @@ struct BodyRec {
   bool kinematicMoved = false;   // its transform moved since the last step
   bool listed = false;           // a watched transform of it was written
   bool activeInStep = true;      // awake when the last step began
+  bool mirrorsAwake = true;      // its parts' ghosts take part in the trigger pass
   Transform* watched = nullptr;  // its object's transform
 };
 
@@ -127,7 +129,11 @@ struct Physics::Impl {
   std::vector<WheelCollider*> wheels;
   std::vector<CharacterJoint*> joints;
   uint64_t nextSerial = 1;
-  int bodyTriggers = 0;  // placed trigger volumes on bodies
+  int bodyTriggers = 0;    // placed trigger volumes on bodies
+  int staticTriggers = 0;  // and elsewhere
+  // Ghosts awake for one trigger pass (moved or new static ones, a body's gone to rest).
+  std::vector<ColRec*> restless;
+  std::vector<BodyRec*> resting;
   bool topologyDirty = false;
   long long steps = 0;
   float maxPenetration = 0;
@@ -187,6 +193,15 @@ struct Physics::Impl {
   // the first of those the ground stays out of it (a mirror as big as the level would
   // meet every moving part there each step).
   void mirrorStatics();
+  // Body parts need mirrors only for trigger volumes to meet: none are made until the first.
+  void mirrorBodies();
+  bool anyTriggers() const { return bodyTriggers + staticTriggers > 0; }
+  void triggerPlaced();
+  // Ghosts of resting things sleep: Bullet skips a pair of sleepers, whose manifold (and so
+  // its answer) stands from the pass that last saw them.
+  void wakeForOnePass(ColRec& r);
+  void setMirrorsAwake(BodyRec& b, bool awake);
+  void settleGhosts();
 
   // ---------------------------------------------------------------- bodies
 

@@ -48,9 +48,8 @@ void Physics::Impl::syncPass() {
     for (auto& c : cols) {
       ColRec& r = *c;
       BodyRec* want = owningBody(*r.collider);
-      const bool placed = r.ghost || r.solid;
-      if (placed && r.body == want) continue;
-      if (placed) unplace(r);
+      if (r.placed && r.body == want) continue;
+      if (r.placed) unplace(r);
       place(r);
     }
   }
@@ -129,6 +128,7 @@ void Physics::Impl::moveStatic(StaticWatch& sw) {
   if (r.ghost) {
     r.ghost->setWorldTransform(pose);
     trig.updateSingleAabb(r.ghost.get());
+    wakeForOnePass(r);
   }
 }
 
@@ -141,7 +141,10 @@ void Physics::Impl::writeBack() {
       rec.kinematicMoved = false;
       continue;
     }
-    if (!rec.body->isActive()) continue;
+    if (!rec.body->isActive()) {
+      if (rec.mirrorsAwake) resting.push_back(&rec);
+      continue;
+    }
     const btTransform& m = rec.body->getWorldTransform();
     const btTransform obj = m * btTransform(btQuaternion::getIdentity(), -bt(rec.com));
     rec.rb->transform().setPositionAndRotation(toVec(obj.getOrigin()), toQuat(obj.getRotation()));
@@ -168,6 +171,7 @@ void Physics::Impl::step(float dt) {
   std::vector<TriggerPair>& curT = scratchTriggers;
   curT.clear();
   collectTriggers(curT);
+  settleGhosts();
   std::vector<ContactPair>& curC = scratchContacts;
   curC.clear();
   collectContacts(curC, scratchPoints);
