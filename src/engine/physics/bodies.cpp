@@ -80,7 +80,10 @@ void Physics::Impl::removeConstraintsOf(BodyRec& b) {
 }
 
 btTransform Physics::Impl::massFrame(const BodyRec& b) const {
-  return poseOf(b.rb->transform()) * btTransform(btQuaternion::getIdentity(), bt(b.com));
+  // The centre of mass is an offset in the object's frame: no turn to compose.
+  btTransform t = poseOf(b.rb->transform());
+  t.setOrigin(t(bt(b.com)));
+  return t;
 }
 
 void Physics::Impl::rebuild(BodyRec& b) {

@@ -19,23 +19,39 @@ bool Physics::Impl::restedThisStep(const btCollisionObject* o) {
   return !o->isActive();  // static solids are never woken
 }
 
-bool Physics::Impl::repeatLastStep(ColRec* a, ColRec* b, std::vector<ContactPair>& out, std::vector<RawPoint>& points) {
-  if (a->serial > b->serial) std::swap(a, b);
+bool Physics::Impl::repeatLastStep(ColRec* a, ColRec* b, const btPersistentManifold& m, std::vector<ContactPair>& out) {
+  const bool flipped = a->serial > b->serial;
+  if (flipped) std::swap(a, b);
   TriggerPair key{a->serial, b->serial, a, b};
-  auto it = std::lower_bound(contactPairs.begin(), contactPairs.end(), key,
-                             [](const ContactPair& x, const TriggerPair& k) { return x < k; });
+  // Manifolds keep their order from step to step, so the pair after the last one found is
+  // nearly always the next.
+  auto it = contactPairs.begin() + static_cast<long>(std::min(repeatHint, contactPairs.size()));
+  if (it == contactPairs.end() || !(*it == key))
+    it = std::lower_bound(contactPairs.begin(), contactPairs.end(), key,
+                          [](const ContactPair& x, const TriggerPair& k) { return x < k; });
   if (it == contactPairs.end() || !(*it == key)) return false;
+  repeatHint = static_cast<size_t>(it - contactPairs.begin()) + 1;
+  // Resting pairs are most of a level's contacts: nothing of them is copied each step.
   ContactPair cp = *it;
-  cp.first = static_cast<uint32_t>(points.size());
-  const uint32_t pair = static_cast<uint32_t>(out.size());
-  const RawPoint* last = contactPoints.data() + it->first;
-  if (!a->body || !b->body)
-    for (uint32_t k = 0; k < it->count; ++k) maxPenetration = std::max(maxPenetration, -last[k].distance);
-  // Resting pairs are most of a level's contacts: copied as a run, not point by point.
-  points.insert(points.end(), last, last + it->count);
-  pointPair.insert(pointPair.end(), it->count, pair);
+  cp.first = cp.count = 0;
+  cp.resting = &m;
+  cp.flipped = flipped;
+  if (!a->body || !b->body) maxPenetration = std::max(maxPenetration, cp.deepest);
   out.push_back(cp);
   return true;
+}
+
+std::pair<uint32_t, uint32_t> Physics::Impl::pointsOf(const ContactPair& p, std::vector<RawPoint>& points) const {
+  if (!p.resting) return {p.first, p.count};
+  const auto first = static_cast<uint32_t>(points.size());
+  const btPersistentManifold& m = *p.resting;
+  for (int i = 0; i < m.getNumContacts(); ++i) {
+    const btManifoldPoint& pt = m.getContactPoint(i);
+    if (pt.getDistance() > kTouchDistance) continue;
+    if (p.flipped) points.push_back({pt.getPositionWorldOnA(), -pt.m_normalWorldOnB, pt.getDistance()});
+    else points.push_back({pt.getPositionWorldOnB(), pt.m_normalWorldOnB, pt.getDistance()});
+  }
+  return {first, static_cast<uint32_t>(points.size()) - first};
 }
 
 ColRec* Physics::Impl::wholeRecOf(const btCollisionObject* o) {
@@ -80,6 +96,7 @@ void Physics::Impl::collectTriggers(std::vector<TriggerPair>& out) {
 
 void Physics::Impl::collectContacts(std::vector<ContactPair>& out, std::vector<RawPoint>& points) {
   maxPenetration = 0;
+  repeatHint = 0;
   points.clear();
   pointPair.clear();
   bool mixed = false;  // some pair's points are not one run
@@ -97,7 +114,7 @@ void Physics::Impl::collectContacts(std::vector<ContactPair>& out, std::vector<R
     // the manifold is as the last step read it, so that step's answer stands. Objects
     // with no compound have one manifold per pair.
     if (fixed0 && fixed1 && restedThisStep(m->getBody0()) && restedThisStep(m->getBody1()))
-      if (repeatLastStep(fixed0, fixed1, out, points)) continue;
+      if (repeatLastStep(fixed0, fixed1, *m, out)) continue;
     for (int p = 0; p < count; ++p) {
       const btManifoldPoint& pt = m->getContactPoint(p);
       if (pt.getDistance() > kTouchDistance) continue;
@@ -127,6 +144,7 @@ void Physics::Impl::collectContacts(std::vector<ContactPair>& out, std::vector<R
         mixed = true;
       }
       ++out[at].count;
+      out[at].deepest = std::max(out[at].deepest, -raw.distance);
       points.push_back(raw);
       pointPair.push_back(static_cast<uint32_t>(at));
     }
@@ -161,6 +179,7 @@ void Physics::Impl::collectContacts(std::vector<ContactPair>& out, std::vector<R
         points.push_back(copy);
       }
       into.count += out[r].count;
+      into.deepest = std::max(into.deepest, out[r].deepest);
       continue;
     }
     out[w++] = out[r];

@@ -152,6 +152,11 @@ struct Physics::Impl {
   // Points live in one pool per step (contactPoints), so a step allocates nothing.
   struct ContactPair : TriggerPair {
     uint32_t first = 0, count = 0;
+    float deepest = 0;  // largest overlap of its points
+    // A resting pair's points stay in its manifold, untouched since they were read; they are
+    // read again only for an event (pointsOf).
+    const btPersistentManifold* resting = nullptr;
+    bool flipped = false;  // the manifold's first object is b
   };
   std::vector<TriggerPair> triggerPairs;
   std::vector<ContactPair> contactPairs;
@@ -160,6 +165,7 @@ struct Physics::Impl {
   std::vector<RawPoint> contactPoints;  // of contactPairs
   std::vector<RawPoint> scratchPoints;
   std::vector<uint32_t> pointPair;  // pair index of each point as gathered
+  size_t repeatHint = 0;            // where the next resting pair is likely to be
   std::vector<RawPoint> byPair;
   std::vector<BodyRec*> scratchBodies;
 
@@ -246,7 +252,9 @@ struct Physics::Impl {
   static bool restedThisStep(const btCollisionObject* o);
 
   // Copies the pair's entry and points from the last step, if it was touching then.
-  bool repeatLastStep(ColRec* a, ColRec* b, std::vector<ContactPair>& out, std::vector<RawPoint>& points);
+  bool repeatLastStep(ColRec* a, ColRec* b, const btPersistentManifold& m, std::vector<ContactPair>& out);
+  // A pair's touching points as they were gathered, appended to `points`: its first and count.
+  std::pair<uint32_t, uint32_t> pointsOf(const ContactPair& p, std::vector<RawPoint>& points) const;
 
   // The collider behind an object that is a single collider, else nullptr.
   static ColRec* wholeRecOf(const btCollisionObject* o);

@@ -184,10 +184,11 @@ void Physics::Impl::step(float dt) {
   diff(contactPairs, curC, [&](const ContactPair& p, int k) {
     // Resting pairs (no awake body on either side) have nothing new to say.
     if (k == 1 && !awake(*p.a) && !awake(*p.b)) return;
+    const auto [first, count] = k == 2 ? std::pair<uint32_t, uint32_t>{0, 0} : pointsOf(p, scratchPoints);
     events.push_back({k == 0   ? Kind::ContactEnter
                       : k == 1 ? Kind::ContactStay
                                : Kind::ContactExit,
-                      sideOf(*p.a), sideOf(*p.b), k == 2 ? 0 : p.first, k == 2 ? 0 : p.count});
+                      sideOf(*p.a), sideOf(*p.b), first, count});
   });
   std::swap(triggerPairs, curT);
   std::swap(contactPairs, curC);

@@ -34,8 +34,9 @@ void WheelCollider::getWorldPose(Vec3& position, Quat& rotation) const {
   const Transform& t = transform();
   const Quat rot = t.rotation();
   position = t.position() - upOf(rot) * travel_;
-  rotation =
-      rot * glm::angleAxis(glm::radians(steerAngle), Vec3(0, 1, 0)) * glm::angleAxis(glm::radians(rollDeg_), Vec3(1, 0, 0));
+  // Most wheels do not steer: no turn is the same as a turn by zero.
+  const Quat steered = steerAngle == 0 ? rot : rot * glm::angleAxis(glm::radians(steerAngle), Vec3(0, 1, 0));
+  rotation = steered * glm::angleAxis(glm::radians(rollDeg_), Vec3(1, 0, 0));
 }
 
 struct WheelStep {
@@ -168,7 +169,7 @@ struct WheelAccess {
 
     // Tyre: forces that would cancel the contact's sliding this step (gravity included, so a
     // parked vehicle does not creep), limited by the grip ellipse; at the limit it slides.
-    const Quat wheelRot = s.rotation * glm::angleAxis(glm::radians(w.steerAngle), Vec3(0, 1, 0));
+    const Quat wheelRot = w.steerAngle == 0 ? s.rotation : s.rotation * glm::angleAxis(glm::radians(w.steerAngle), Vec3(0, 1, 0));
     Vec3 fwd = wheelRot * Vec3(0, 0, 1);
     fwd -= n * glm::dot(fwd, n);
     if (glm::dot(fwd, fwd) < 1e-8f) fwd = glm::cross(rightOf(wheelRot), n);
