@@ -76,6 +76,7 @@ ColRec* Physics::Impl::recOf(const btCollisionObject* o, int index) const {
 }
 
 void Physics::Impl::collectTriggers(std::vector<TriggerPair>& out) {
+  if (!anyTriggers()) return;  // mirrors alone meet nothing
   trig.computeOverlappingPairs();
   trigDispatcher.dispatchAllCollisionPairs(trigBroadphase.getOverlappingPairCache(), trig.getDispatchInfo(), &trigDispatcher);
   const int n = trigDispatcher.getNumManifolds();
@@ -160,7 +161,8 @@ void Physics::Impl::collectContacts(std::vector<ContactPair>& out, std::vector<R
     }
     points.swap(byPair);
   }
-  std::sort(out.begin(), out.end(), [](const ContactPair& x, const ContactPair& y) { return x < y; });
+  // Manifolds keep their order, so the pairs often come sorted already.
+  if (!std::is_sorted(out.begin(), out.end())) std::sort(out.begin(), out.end());
   // A pair split over two manifolds becomes one entry, its runs copied together.
   size_t w = 0;
   for (size_t r = 0; r < out.size(); ++r) {

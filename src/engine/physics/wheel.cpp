@@ -11,6 +11,9 @@ namespace {
 constexpr float kRollingResistance = 0.005f;  // of the normal force
 constexpr float kWakeTorque = 10.0f;          // smaller motor torques (free-rolling trailers) let a body sleep
 constexpr float kTwoPi = 6.28318530718f;
+
+// The remainder of a turn; a step rarely takes a wheel past one, which needs no division.
+float wrapDegrees(float d) { return d > -360.0f && d < 360.0f ? d : std::fmod(d, 360.0f); }
 }  // namespace
 
 WheelCollider::~WheelCollider() {
@@ -130,7 +133,7 @@ struct WheelAccess {
     if (w.brakeTorque > 0) w.omega_ = 0;
     w.omega_ *= 0.99f;
     w.rpm_ = w.omega_ * 60.0f / kTwoPi;
-    w.rollDeg_ = std::fmod(w.rollDeg_ + glm::degrees(w.omega_ * dt), 360.0f);
+    w.rollDeg_ = wrapDegrees(w.rollDeg_ + glm::degrees(w.omega_ * dt));
   }
 
   // Suspension and tyre forces of a wheel on the ground, pushed on its body (and back on a
@@ -209,7 +212,7 @@ struct WheelAccess {
     if (!locked && e > 1 && std::fabs(drive) > gripL)
       w.omega_ += (drive > 0 ? 1.0f : -1.0f) * (std::fabs(drive) - gripL) / std::max(1.0f, share) * 10.0f;
     w.rpm_ = w.omega_ * 60.0f / kTwoPi;
-    w.rollDeg_ = std::fmod(w.rollDeg_ + glm::degrees(w.omega_ * dt), 360.0f);
+    w.rollDeg_ = wrapDegrees(w.rollDeg_ + glm::degrees(w.omega_ * dt));
     w.travel_ = std::clamp(travel, 0.0f, w.suspensionDistance);
     w.grounded_ = true;
   }
