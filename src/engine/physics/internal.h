@@ -3,8 +3,12 @@
 //
 // Two Bullet worlds: the dynamics world holds solid colliders (bodies as compounds, or as
 // their one part's shape when it sits on the mass frame; static colliders one object each);
-// a plain collision world holds trigger volumes plus one mirror per solid collider of a
-// body (and, once a trigger rides on a body, per static solid).
+// a plain collision world holds trigger volumes plus, once the level has one, a mirror per
+// solid collider of a body (and, once a trigger rides on a body, per static solid). Mirrors
+// sleep with their body.
+// The step's work lives by seam: colliders.cpp places colliders, shapes.cpp builds their
+// shapes, bodies.cpp the bodies, contacts.cpp the trigger and contact pairs and their
+// events, queries.cpp the ray casts and overlaps, physics.cpp the world and its step.
 // Triggers never enter the dynamics world, so they cost no solver time, never stop a wheel
 // ray, and their overlaps come from contact manifolds (depth < 0), not bounding boxes.
 #pragma once
