@@ -13,9 +13,9 @@
 
 #include <chrono>
 
+#include "bench/proving_ground.h"
+#include "bench/reference_scene.h"
 #include "engine/physics/physics.h"
-#include "engine/physics/reference_scene.h"
-#include "engine/vehicles/proving_ground.h"
 
 namespace farm {
 namespace {

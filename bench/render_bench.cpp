@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
+#include "bench/render_scene.h"
 #include "engine/core/world.h"
 #include "engine/gl/gl_collect.h"
 #include "engine/gl/gl_device.h"

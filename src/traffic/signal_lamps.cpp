@@ -8,7 +8,8 @@ namespace farm::game {
 
 void SignalLamps::update() {
   const SignalController& l = *light;
-  const int phase = l.isRedNow() ? 0 : l.isYellowNow() ? 1 : 2;
+  // 3: the ending green's dark half of a blink.
+  const int phase = l.isRedNow() ? 0 : l.isYellowNow() ? 1 : l.greenBlinkDark() ? 3 : 2;
   if (phase == shown_) return;
   shown_ = phase;
   redLamp->setMaterial(phase == 0 ? redOn : redOff);

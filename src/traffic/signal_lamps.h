@@ -1,7 +1,7 @@
 // The lamps on a crossing's post: `SignalLamps` lights the red, yellow or green lamp to
 // follow the phase of one `SignalController`, whether or not its on-screen picture is shown.
-// Red sits on top, green at the bottom, and each lamp has its own shape, so the post reads
-// without colour too. It only swaps the lamps' materials.
+// An ending green blinks (see SignalController). Red sits on top, green at the bottom, and each lamp has its own shape, so the
+// post reads without colour too. It only swaps the lamps' materials.
 #pragma once
 
 #include <memory>
@@ -28,7 +28,7 @@ class SignalLamps final : public Behaviour {
   void update() override;
 
  private:
-  int shown_ = -1;  // phase the lamps show: 0 red, 1 yellow, 2 green
+  int shown_ = -1;  // phase the lamps show: 0 red, 1 yellow, 2 green, 3 green blinking dark
 };
 
 void registerSignalLampTypes(Registry& r);

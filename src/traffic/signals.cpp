@@ -1,5 +1,7 @@
 #include "traffic/signals.h"
 
+#include <cmath>
+
 #include "engine/core/log.h"
 #include "engine/core/reflect.h"
 #include "engine/core/world.h"
@@ -20,6 +22,7 @@ bool isPlayer(const Collider& c) { return c.gameObject().compareTag(kPlayerTag);
 void SignalController::start() {
   ui::Image& image = *signal;  // without an image the light never starts
   image.setEnabled(false);
+  litAlpha_ = image.color.a;
   // Traffic recognises red by the sprite object itself; another red picture would let every
   // car drive through without a word.
   if (redSignal != world().resources().load<ui::Sprite>("Help/Red"))
@@ -27,6 +30,17 @@ void SignalController::start() {
                  "\": redSignal is not the \"Help/Red\" sprite, so no traffic car stops for this light");
   red = yellow = green = false;
   isRed();
+}
+
+void SignalController::update() {
+  if (ui::Image* image = signal.get()) image->color.a = greenBlinkDark() ? litAlpha_ * 0.2f : litAlpha_;
+}
+
+bool SignalController::greenBlinkDark() const {
+  if (!green) return false;
+  const double into = world().time().time() - greenAt_;
+  if (into < kGreenTime - kGreenWarning) return false;
+  return std::fmod(into - (kGreenTime - kGreenWarning), kBlinkPeriod) >= kBlinkPeriod / 2;
 }
 
 void SignalController::isRed() {
@@ -43,6 +57,7 @@ void SignalController::isYellow() {
 
 void SignalController::isGreen() {
   green = true, red = false, yellow = false;
+  greenAt_ = world().time().time();
   if (ui::Image* image = signal.get()) image->sprite = greenSignal;
   invoke("isRed", kGreenTime);
 }

@@ -36,7 +36,14 @@ class SignalController final : public Behaviour {
   std::shared_ptr<ui::Sprite> yellowSignal;
   std::shared_ptr<ui::Sprite> greenSignal;
 
+  // Green turns straight to red, so its last seconds blink (the picture and the post's
+  // green lamp): a player on the approach is warned. Phase and sprite stay as they are, so
+  // traffic and the check see nothing of it.
+  static constexpr double kGreenWarning = 3.0;
+  static constexpr double kBlinkPeriod = 0.5;
+
   void start() override;
+  void update() override;
   void isRed();
   void isYellow();
   void isGreen();
@@ -46,9 +53,13 @@ class SignalController final : public Behaviour {
   bool isRedNow() const { return red; }
   bool isYellowNow() const { return yellow; }
   bool isGreenNow() const { return green; }
+  // In the dark half of a blink of the ending green.
+  bool greenBlinkDark() const;
 
  private:
   bool red = false, yellow = false, green = false;
+  double greenAt_ = 0;  // scaled time the green came on
+  float litAlpha_ = 1;  // the picture's own alpha
 };
 
 class PassCheck final : public Behaviour {

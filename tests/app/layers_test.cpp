@@ -19,12 +19,11 @@ namespace fs = std::filesystem;
 
 // The modules that wrap a library, as folders under src/.
 // The renderer's data (engine/render) is no wrapper: its GL side is engine/gl.
-const std::vector<std::string> kWrappers = {"engine/platform", "engine/gl", "engine/audio", "engine/input", "engine/physics"};
+// The bench library builds plain Bullet copies of scenes to hold the engine against.
+const std::vector<std::string> kWrappers = {"engine/platform", "engine/gl",      "engine/audio",
+                                            "engine/input",    "engine/physics", "bench"};
 // Known strays, each with where it belongs; an entry that no longer strays must go.
-const std::vector<std::string> kKnownStray = {
-    // The plain Bullet twin of `--bench levels`: bench code, bound for a bench module of its own.
-    "app/cli/bench.cpp: btBulletDynamicsCommon.h",
-};
+const std::vector<std::string> kKnownStray = {};
 
 // "SDL2/SDL.h", "epoxy/gl.h", "GLES3/gl3.h", "EGL/egl.h", "btBulletDynamicsCommon.h" ...
 bool wrappedLibraryHeader(const std::string& header) {
@@ -85,7 +84,7 @@ TEST(Layers, OnlyTheWrappingModulesIncludeSdlGlOrBullet) {
     if (std::find(kKnownStray.begin(), kKnownStray.end(), s) == kKnownStray.end()) unknown += "\n  " + s;
   for (const auto& k : kKnownStray)
     if (std::find(stray.begin(), stray.end(), k) == stray.end()) gone += "\n  " + k;
-  EXPECT_TRUE(unknown.empty()) << "outside platform, gl, audio, input and physics:" << unknown;
+  EXPECT_TRUE(unknown.empty()) << "outside platform, gl, audio, input, physics and the bench library:" << unknown;
   EXPECT_TRUE(gone.empty()) << "no longer strays; take it off kKnownStray:" << gone;
 }
 

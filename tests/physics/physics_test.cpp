@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "bench/proving_ground.h"
 #include "engine/core/log.h"
-#include "engine/vehicles/proving_ground.h"
 #include "engine/vehicles/vehicles.h"
 #include "physics/builders.h"
 #include "support/fixtures.h"
@@ -298,6 +298,66 @@ TEST_F(PhysicsTest, RestingBodiesFallAsleep) {
   ASSERT_FALSE(rec.contacts.empty());
   ASSERT_FALSE(rec.contacts[0].contacts.empty());
   EXPECT_NEAR(rec.contacts[0].contacts[0].point.y, 0.0f, 0.02f);
+}
+
+// Knocked awake inside a step, a sleeper's resting contact is heard again with its points,
+// though the step did not look at that pair again.
+TEST_F(PhysicsTest, ASleeperKnockedAwakeReportsItsRestingContactWithItsPoints) {
+  test::makeGround(w);
+  Rigidbody& bale = *test::makeBox(w, "Bale", {0, 0.5f, 0}, Vec3(1.0f), 50).getComponent<Rigidbody>();
+  test::runFrames(w, 300, 0.02);
+  ASSERT_TRUE(bale.isSleeping());
+  EventRecorder& rec = record(bale.gameObject(), true);
+  test::makeBox(w, "Drop", {0, 1.6f, 0}, Vec3(0.5f), 20).getComponent<Rigidbody>()->setVelocity({0, -6, 0});
+  for (int i = 0; i < 20 && count("Bale: contact-stay Ground") == 0; ++i) test::runFrames(w, 1, 0.02);
+  ASSERT_EQ(count("Bale: contact-stay Ground"), 1u);
+  const auto ground =
+      std::find_if(rec.contacts.begin(), rec.contacts.end(), [](const Collision& c) { return c.gameObject->name() == "Ground"; });
+  ASSERT_NE(ground, rec.contacts.end());
+  ASSERT_FALSE(ground->contacts.empty());
+  for (const auto& p : ground->contacts) {
+    EXPECT_NEAR(p.point.y, 0.0f, 0.02f);
+    EXPECT_GT(p.normal.y, 0.9f);  // from the ground towards the bale
+  }
+}
+
+// A sleeping body's mirror rests too, so nothing recomputes its pairs with volumes that rest:
+// volumes that come or move around it must still be met, and a stay still heard each step.
+TEST_F(PhysicsTest, ASleepingBodyMeetsVolumesMadeAndMovedAroundIt) {
+  auto step = [&](int n) { test::runFrames(w, n, 0.02); };  // a physics step a frame
+  test::makeGround(w);
+  Rigidbody& bale = *test::makeBox(w, "Bale", {0, 0.5f, 0}, Vec3(1.0f), 50).getComponent<Rigidbody>();
+  step(300);
+  ASSERT_TRUE(bale.isSleeping());
+  record(bale.gameObject(), true);
+
+  // The level's first volume, made around the sleeper.
+  GameObject& zone = test::makeTrigger(w, "Zone", {0, 0.5f, 0}, Vec3(3.0f));
+  record(zone, true);
+  step(1);
+  EXPECT_EQ(log, (std::vector<std::string>{"Bale: enter Zone", "Zone: enter Bale"}));
+  log.clear();
+  step(3);
+  EXPECT_EQ(count("Zone: stay Bale"), 3u);
+  EXPECT_EQ(count("Bale: stay Zone"), 3u);
+
+  log.clear();
+  zone.transform().setPosition({10, 0.5f, 0});
+  step(1);
+  EXPECT_EQ(log, (std::vector<std::string>{"Bale: exit Zone", "Zone: exit Bale"}));
+  log.clear();
+  zone.transform().setPosition({0.5f, 0.5f, 0});
+  step(1);
+  EXPECT_EQ(log, (std::vector<std::string>{"Bale: enter Zone", "Zone: enter Bale"}));
+
+  // A second volume, once the first has made the mirrors.
+  log.clear();
+  test::makeTrigger(w, "Gate", {0, 1, 0}, Vec3(1.0f));
+  step(2);
+  EXPECT_EQ(count("Bale: enter Gate"), 1u);
+  EXPECT_EQ(count("Bale: stay Gate"), 1u);
+  EXPECT_EQ(count("Bale: stay Zone"), 2u);
+  EXPECT_TRUE(bale.isSleeping());
 }
 
 uint64_t hashPoses(World& w) {

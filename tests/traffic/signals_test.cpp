@@ -178,6 +178,39 @@ TEST(Signals, ThePostsLampsFollowThePhaseWhetherOrNotThePictureShows) {
   }
 }
 
+// Green turns straight to red: its last seconds blink on the picture and the post, while the
+// phase, the sprite traffic reads and the check stay green throughout.
+TEST(Signals, AnEndingGreenBlinksWithoutLeavingGreen) {
+  Crossing c;
+  auto& lamps = c.zone->addComponent<game::SignalLamps>();
+  lamps.light = Ref<SignalController>(c.light);
+  MeshRenderer* r[3];
+  for (int i = 0; i < 3; ++i) r[i] = &c.r.m.world.createObject("Lamp " + std::to_string(i)).addComponent<MeshRenderer>();
+  lamps.redLamp = r[0], lamps.yellowLamp = r[1], lamps.greenLamp = r[2];
+  auto mat = [] { return std::make_shared<Material>(); };
+  lamps.redOn = mat(), lamps.redOff = mat(), lamps.yellowOn = mat(), lamps.yellowOff = mat(), lamps.greenOn = mat(),
+  lamps.greenOff = mat();
+  const float lit = c.r.signal->color.a;
+  // Seconds into the cycle (green from 9.5 to 22.5, blinking from 19.5 at two a second).
+  const std::pair<double, bool> marks[] = {{12, false},   {19.6, false}, {19.87, true},
+                                           {20.1, false}, {20.37, true}, {22.45, true}};
+  for (int cycle = 0; cycle < 2; ++cycle)
+    for (const auto& [at, dark] : marks) {
+      c.r.m.runTo(cycle * 22.5 + at);
+      SCOPED_TRACE("cycle " + std::to_string(cycle) + " at " + std::to_string(at));
+      EXPECT_EQ(c.lightPhase(), Phase::Green);
+      EXPECT_EQ(c.checkPhase(), Phase::Green);
+      EXPECT_EQ(c.r.signal->sprite, c.r.green);
+      EXPECT_EQ(c.light->greenBlinkDark(), dark);
+      EXPECT_LT(c.r.signal->color.a, dark ? lit * 0.5f : 2.0f);
+      EXPECT_GT(c.r.signal->color.a, dark ? 0.0f : lit * 0.99f);
+      EXPECT_EQ(r[2]->material(), (dark ? lamps.greenOff : lamps.greenOn).get());
+    }
+  c.r.m.runTo(22.5 + 23);
+  EXPECT_EQ(c.lightPhase(), Phase::Red);
+  EXPECT_FLOAT_EQ(c.r.signal->color.a, lit);
+}
+
 TEST(TrafficNames, EveryClassFieldAndMethodTheScenesUseIsRegistered) {
   test::expectRegistered({
       {"SignalController", {"signal", "redSignal", "yellowSignal", "greenSignal"}, {"isRed", "isYellow", "isGreen"}},

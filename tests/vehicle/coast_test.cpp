@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "app/cli/setup.h"
+#include "bench/proving_ground.h"
 #include "engine/core/log.h"
-#include "engine/vehicles/proving_ground.h"
 #include "engine/vehicles/vehicles.h"
 #include "physics/builders.h"
 #include "support/fixtures.h"

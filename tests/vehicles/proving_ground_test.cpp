@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "app/cli/setup.h"
-#include "engine/vehicles/proving_ground.h"
+#include "bench/proving_ground.h"
 #include "support/fixtures.h"
 
 namespace farm {

@@ -2,11 +2,11 @@
 // extra wheel models, reset, game over.
 #include <gtest/gtest.h>
 
+#include "bench/proving_ground.h"
 #include "engine/audio/audio.h"
 #include "engine/core/reflect.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/wheel.h"
-#include "engine/vehicles/proving_ground.h"
 #include "engine/vehicles/vehicles.h"
 #include "physics/builders.h"
 #include "support/fixtures.h"

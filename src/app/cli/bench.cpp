@@ -1,7 +1,5 @@
 #include "app/cli/bench.h"
 
-#include <btBulletDynamicsCommon.h>
-
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -21,11 +19,12 @@
 
 #include "ads/adstest.h"
 #include "app/cli/setup.h"
+#include "bench/plain_copy.h"
+#include "bench/proving_ground.h"
 #include "drivers/autoplay.h"
 #include "engine/core/log.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/wheel.h"
-#include "engine/vehicles/proving_ground.h"
 
 namespace farm::app {
 namespace {
@@ -39,169 +38,6 @@ std::string fixed(double v, int decimals) {
   std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
   return buf;
 }
-
-btVector3 bt(Vec3 v) { return {v.x, v.y, v.z}; }
-btQuaternion bt(Quat q) { return {q.x, q.y, q.z, q.w}; }
-
-// The loaded scene's live bodies, colliders, triggers and wheel rays copied into a plain
-// Bullet world with nothing of the engine around it: the yardstick of the frame bench.
-// Triggers are collision objects without contact response; each wheel casts its ray and
-// pushes its body by a spring, as the wheel colliders do.
-class PlainCopy {
- public:
-  explicit PlainCopy(World& w) {
-    world_ = std::make_unique<btDiscreteDynamicsWorld>(&dispatcher_, &broadphase_, &solver_, &config_);
-    world_->setGravity({0, -9.81f, 0});
-    for (GameObject* root : w.rootObjects()) visit(*root);
-    for (auto& [go, body] : bodies_) addBody(*go, body);
-  }
-  ~PlainCopy() {
-    for (int i = world_->getNumCollisionObjects() - 1; i >= 0; --i)
-      world_->removeCollisionObject(world_->getCollisionObjectArray()[i]);
-  }
-
-  void step() {
-    for (const Wheel& wh : wheels_) {
-      const btTransform& t = wh.body->getWorldTransform();
-      const btVector3 from = t * wh.local;
-      const btVector3 to = from - t.getBasis().getColumn(1) * wh.length;
-      btCollisionWorld::ClosestRayResultCallback hit(from, to);
-      world_->rayTest(from, to, hit);
-      if (!hit.hasHit()) continue;
-      const float compression = (1 - hit.m_closestHitFraction) * wh.length;
-      const btVector3 rel = from - t.getOrigin();
-      const float speed = wh.body->getVelocityInLocalPoint(rel).dot(hit.m_hitNormalWorld);
-      const float force = std::max(0.0f, wh.spring * compression - wh.damper * speed);
-      wh.body->activate();
-      wh.body->applyForce(hit.m_hitNormalWorld * force, rel);
-    }
-    world_->stepSimulation(Time::kFixedDeltaTime, 0);
-  }
-
-  int bodies() const { return static_cast<int>(rigid_.size()); }
-  int colliders() const { return colliders_; }
-  int triggers() const { return triggers_; }
-  int wheels() const { return static_cast<int>(wheels_.size()); }
-
- private:
-  struct Pending {
-    std::vector<std::pair<Collider*, GameObject*>> parts;
-  };
-  struct Wheel {
-    btRigidBody* body;
-    btVector3 local;
-    float length, spring, damper;
-  };
-
-  std::unique_ptr<btCollisionShape> shapeOf(Collider& c, Vec3 scale) {
-    std::unique_ptr<btCollisionShape> s;
-    if (auto* b = dynamic_cast<BoxCollider*>(&c)) {
-      s = std::make_unique<btBoxShape>(bt(b->size() * 0.5f));
-    } else if (auto* sp = dynamic_cast<SphereCollider*>(&c)) {
-      s = std::make_unique<btSphereShape>(sp->radius());
-    } else if (auto* cap = dynamic_cast<CapsuleCollider*>(&c)) {
-      const float h = std::max(0.0f, cap->height() - 2 * cap->radius());
-      if (cap->direction() == 0) s = std::make_unique<btCapsuleShapeX>(cap->radius(), h);
-      else if (cap->direction() == 2) s = std::make_unique<btCapsuleShapeZ>(cap->radius(), h);
-      else s = std::make_unique<btCapsuleShape>(cap->radius(), h);
-    } else if (auto* cy = dynamic_cast<CylinderCollider*>(&c)) {
-      const btVector3 half(cy->radius(), cy->height() * 0.5f, cy->radius());
-      if (cy->direction() == 0) s = std::make_unique<btCylinderShapeX>(btVector3(half.y(), half.x(), half.z()));
-      else if (cy->direction() == 2) s = std::make_unique<btCylinderShapeZ>(btVector3(half.x(), half.z(), half.y()));
-      else s = std::make_unique<btCylinderShape>(half);
-    } else if (auto* m = dynamic_cast<MeshCollider*>(&c)) {
-      auto hull = std::make_unique<btConvexHullShape>();
-      for (Vec3 v : m->vertices()) hull->addPoint(bt(v), false);
-      hull->recalcLocalAabb();
-      s = std::move(hull);
-    } else {
-      return nullptr;
-    }
-    s->setLocalScaling(bt(scale));
-    return s;
-  }
-
-  void visit(GameObject& o) {
-    if (!o.activeInHierarchy()) return;
-    for (Collider* c : o.getComponents<Collider>()) {
-      if (!c->inWorld()) continue;
-      ++colliders_;
-      Rigidbody* rb = c->attachedRigidbody();
-      if (rb) {
-        auto it = std::find_if(bodies_.begin(), bodies_.end(), [&](const auto& b) { return b.first == &rb->gameObject(); });
-        if (it == bodies_.end()) it = bodies_.insert(bodies_.end(), {&rb->gameObject(), {}});
-        it->second.parts.push_back({c, &o});
-        continue;
-      }
-      addStatic(*c, o);
-    }
-    for (WheelCollider* wc : o.getComponents<WheelCollider>()) pendingWheels_.push_back(wc);
-    for (Transform* child : o.transform().children()) visit(child->gameObject());
-  }
-
-  void addStatic(Collider& c, GameObject& o) {
-    const Transform& t = o.transform();
-    auto shape = shapeOf(c, t.lossyScale());
-    if (!shape) return;
-    auto obj = std::make_unique<btCollisionObject>();
-    obj->setCollisionShape(shape.get());
-    obj->setWorldTransform(btTransform(bt(t.rotation()), bt(t.position() + t.rotation() * (c.center() * t.lossyScale()))));
-    if (c.isTrigger()) {
-      obj->setCollisionFlags(obj->getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
-      ++triggers_;
-    }
-    world_->addCollisionObject(obj.get());
-    shapes_.push_back(std::move(shape));
-    statics_.push_back(std::move(obj));
-  }
-
-  void addBody(GameObject& go, Pending& p) {
-    Rigidbody& rb = *go.getComponent<Rigidbody>();
-    const Transform& bt0 = go.transform();
-    const Quat inv = glm::inverse(bt0.rotation());
-    auto compound = std::make_unique<btCompoundShape>();
-    for (auto& [c, o] : p.parts) {
-      const Transform& t = o->transform();
-      auto shape = shapeOf(*c, t.lossyScale());
-      if (!shape) continue;
-      const Vec3 world = t.position() + t.rotation() * (c->center() * t.lossyScale());
-      compound->addChildShape(btTransform(bt(inv * t.rotation()), bt(inv * (world - bt0.position()))), shape.get());
-      if (c->isTrigger()) ++triggers_;
-      shapes_.push_back(std::move(shape));
-    }
-    const float mass = rb.isKinematic() ? 0 : rb.mass();
-    btVector3 inertia(0, 0, 0);
-    if (mass > 0) compound->calculateLocalInertia(mass, inertia);
-    auto body = std::make_unique<btRigidBody>(mass, nullptr, compound.get(), inertia);
-    body->setWorldTransform(btTransform(bt(bt0.rotation()), bt(bt0.position())));
-    if (rb.isKinematic()) body->setCollisionFlags(body->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
-    body->setActivationState(DISABLE_DEACTIVATION);
-    world_->addRigidBody(body.get());
-    for (WheelCollider* wc : pendingWheels_) {
-      const Rigidbody* owner = nullptr;
-      for (const Transform* t = &wc->gameObject().transform(); t && !owner; t = t->parent())
-        owner = t->gameObject().getComponent<Rigidbody>();
-      if (owner != &rb) continue;
-      const Vec3 local = inv * (wc->gameObject().transform().position() - bt0.position());
-      wheels_.push_back({body.get(), bt(local), wc->suspensionDistance + wc->radius, wc->spring, wc->damper});
-    }
-    shapes_.push_back(std::move(compound));
-    rigid_.push_back(std::move(body));
-  }
-
-  btDefaultCollisionConfiguration config_;
-  btCollisionDispatcher dispatcher_{&config_};
-  btDbvtBroadphase broadphase_;
-  btSequentialImpulseConstraintSolver solver_;
-  std::unique_ptr<btDiscreteDynamicsWorld> world_;
-  std::vector<std::pair<GameObject*, Pending>> bodies_;
-  std::vector<WheelCollider*> pendingWheels_;
-  std::vector<std::unique_ptr<btCollisionShape>> shapes_;
-  std::vector<std::unique_ptr<btCollisionObject>> statics_;
-  std::vector<std::unique_ptr<btRigidBody>> rigid_;
-  std::vector<Wheel> wheels_;
-  int colliders_ = 0, triggers_ = 0;
-};
 
 }  // namespace
 
@@ -231,15 +67,25 @@ struct FrameFigures {
   bool hasDriver = false;
   long long frames = 0;
   int result = 0;
-  double perFrame = 0;  // us
-  double perStep = 0;   // us, plain Bullet
+  double perFrame = 0;       // us
+  double perStep = 0;        // us, plain Bullet
+  double enginePerStep = 0;  // us, the engine's physics step from the same state, side by side
   double stepsPerFrame = 0;
   int bodies = 0, colliders = 0, triggers = 0, wheels = 0;
   double ratio() const { return stepsPerFrame > 0 && perStep > 0 ? perFrame / (stepsPerFrame * perStep) : 0; }
+  double stepRatio() const { return perStep > 0 ? enginePerStep / perStep : 0; }
 };
 
+// The drive is over: no wheel drives any more, as none does in the plain copy.
+void releaseWheels(GameObject& o) {
+  for (WheelCollider* wc : o.getComponents<WheelCollider>()) wc->motorTorque = 0;
+  for (Transform* child : o.transform().children()) releaseWheels(child->gameObject());
+}
+
 // Level `level` as its driver plays it, to its result (or `limit` frames); only the frames
-// count. Then the same bodies, colliders and triggers as they stand at the end, in plain Bullet.
+// count. Then the same bodies, colliders and triggers as they stand at the end, in plain Bullet,
+// stepped in turn with the engine's own physics step from that state: the drive's frames
+// move, the end state mostly rests, so only the side-by-side steps compare like with like.
 FrameFigures measureFrame(const Options& o, int level, long long limit, std::ostream& err) {
   FrameFigures f;
   GameSetup game;
@@ -268,11 +114,25 @@ FrameFigures measureFrame(const Options& o, int level, long long limit, std::ost
   f.perFrame = spent / static_cast<double>(f.frames);
   f.stepsPerFrame = (w.time().timeSinceLevelLoadAsDouble() - startTime) / Time::kFixedDeltaTime / static_cast<double>(f.frames);
   PlainCopy plain(w);
-  for (int i = 0; i < 100; ++i) plain.step();
+  for (GameObject* root : w.rootObjects()) releaseWheels(*root);
+  Physics& physics = Physics::of(w);
+  const float dt = static_cast<float>(Time::kFixedDeltaTime);
+  for (int i = 0; i < 100; ++i) {
+    physics.physicsStep(w, dt);
+    plain.step();
+  }
   const int steps = 3000;
-  const auto t1 = Clock::now();
-  for (int i = 0; i < steps; ++i) plain.step();
-  f.perStep = microsSince(t1) / steps;
+  double engineSpent = 0, plainSpent = 0;
+  for (int i = 0; i < steps; ++i) {
+    const auto t1 = Clock::now();
+    physics.physicsStep(w, dt);
+    const auto t2 = Clock::now();
+    plain.step();
+    engineSpent += std::chrono::duration<double, std::micro>(t2 - t1).count();
+    plainSpent += microsSince(t2);
+  }
+  f.perStep = plainSpent / steps;
+  f.enginePerStep = engineSpent / steps;
   f.bodies = plain.bodies();
   f.colliders = plain.colliders();
   f.triggers = plain.triggers();
@@ -348,11 +208,13 @@ int benchFrame(const Options& o, std::ostream& out, std::ostream& err) {
   out << "plain Bullet step of the scene (" << f.bodies << " bodies, " << f.colliders << " colliders, " << f.triggers
       << " triggers, " << f.wheels << " wheel rays): " << fixed(f.perStep, 1) << " us\n";
   out << "ratio frame / (" << fixed(f.stepsPerFrame, 3) << " steps per frame x plain step): " << fixed(f.ratio(), 2) << "\n";
+  out << "engine step from the same state: " << fixed(f.enginePerStep, 1) << " us, ratio to the plain step "
+      << fixed(f.stepRatio(), 2) << "\n";
   return f.result == 1 || !f.hasDriver ? 0 : 1;
 }
 
 int benchLevels(const Options& o, std::ostream& out, std::ostream& err) {
-  out << "level  frames  frame us  ratio  | default fps avg  slowest s | low, 2 threads avg  slowest s\n";
+  out << "level  frames  frame us  ratio  step ratio | default fps avg  slowest s | low, 2 threads avg  slowest s\n";
   int code = 0;
   for (int level = 0; level < 10; ++level) {
     if (o.level && *o.level != level) continue;
@@ -367,10 +229,10 @@ int benchLevels(const Options& o, std::ostream& out, std::ostream& err) {
     // The render runs drive the same frames: the drive is the same at the fixed frame time.
     const RenderFigures def = renderInChild(o, level, f.frames, "default", nullptr);
     const RenderFigures low = renderInChild(o, level, f.frames, "low", "2");
-    char row[160];
-    std::snprintf(row, sizeof row, "%-6d %-7lld %-9s %-6s | %-15s %-9s | %-18s %s", level, f.frames, fixed(f.perFrame, 1).c_str(),
-                  fixed(f.ratio(), 2).c_str(), fps(def.average).c_str(), fps(def.slowest).c_str(), fps(low.average).c_str(),
-                  fps(low.slowest).c_str());
+    char row[192];
+    std::snprintf(row, sizeof row, "%-6d %-7lld %-9s %-6s %-10s | %-15s %-9s | %-18s %s", level, f.frames,
+                  fixed(f.perFrame, 1).c_str(), fixed(f.ratio(), 2).c_str(), fixed(f.stepRatio(), 2).c_str(),
+                  fps(def.average).c_str(), fps(def.slowest).c_str(), fps(low.average).c_str(), fps(low.slowest).c_str());
     out << row << std::endl;
     if (def.average <= 0 || low.average <= 0) code = 1;
   }

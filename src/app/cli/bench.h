@@ -16,6 +16,7 @@ int benchPhysics(long long frames, std::ostream& out);
 int benchFrame(const Options& o, std::ostream& out, std::ostream& err);
 // farm --bench levels: every level with a scripted driver (or --level K) as one table row:
 // headless frames to completion, the frame's cost and its ratio to the plain Bullet step,
+// the engine's physics step against the plain one from the drive's end state side by side,
 // then the render bench of the same drive in a child farm at default quality on all cores
 // and at low quality with LP_NUM_THREADS=2, average and slowest second.
 int benchLevels(const Options& o, std::ostream& out, std::ostream& err);

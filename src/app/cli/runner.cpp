@@ -8,6 +8,8 @@
 #include "ads/adstest.h"
 #include "app/cli/bench.h"
 #include "app/cli/setup.h"
+#include "bench/proving_ground.h"
+#include "bench/render_scene.h"
 #include "drivers/autoplay.h"
 #include "drivers/frontend_driver.h"
 #include "drivers/novice.h"
@@ -18,7 +20,6 @@
 #include "engine/prefs/pref_store.h"
 #include "engine/prefs/settings.h"
 #include "engine/ui/script_player.h"
-#include "engine/vehicles/proving_ground.h"
 
 namespace farm::app {
 namespace {

@@ -3,8 +3,12 @@
 //
 // Two Bullet worlds: the dynamics world holds solid colliders (bodies as compounds, or as
 // their one part's shape when it sits on the mass frame; static colliders one object each);
-// a plain collision world holds trigger volumes plus one mirror per solid collider of a
-// body (and, once a trigger rides on a body, per static solid).
+// a plain collision world holds trigger volumes plus, once the level has one, a mirror per
+// solid collider of a body (and, once a trigger rides on a body, per static solid). Mirrors
+// sleep with their body.
+// The step's work lives by seam: colliders.cpp places colliders, shapes.cpp builds their
+// shapes, bodies.cpp the bodies, contacts.cpp the trigger and contact pairs and their
+// events, queries.cpp the ray casts and overlaps, physics.cpp the world and its step.
 // Triggers never enter the dynamics world, so they cost no solver time, never stop a wheel
 // ray, and their overlaps come from contact manifolds (depth < 0), not bounding boxes.
 #pragma once
@@ -13,6 +17,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/physics/physics.h"
@@ -38,6 +43,7 @@ struct ColRec {
   Collider* collider = nullptr;
   uint64_t serial = 0;
   bool built = false;
+  bool placed = false;  // in the world: a static solid, a trigger volume or a body's part
   BodyRec* body = nullptr;
   std::unique_ptr<btCollisionShape> shape;
   std::unique_ptr<btTriangleMesh> mesh;
@@ -71,6 +77,7 @@ struct BodyRec {
   bool kinematicMoved = false;   // its transform moved since the last step
   bool listed = false;           // a watched transform of it was written
   bool activeInStep = true;      // awake when the last step began
+  bool mirrorsAwake = true;      // its parts' ghosts take part in the trigger pass
   Transform* watched = nullptr;  // its object's transform
 };
 
@@ -84,7 +91,241 @@ struct RawHit {
   btVector3 point, normal;
 };
 
+// Trigger-world pair filter: group masks, and never two parts of the same body.
+struct TriggerPairFilter : btOverlapFilterCallback {
+  bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+    if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) || !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask))
+      return false;
+    auto* a = static_cast<ColRec*>(static_cast<btCollisionObject*>(p0->m_clientObject)->getUserPointer());
+    auto* b = static_cast<ColRec*>(static_cast<btCollisionObject*>(p1->m_clientObject)->getUserPointer());
+    return !(a && b && a->body && a->body == b->body);
+  }
+};
+
+struct Physics::Impl {
+  World* world = nullptr;
+  btDefaultCollisionConfiguration config;
+  btCollisionDispatcher dispatcher{&config};
+  btDbvtBroadphase broadphase;
+  btSequentialImpulseConstraintSolver solver;
+  btDiscreteDynamicsWorld dyn{&dispatcher, &broadphase, &solver, &config};
+
+  btCollisionDispatcher trigDispatcher{&config};
+  btDbvtBroadphase trigBroadphase;
+  TriggerPairFilter trigFilter;
+  btCollisionWorld trig{&trigDispatcher, &trigBroadphase, &config};
+
+  btSphereShape placeholder{0.05f};
+
+  std::vector<std::unique_ptr<BodyRec>> bodies;
+  std::vector<std::unique_ptr<ColRec>> cols;
+  // Static colliders by their (watched) transform. Polling hundreds of trigger volumes
+  // each step for moves by game code cost more than the rest of the engine's share; the
+  // core lists the watched transforms that were written instead.
+  struct StaticWatch {
+    uint64_t stamp;
+    ColRec* rec;
+  };
+  std::unordered_multimap<const Transform*, StaticWatch> statics;
+  // Bodies by their own and their parts' (watched) transforms: only listed ones, and
+  // dirty ones, are looked at in a step.
+  std::unordered_multimap<const Transform*, BodyRec*> bodyWatch;
+  std::vector<WheelCollider*> wheels;
+  std::vector<CharacterJoint*> joints;
+  uint64_t nextSerial = 1;
+  int bodyTriggers = 0;    // placed trigger volumes on bodies
+  int staticTriggers = 0;  // and elsewhere
+  // Ghosts awake for one trigger pass (moved or new static ones, a body's gone to rest).
+  std::vector<ColRec*> restless;
+  std::vector<BodyRec*> resting;
+  bool topologyDirty = false;
+  long long steps = 0;
+  float maxPenetration = 0;
+
+  // Pairs seen touching in the last step, sorted by serials.
+  struct TriggerPair {
+    uint64_t sa, sb;
+    ColRec *a, *b;
+    bool operator<(const TriggerPair& o) const { return sa != o.sa ? sa < o.sa : sb < o.sb; }
+    bool operator==(const TriggerPair& o) const { return sa == o.sa && sb == o.sb; }
+  };
+  struct RawPoint {
+    btVector3 point, normalOnB;  // normal points from b towards a
+    float distance;
+  };
+  // Points live in one pool per step (contactPoints), so a step allocates nothing.
+  struct ContactPair : TriggerPair {
+    uint32_t first = 0, count = 0;
+    float deepest = 0;  // largest overlap of its points
+    // A resting pair's points stay in its manifold, untouched since they were read; they are
+    // read again only for an event (pointsOf).
+    const btPersistentManifold* resting = nullptr;
+    bool flipped = false;  // the manifold's first object is b
+  };
+  std::vector<TriggerPair> triggerPairs;
+  std::vector<ContactPair> contactPairs;
+  std::vector<TriggerPair> scratchTriggers;  // reused each step
+  std::vector<ContactPair> scratchContacts;
+  std::vector<RawPoint> contactPoints;  // of contactPairs
+  std::vector<RawPoint> scratchPoints;
+  std::vector<uint32_t> pointPair;  // pair index of each point as gathered
+  size_t repeatHint = 0;            // where the next resting pair is likely to be
+  std::vector<RawPoint> byPair;
+  std::vector<BodyRec*> scratchBodies;
+
+  Impl();
+  // Components normally leave first (their destructors unregister); whatever is left only
+  // has its Bullet side taken down.
+  ~Impl();
+
+  // ---------------------------------------------------------------- colliders
+
+  ColRec& addCollider(Collider& c);
+
+  void purgePairs(ColRec* r);
+
+  // `alive` is false when the collider goes with its object at teardown: its transform
+  // may already be gone, so it is not touched.
+  void unplace(ColRec& r, bool alive = true);
+
+  void removeCollider(ColRec& r, bool alive = true);
+
+  // Shape in the collider's own frame (scale applied), or nullptr (logged) if unusable.
+  bool buildShape(ColRec& r, bool onBody);
+
+  BodyRec* owningBody(const Collider& c) const;
+
+  std::unique_ptr<btCollisionObject> makeGhost(ColRec& r, int group, const btTransform& pose, bool sleeping);
+
+  void place(ColRec& r);
+
+  // Static solids matter to the trigger world only for volumes riding on bodies; until
+  // the first of those the ground stays out of it (a mirror as big as the level would
+  // meet every moving part there each step).
+  void mirrorStatics();
+  // Body parts need mirrors only for trigger volumes to meet: none are made until the first.
+  void mirrorBodies();
+  bool anyTriggers() const { return bodyTriggers + staticTriggers > 0; }
+  void triggerPlaced();
+  // Ghosts of resting things sleep: Bullet skips a pair of sleepers, whose manifold (and so
+  // its answer) stands from the pass that last saw them.
+  void wakeForOnePass(ColRec& r);
+  void setMirrorsAwake(BodyRec& b, bool awake);
+  void settleGhosts();
+
+  // ---------------------------------------------------------------- bodies
+
+  BodyRec& addBody(Rigidbody& rb);
+
+  void watchBody(Transform* t, BodyRec* b);
+  void unwatchBody(Transform* t, BodyRec* b, bool alive);
+
+  // `alive` as for unplace.
+  void removeBody(BodyRec& b, bool alive = true);
+
+  void removeConstraintsOf(BodyRec& b);
+
+  btTransform massFrame(const BodyRec& b) const;
+
+  // Bounds, mass, centre of mass and world membership from the current parts.
+  void rebuild(BodyRec& b);
+
+  void applyGravity(BodyRec& b);
+
+  // Highest stamp between a part's object and its body's object (the body excluded).
+  static uint64_t pathStamp(const ColRec& c);
+
+  // The trigger world updates no bounds by itself (a pass over every trigger each step
+  // would cost more than the overlaps): whoever moves a ghost updates its bounds.
+  void updateGhosts(BodyRec& b);
+
+  // ---------------------------------------------------------------- per step
+
+  // Settles additions, removals and moves made by game code since the last step.
+  // Destroyed colliders stay in the world until their object goes at the end of the frame;
+  // their events are dropped at delivery. A collider moved under another body (or out from
+  // under one) is found by its stamp and placed again in a second pass.
+  void sync();
+
+  void syncPass();
+
+  void moveStatic(StaticWatch& sw);
+
+  void writeBack();
+
+  static bool restedThisStep(const btCollisionObject* o);
+
+  // Copies the pair's entry and points from the last step, if it was touching then.
+  bool repeatLastStep(ColRec* a, ColRec* b, const btPersistentManifold& m, std::vector<ContactPair>& out);
+  // A pair's touching points as they were gathered, appended to `points`: its first and count.
+  std::pair<uint32_t, uint32_t> pointsOf(const ContactPair& p, std::vector<RawPoint>& points) const;
+
+  // The collider behind an object that is a single collider, else nullptr.
+  static ColRec* wholeRecOf(const btCollisionObject* o);
+
+  ColRec* recOf(const btCollisionObject* o, int index) const;
+
+  void collectTriggers(std::vector<TriggerPair>& out);
+
+  // Touching solid pairs sorted by serials, their points in `points` (each pair's run in
+  // manifold order; a pair split over manifolds has its runs joined in sorted order).
+  // Runs may leave gaps in the pool; only the pairs' ranges count.
+  void collectContacts(std::vector<ContactPair>& out, std::vector<RawPoint>& points);
+
+  // ---------------------------------------------------------------- events
+
+  enum class Kind { TriggerEnter, TriggerStay, TriggerExit, ContactEnter, ContactStay, ContactExit };
+  struct Side {
+    Ref<Collider> collider;
+    uint64_t serial;
+    Ref<GameObject> bodyObject;  // null when the body's object is the collider's own
+    Ref<Rigidbody> rigidbody;
+  };
+  struct Event {
+    Kind kind;
+    Side a, b;
+    uint32_t first = 0, count = 0;  // points in contactPoints
+  };
+
+  static bool awake(const ColRec& r);
+
+  static Side sideOf(ColRec& r);
+
+  static bool stillIn(const Side& s);
+
+  template <class Pair, class Make>
+  static void diff(const std::vector<Pair>& prev, const std::vector<Pair>& cur, Make make) {
+    size_t i = 0, j = 0;
+    while (i < prev.size() || j < cur.size()) {
+      if (j == cur.size() || (i < prev.size() && prev[i] < cur[j])) make(prev[i++], 2);
+      else if (i == prev.size() || cur[j] < prev[i]) make(cur[j++], 0);
+      else {
+        make(cur[j], 1);
+        ++i, ++j;
+      }
+    }
+  }
+
+  void deliverTo(GameObject& obj, const Event& e, const Side& self, const Side& other, bool selfIsA);
+
+  void deliverSide(const Event& e, const Side& self, const Side& other, bool selfIsA);
+
+  std::vector<Event> scratchEvents;  // one step's, kept for their capacity
+
+  void dispatch(std::vector<Event>& events);
+
+  void step(float dt);
+
+  // ---------------------------------------------------------------- queries
+
+  void rayBoth(const btVector3& from, const btVector3& to, uint32_t layers, bool triggers, std::vector<RawHit>* all,
+               RawHit* best);
+
+  std::vector<Collider*> overlap(btCollisionShape& shape, const btTransform& pose, uint32_t layers);
+};
+
 BodyRec* bodyRecOf(const Rigidbody& rb);
+
 ColRec* colRecOf(const Collider& c);
 
 // Closest solid hit for a wheel: skips triggers (they live elsewhere) and `exclude`.
@@ -93,6 +334,7 @@ btDiscreteDynamicsWorld& dynamicsWorld(Physics::Impl& im);
 // Settles colliders and bodies added, removed or moved since the last step.
 void syncWorld(Physics::Impl& im);
 World& worldOf(Physics::Impl& im);
+inline Physics::Impl& implOf(const Component& c) { return Physics::of(c.world()).impl(); }
 
 std::vector<WheelCollider*>& wheelsOf(Physics::Impl& im);
 std::vector<CharacterJoint*>& jointsOf(Physics::Impl& im);

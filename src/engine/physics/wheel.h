@@ -14,18 +14,6 @@
 namespace farm {
 
 class Registry;
-class Collider;
-
-struct WheelHit {
-  Vec3 point{0.0f};
-  Vec3 normal{0.0f, 1.0f, 0.0f};
-  Vec3 forwardDir{0.0f, 0.0f, 1.0f};
-  Vec3 sidewaysDir{1.0f, 0.0f, 0.0f};
-  float force = 0;               // suspension force along the normal
-  float forwardSlip = 0;         // (wheel surface speed - ground speed) / max(|ground speed|, 1)
-  float sidewaysSlip = 0;        // lateral speed / max(|forward speed|, 1)
-  Collider* collider = nullptr;  // valid for the current call only
-};
 
 class WheelCollider final : public Component {
  public:
@@ -46,8 +34,6 @@ class WheelCollider final : public Component {
 
   float rpm() const { return rpm_; }
   bool isGrounded() const { return grounded_; }
-  // False when not grounded.
-  bool getGroundHit(WheelHit& hit) const;
   // Centre and orientation of the wheel for its model: the object's rotation turned by the
   // steer angle (about y) and the rolling angle (about x).
   void getWorldPose(Vec3& position, Quat& rotation) const;
@@ -68,9 +54,7 @@ class WheelCollider final : public Component {
   float lastBrake_ = 0;
   bool grounded_ = false;
   bool listed_ = false;  // in the physics world's wheel list (only while live)
-  WheelHit hit_;
-  EntityId hitCollider_{};
-  EntityId body_{};  // the Rigidbody found last time
+  EntityId body_{};      // the Rigidbody found last time
 };
 
 }  // namespace farm

@@ -1,3 +1,5 @@
+#include "bench/render_scene.h"
+
 #include <algorithm>
 #include <cmath>
 #include <ostream>

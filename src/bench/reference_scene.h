@@ -2,7 +2,7 @@
 // benchmark holds the engine against. Same contents as the engine's bench scene (mesh ground
 // of 20k triangles, a tractor and trailer on ray-cast wheels with a joint, 20 bales, 6
 // kinematic cars on a loop, N static triggers kept in their own collision world fed by one
-// mirror per moving part), stepped the way the engine steps it.
+// mirror per moving part, none when N is 0), stepped the way the engine steps it.
 #pragma once
 
 #include <cstddef>

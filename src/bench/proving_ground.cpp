@@ -1,12 +1,12 @@
-#include "engine/vehicles/proving_ground.h"
+#include "bench/proving_ground.h"
 
 #include <chrono>
 #include <cmath>
 #include <ostream>
 
+#include "bench/reference_scene.h"
 #include "engine/physics/character.h"
 #include "engine/physics/physics.h"
-#include "engine/physics/reference_scene.h"
 #include "engine/physics/wheel.h"
 #include "engine/vehicles/vehicles.h"
 

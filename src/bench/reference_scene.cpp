@@ -1,8 +1,9 @@
-#include "engine/physics/reference_scene.h"
+#include "bench/reference_scene.h"
 
 #include <btBulletCollisionCommon.h>
 #include <btBulletDynamicsCommon.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -42,7 +43,12 @@ struct PlainBulletScene::Impl {
   struct Wheel {
     btRigidBody* body;
     btVector3 at;
-    float radius;
+    float radius, spring;
+    bool drives, steers;
+    // This step's ray.
+    bool hit = false;
+    float fraction = 1;
+    btVector3 point, normal;
   };
   std::vector<Wheel> wheels;
   std::unique_ptr<btGeneric6DofSpring2Constraint> hitch;
@@ -70,7 +76,11 @@ struct PlainBulletScene::Impl {
     shapes.push_back(std::make_unique<btBoxShape>(half));
     return shapes.back().get();
   }
+  // Moving parts meet trigger volumes through their mirrors; with no volumes there is nothing
+  // to meet, and the engine makes none either.
+  bool mirrored = false;
   void mirror(btRigidBody* b, btCollisionShape* shape, const btTransform& local) {
+    if (!mirrored) return;
     objects.push_back(std::make_unique<btCollisionObject>());
     btCollisionObject* g = objects.back().get();
     g->setCollisionShape(shape);
@@ -80,7 +90,7 @@ struct PlainBulletScene::Impl {
     mirrors.push_back({b, g, local});
   }
 
-  explicit Impl(int triggers) {
+  explicit Impl(int triggers) : mirrored(triggers > 0) {
     dyn.setGravity(btVector3(0, -9.81f, 0));
     dyn.setForceUpdateAllAabbs(false);
     trig.setForceUpdateAllAabbs(false);
@@ -113,9 +123,9 @@ struct PlainBulletScene::Impl {
     btRigidBody* trailer = body(rc, 1500, btTransform(btQuaternion::getIdentity(), btVector3(0, 0.9f, -5.3f)), false);
     for (int i = 0; i < rc->getNumChildShapes(); ++i) mirror(trailer, rc->getChildShape(i), rc->getChildTransform(i));
     for (float x : {-1.0f, 1.0f}) {
-      wheels.push_back({tractor, btVector3(x, 0, 1.4f), 0.5f});
-      wheels.push_back({tractor, btVector3(x, 0, -1.2f), 0.7f});
-      wheels.push_back({trailer, btVector3(x, 0, -0.8f), 0.5f});
+      wheels.push_back({tractor, btVector3(x, 0, 1.4f), 0.5f, 60000, false, true});
+      wheels.push_back({tractor, btVector3(x, 0, -1.2f), 0.7f, 60000, true, false});
+      wheels.push_back({trailer, btVector3(x, 0, -0.8f), 0.5f, 40000, false, false});
     }
     hitch = std::make_unique<btGeneric6DofSpring2Constraint>(*tractor, *trailer,
                                                              btTransform(btQuaternion::getIdentity(), btVector3(0, 0.1f, -2.3f)),
@@ -152,6 +162,73 @@ struct PlainBulletScene::Impl {
     }
   }
 
+  // A wheel's ray sees solids only, and not its own body.
+  struct WheelRay : btCollisionWorld::ClosestRayResultCallback {
+    WheelRay(const btVector3& from, const btVector3& to, const btCollisionObject* body)
+        : ClosestRayResultCallback(from, to), own(body) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+      return proxy->m_clientObject != own && ClosestRayResultCallback::needsCollision(proxy);
+    }
+    const btCollisionObject* own;
+  };
+
+  // Ray wheels as the engine's: all rays first, so each body's grounded wheels share its
+  // weight; a spring and damper about the middle of the travel and a stop at its end; the
+  // tyre cancels the contact's slide (gravity included) within its grip ellipse, the driven
+  // wheels push below 6 m/s and the others roll against a little resistance.
+  void stepWheels(float dt) {
+    constexpr float kTravel = 0.3f, kDamper = 6000, kRolling = 0.005f;
+    const btVector3 g = dyn.getGravity();
+    const float weight = g.length();
+    btRigidBody* tractor = bodies[0].get();
+    if (tractor->getLinearVelocity().length() < 6) tractor->activate(true);
+    int grounded[2] = {0, 0};  // tractor, trailer
+    for (Wheel& w : wheels) {
+      w.hit = false;
+      btRigidBody& b = *w.body;
+      if (!b.isActive()) continue;
+      const btTransform& m = b.getWorldTransform();
+      const btVector3 from = m * w.at, to = from - m.getBasis().getColumn(1) * (kTravel + w.radius);
+      WheelRay ray(from, to, &b);
+      dyn.rayTest(from, to, ray);
+      if (!ray.hasHit()) continue;
+      w.hit = true;
+      w.fraction = ray.m_closestHitFraction;
+      w.point = ray.m_hitPointWorld;
+      w.normal = ray.m_hitNormalWorld;
+      ++grounded[w.body == tractor ? 0 : 1];
+    }
+    for (Wheel& w : wheels) {
+      if (!w.hit) continue;
+      btRigidBody& b = *w.body;
+      const btMatrix3x3& basis = b.getWorldTransform().getBasis();
+      const btVector3 up = basis.getColumn(1);
+      const float travel = (kTravel + w.radius) * w.fraction - w.radius;
+      const btVector3 n = w.normal.normalized();
+      const btVector3 rel = w.point - b.getCenterOfMassPosition();
+      const btVector3 v = b.getVelocityInLocalPoint(rel);
+      const float share = 1.0f / b.getInvMass() / static_cast<float>(std::max(1, grounded[w.body == tractor ? 0 : 1]));
+      const float rate = -v.dot(up);
+      float force = share * weight + w.spring * (kTravel - travel - kTravel * 0.5f) + kDamper * rate;
+      if (travel < 0) force += 2 * w.spring * -travel + share * std::max(0.0f, rate) / dt;
+      force = btClamped(force, 0.0f, share * (5 * weight + std::max(0.0f, rate) / dt));
+      // The tractor's front wheels steer, so it drives in a circle as the engine's does.
+      const btQuaternion turn(up, w.steers ? 0.3f : 0.0f);
+      btVector3 fwd = quatRotate(turn, basis.getColumn(2));
+      fwd = (fwd - n * fwd.dot(n)).normalized();
+      const btVector3 side = n.cross(fwd).normalized();
+      const float vLong = v.dot(fwd), vLat = v.dot(side);
+      float latF = -(vLat / dt + g.dot(side)) * share;
+      const float drive = w.drives && b.getLinearVelocity().length() < 6 ? 4000.0f : 0.0f;
+      const float rr = kRolling * force;
+      float longF = drive - btClamped(vLong * share / dt, -rr, rr);
+      const float grip = std::max(1e-3f, force);
+      const float e = std::sqrt((longF / grip) * (longF / grip) + (latF / grip) * (latF / grip));
+      if (e > 1) longF /= e, latF /= e;
+      b.applyForce(n * force + fwd * longF + side * latF, rel);
+    }
+  }
+
   void step() {
     const float dt = 0.02f;
     t += dt;
@@ -161,31 +238,7 @@ struct PlainBulletScene::Impl {
                     btVector3(static_cast<float>(30 * std::cos(a)), 0.8f, static_cast<float>(30 * std::sin(a))));
       cars[i]->getMotionState()->setWorldTransform(p);
     }
-    // Ray wheels: spring and damper, friction cancelling the sideways slide, some drive.
-    for (Wheel& w : wheels) {
-      btRigidBody& b = *w.body;
-      b.activate(true);
-      const btTransform& m = b.getWorldTransform();
-      const btVector3 up = m.getBasis().getColumn(1);
-      // Front wheels of the tractor steer, so it drives in a circle as the engine's does.
-      const bool steers = w.body == bodies[0].get() && w.at.z() > 0;
-      const btQuaternion turn(btVector3(0, 1, 0), steers ? 0.3f : 0.0f);
-      const btVector3 fwd = quatRotate(turn, m.getBasis().getColumn(2)), side = quatRotate(turn, m.getBasis().getColumn(0));
-      const btVector3 from = m * w.at, to = from - up * (0.3f + w.radius);
-      btCollisionWorld::ClosestRayResultCallback cb(from, to);
-      cb.m_collisionFilterMask = 2 | 4;
-      dyn.rayTest(from, to, cb);
-      if (!cb.hasHit()) continue;
-      const float compression = (0.3f + w.radius) * (1 - cb.m_closestHitFraction);
-      const btVector3 rel = cb.m_hitPointWorld - b.getCenterOfMassPosition();
-      const btVector3 v = b.getVelocityInLocalPoint(rel);
-      const float share = 1.0f / b.getInvMass() / 4;
-      float n = 60000 * compression - 6000 * v.dot(up);
-      if (n < 0) n = 0;
-      const float lat = -v.dot(side) * share / dt;
-      const float drive = w.body == bodies[0].get() && w.at.z() < 0 && b.getLinearVelocity().length() < 6 ? 4000.0f : 0.0f;
-      b.applyForce(up * n + side * btClamped(lat, -n, n) + fwd * drive, rel);
-    }
+    stepWheels(dt);
     dyn.stepSimulation(dt, 0, dt);
     for (Mirror& mi : mirrors)
       if (mi.body->isActive()) {
