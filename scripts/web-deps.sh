@@ -125,10 +125,11 @@ for lib in glm nlohmann stb; do
   [ -e "$prefix/include/$lib" ] || ln -s "/usr/include/$lib" "$prefix/include/$lib"
 done
 if ! built stb; then
+  t0=$SECONDS
   out=$root/build-stb
   mkdir -p "$out"
   printf '#define STB_IMAGE_WRITE_IMPLEMENTATION\n#include <stb_image_write.h>\n#define STB_TRUETYPE_IMPLEMENTATION\n#include <stb_truetype.h>\n' >"$out/stb.c"
   emcc -O2 -c "$out/stb.c" -o "$out/stb.o" -I"$prefix/include/stb"
   emar rcs "$prefix/lib/libstb.a" "$out/stb.o"
-  mark stb
+  mark stb "$t0"
 fi
