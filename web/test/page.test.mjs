@@ -129,6 +129,50 @@ test('a finger on the wheel and one held on the pedal drive the tractor', async 
   }
 });
 
+test('a tab in the background stands still: the level clock moves by at most a frame over 3 s hidden', async () => {
+  const browser = await launch();
+  try {
+    const page = await open(browser, server.url + '?level=0', phone);
+    await until(page, 'level 1 running', (q) => q.scene === 3 && q.frame > 30);
+    // The game's state at each animation frame and at each change of the tab's visibility.
+    await page.evaluate(() => {
+      const clock = () => {
+        const p = Module._farm_probe(1, 1);
+        const { frame, time } = JSON.parse(Module.UTF8ToString(p));
+        Module._free(p);
+        return { frame, time };
+      };
+      window.farmTrace = [];
+      document.addEventListener('visibilitychange', () => farmTrace.push({ ...clock(), seen: document.visibilityState }));
+      const look = () => {
+        farmTrace.push(clock());
+        requestAnimationFrame(look);
+      };
+      requestAnimationFrame(look);
+    });
+    await sleep(500);
+    // Another tab in front hides this one, as the browser does for a player who switches tabs.
+    const other = await browser.newPage();
+    await other.bringToFront();
+    await sleep(3000);
+    assert.equal(await page.evaluate(() => document.visibilityState), 'hidden');
+    await page.bringToFront();
+    await sleep(1000);
+    const trace = await page.evaluate(() => farmTrace);
+    const hidden = trace.find((t) => t.seen === 'hidden');
+    const shown = trace.findIndex((t) => t.seen === 'visible');
+    assert.ok(hidden && shown > 0, `the tab's visibility did not change: ${JSON.stringify(trace.filter((t) => t.seen))}`);
+    assert.equal(trace[shown].frame, hidden.frame, 'frames ran while hidden');
+    const next = trace.slice(shown).find((t) => t.frame > hidden.frame);
+    assert.ok(next, 'the game did not run again');
+    assert.ok(next.time - hidden.time <= 1 / 30,
+      `the first frame back moved the clock ${(next.time - hidden.time).toFixed(3)} s (frame ${hidden.frame} to ${next.frame})`);
+    assert.deepEqual(page.farm.errors, []);
+  } finally {
+    await browser.farmClose();
+  }
+});
+
 test('a level won by the scripted driver is kept through a closed tab and a reload', async () => {
   const browser = await launch();
   try {

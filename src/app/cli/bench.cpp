@@ -45,8 +45,11 @@ int benchPhysics(long long frames, std::ostream& out) {
   registerAllTypes();
   World w;
   MissionBenchScene scene = buildMissionBenchScene(w, 400);
-  const double dt = 1.0 / 50;     // one step a frame
-  for (int i = 0; i < 50; ++i) {  // settle and warm up
+  const double dt = 1.0 / 50;  // one step a frame
+  // Settle, then run until a browser has swapped its quick first compile of the wasm for the
+  // optimised one (about 3000 frames on this machine): until then a step costs 2-5 times as
+  // much, and a short run measured mostly that. The desktop runs the same frames.
+  for (int i = 0; i < 6000; ++i) {
     moveMissionCars(scene, dt);
     w.runFrame(dt);
   }

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <thread>
+#include <utility>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -350,7 +351,9 @@ struct WindowRun {
       : world(into), o(options), window(win), context(ctx), renderer(r), bridge(into, win) {
     hooks.pump = [this] { return pump(); };
 #ifdef __EMSCRIPTEN__
-    hooks.paused = [this] { return web::pageHolds() || (o.pauseWhenAway && pause.paused()); };
+    // A tab back from the background stands still for one more look, so the loop restarts its
+    // clock and the hidden stretch is no frame of the game.
+    hooks.paused = [this] { return web::pageHolds() || (o.pauseWhenAway && (pause.paused() || std::exchange(away, false))); };
     hooks.limit = false;  // the animation frame paces the loop
 #else
     hooks.paused = [this] { return o.pauseWhenAway && pause.paused(); };
@@ -365,6 +368,12 @@ struct WindowRun {
   }
 
   bool pump() {
+#ifdef __EMSCRIPTEN__
+    if (web::awaySinceLastLook()) {
+      away = true;
+      bridge.releaseAll();  // a key or finger let go in another tab never comes up here
+    }
+#endif
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
       if (e.type == SDL_QUIT) quit = true;
@@ -422,6 +431,7 @@ struct WindowRun {
   gl::GlRenderer& renderer;
   EventBridge bridge;
   PauseRule pause;
+  bool away = false;  // the browser tab was hidden since the last frame
   bool quit = false;
   LoopHooks hooks;
 };

@@ -1,6 +1,7 @@
 #include "engine/platform/web/page.h"
 
 #include <emscripten.h>
+#include <emscripten/html5.h>
 
 #include <exception>
 #include <string>
@@ -13,6 +14,8 @@ namespace {
 std::function<bool()> gFrame;
 std::function<void()> gDone;
 bool gHeld = false;
+bool gHidden = false;  // the tab is in the background
+bool gAway = false;    // it was, since the frame loop last looked
 bool gNoStorage = false;
 farm::web::Device gDevice;
 
@@ -41,6 +44,14 @@ EM_JS(void, pageEnded, (), {
   if (Module.farmPage) Module.farmPage.ended();
 });
 
+// A hidden tab gets no animation frames in most browsers; this also covers those that keep
+// calling, and tells the loop afterwards that it was away.
+EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
+  gHidden = e->hidden != 0;
+  gAway = gAway || gHidden;
+  return EM_FALSE;
+}
+
 }  // namespace
 
 // The page holds the game while it is portrait.
@@ -57,10 +68,16 @@ void runFrames(std::function<bool()> frame, std::function<void()> done) {
   gFrame = std::move(frame);
   gDone = std::move(done);
   // 0: at the browser's animation frame, which also stops in a hidden tab.
+  emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, onVisibility);
   emscripten_set_main_loop(tick, 0, 0);
 }
 
 bool pageHolds() { return gHeld; }
+bool awaySinceLastLook() {
+  const bool away = gAway;
+  gAway = gHidden;
+  return away;
+}
 bool storageRefused() { return gNoStorage; }
 const Device& device() { return gDevice; }
 void syncStorage() { pageSync(); }

@@ -28,6 +28,9 @@ void openInNewTab(const std::string& url);
 // The page holds the game still (a portrait view under "Turn your phone").
 bool pageHolds();
 
+// The tab is hidden, or was at some moment since the last call.
+bool awaySinceLastLook();
+
 // The browser keeps nothing of this page (IndexedDB refused).
 bool storageRefused();
 

@@ -64,6 +64,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE char* farm_probe(double cssWidth, double cssHeig
     const double sx = cssWidth / std::max(1, w->screen().width), sy = cssHeight / std::max(1, w->screen().height);
     j["scene"] = w->buildIndex();
     j["frame"] = w->time().frameInScene();
+    j["time"] = w->time().timeSinceLevelLoadAsDouble();  // the clock a level's timer counts on
     if (const auto* v = w->findComponentOfType<farm::VehicleController>()) {
       const farm::Vec3 p = v->gameObject().transform().position();
       j["vehicle"] = {p.x, p.y, p.z};
