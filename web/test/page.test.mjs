@@ -41,10 +41,10 @@ async function tapControl(page, p, label) {
   await page.touchscreen.tap(...centre(c));
 }
 
-// The store as the page prints it with ?dump-prefs.
-async function storedPrefs(browser, query = '') {
+// The store as the page prints it with ?dump-prefs (`line`: what its line must match).
+async function storedPrefs(browser, query = '', line0 = /^\{.*"levels".*\}$/) {
   const page = await open(browser, server.url + '?dump-prefs' + query);
-  const [line] = await page.farm.waitFor(/^\{.*"levels".*\}$/);
+  const [line] = await page.farm.waitFor(line0);
   await page.close();
   return JSON.parse(line);
 }
@@ -168,6 +168,35 @@ test('a tab in the background stands still: the level clock moves by at most a f
     assert.ok(next.time - hidden.time <= 1 / 30,
       `the first frame back moved the clock ${(next.time - hidden.time).toFixed(3)} s (frame ${hidden.frame} to ${next.frame})`);
     assert.deepEqual(page.farm.errors, []);
+  } finally {
+    await browser.farmClose();
+  }
+});
+
+test('what the last second wrote is kept when a hidden tab is ended without another frame', async () => {
+  const browser = await launch();
+  try {
+    const page = await open(browser, server.url + '?level=0');
+    await until(page, 'level 1 running', (q) => q.scene === 3 && q.frame > 30);
+    await page.keyboard.press('x');  // the whole objective at once
+    await until(page, 'level 1 past its objective', (q) => q.time > 9);
+    // The pause writes the store (the ad it alternates), a second before the store's own
+    // flush would: the tab goes to the background as soon as the dialog shows.
+    await page.keyboard.down('p');
+    await sleep(60);
+    await page.keyboard.up('p');
+    const end = Date.now() + 5000;
+    while (!((await probe(page)).texts || []).includes('Paused')) {
+      assert.ok(Date.now() < end, 'the pause dialog did not show');
+      await sleep(20);
+    }
+    const other = await browser.newPage();
+    await other.bringToFront();
+    await sleep(1500);
+    assert.equal(await page.evaluate(() => document.visibilityState), 'hidden');
+    await page.close();  // a phone ending a tab in the background: no unload, no frame
+    const stored = await storedPrefs(browser, '', /^\{.*\}$/);
+    assert.equal(stored.tg1, 1, JSON.stringify(stored));
   } finally {
     await browser.farmClose();
   }

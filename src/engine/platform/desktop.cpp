@@ -235,13 +235,23 @@ class PageDuties {
     firstVisit_ = pickDefaults && settings && !settings->file().empty() && !web::device().qualityNamed &&
                   !std::filesystem::exists(settings->file(), ec);
     if (firstVisit_) revision_ = settings->revision();
+    // The store writes a second after a change, from the frame loop, which stands still in
+    // a hidden tab: the last second of play is written as the tab goes.
+    web::onHide([this] {
+      if (PrefStore* store = world_.get<PrefStore>()) store->flush();
+      syncIfWritten();
+    });
   }
-  void afterFrame() {
-    if (firstVisit_) pickDefaults();
+  ~PageDuties() { web::onHide(nullptr); }
+  void syncIfWritten() {
     bool changed = false;
     if (const PrefStore* store = world_.get<PrefStore>()) changed |= written(store->file(), storeStamp_);
     if (const SettingsService* settings = world_.get<SettingsService>()) changed |= written(settings->file(), settingsStamp_);
     if (changed) web::syncStorage();
+  }
+  void afterFrame() {
+    if (firstVisit_) pickDefaults();
+    syncIfWritten();
     if (web::storageRefused() && !toldNoStorage_) {
       toldNoStorage_ = true;
       ui::notice(world_, "This browser keeps no progress here: playing on without saving");

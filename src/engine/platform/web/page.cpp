@@ -17,6 +17,7 @@ bool gHeld = false;
 bool gHidden = false;  // the tab is in the background
 bool gAway = false;    // it was, since the frame loop last looked
 bool gNoStorage = false;
+std::function<void()> gOnHide;
 farm::web::Device gDevice;
 
 void tick() {
@@ -49,6 +50,13 @@ EM_JS(void, pageEnded, (), {
 EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
   gHidden = e->hidden != 0;
   gAway = gAway || gHidden;
+  if (gHidden && gOnHide) {
+    try {
+      gOnHide();
+    } catch (const std::exception& ex) {
+      farm::Log::error(std::string("saving as the tab was hidden failed: ") + ex.what());
+    }
+  }
   return EM_FALSE;
 }
 
@@ -78,6 +86,7 @@ bool awaySinceLastLook() {
   gAway = gHidden;
   return away;
 }
+void onHide(std::function<void()> f) { gOnHide = std::move(f); }
 bool storageRefused() { return gNoStorage; }
 const Device& device() { return gDevice; }
 void syncStorage() { pageSync(); }

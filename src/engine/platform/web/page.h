@@ -31,6 +31,10 @@ bool pageHolds();
 // The tab is hidden, or was at some moment since the last call.
 bool awaySinceLastLook();
 
+// Runs `f` inside the browser's event as the tab goes to the background: a phone often ends
+// a hidden tab without another frame, so what must be kept is written then.
+void onHide(std::function<void()> f);
+
 // The browser keeps nothing of this page (IndexedDB refused).
 bool storageRefused();
 
