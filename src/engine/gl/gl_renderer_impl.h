@@ -198,6 +198,8 @@ struct GlRenderer::Impl {
   void freeShadowMaps();
   bool ensureShadowMap(int size);
   void drawCasters(const std::vector<Visible>& list);
+  Mat4 fitShadowFrustum(const CameraDesc& cam, const LightDesc& sun, float& texelWorld);
+  size_t sortCasters(const SceneFrame& frame, const Mat4& lightVP, float texelWorld, size_t& joiningTriangles);
   Mat4 renderShadowMap(const CameraDesc& cam, const LightDesc& sun, const SceneFrame& frame, float& texelWorld);
 
   // The cameras' passes (gl_scene_pass.cpp).
@@ -205,6 +207,9 @@ struct GlRenderer::Impl {
                         const Mat4& shadowMatrix, float texelWorld);
   void drawBatches(const std::vector<Visible>& list, bool oneByOne, size_t base, bool viewFlip);
   void drawSky(const CameraDesc& cam, const EnvironmentDesc& env);
+  void beginCamera(const CameraDesc& cam, GLuint fb, int w, int h);
+  void cullAndOrder(const CameraDesc& cam, const SceneFrame& frame, std::vector<Visible>& ordered,
+                    std::vector<Visible>& transparent);
   void drawCamera(const CameraDesc& cam, const SceneFrame& frame, GLuint fb, int w, int h);
   void drawScene(const SceneFrame& f);
   void upscale(int w, int h);

@@ -128,21 +128,9 @@ void GlRenderer::Impl::drawSky(const CameraDesc& cam, const EnvironmentDesc& env
   glDepthFunc(GL_LESS);
 }
 
-void GlRenderer::Impl::drawCamera(const CameraDesc& cam, const SceneFrame& frame, GLuint fb, int w, int h) {
-  const LightDesc* sun = nullptr;
-  for (const LightDesc& l : frame.lights)
-    if (l.kind == LightDesc::Kind::Directional && l.intensity > 0) {
-      sun = &l;
-      break;
-    }
-  const float fov = glm::radians(std::clamp(cam.fieldOfView, 1.0f, 179.0f));
-  pixelsPerMetre = std::clamp(settings.detail, 0.1f, 4.0f) * std::max(1.0f, cam.viewport.height * static_cast<float>(h)) /
-                   (2.0f * std::tan(fov * 0.5f));
-  float texelWorld = 0;
-  Mat4 shadowMatrix(1.0f);
-  const bool shadows = settings.shadows && sun && sun->shadows && ensureShadowMap(settings.shadowMapSize);
-  if (shadows) shadowMatrix = renderShadowMap(cam, *sun, frame, texelWorld);
-
+// Points the GL at the camera's viewport of the target `fb` (w x h pixels) and clears it as
+// the camera asks.
+void GlRenderer::Impl::beginCamera(const CameraDesc& cam, GLuint fb, int w, int h) {
   glBindFramebuffer(GL_FRAMEBUFFER, fb);
   const int vx = static_cast<int>(std::lround(cam.viewport.x * w));
   const int vy = static_cast<int>(std::lround(cam.viewport.y * h));
@@ -161,11 +149,14 @@ void GlRenderer::Impl::drawCamera(const CameraDesc& cam, const SceneFrame& frame
     case CameraDesc::Clear::DepthOnly: glClear(GL_DEPTH_BUFFER_BIT); break;
     case CameraDesc::Clear::Nothing: break;
   }
+}
 
+// The camera's visible draws: the opaque ones in `ordered` (batched by mesh and look), the
+// transparent ones in `transparent`, far to near.
+void GlRenderer::Impl::cullAndOrder(const CameraDesc& cam, const SceneFrame& frame, std::vector<Visible>& ordered,
+                                    std::vector<Visible>& transparent) {
   const auto planes = frustumPlanes(cam.projection * cam.view);
-  const bool viewFlip = glm::determinant(glm::mat3(cam.view)) < 0;
   visible.clear();
-  std::vector<Visible> transparent;
   for (const MeshDraw& d : frame.draws) {
     Vec3 c, hh;
     worldBox(d.mesh, d.model, c, hh);
@@ -193,11 +184,30 @@ void GlRenderer::Impl::drawCamera(const CameraDesc& cam, const SceneFrame& frame
     i = j;
   }
   std::sort(runs.begin(), runs.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  std::vector<Visible> ordered;
   ordered.reserve(visible.size());
   for (const auto& r : runs) ordered.insert(ordered.end(), visible.begin() + r.second.first, visible.begin() + r.second.second);
   std::sort(transparent.begin(), transparent.end(), [](const Visible& a, const Visible& b) { return a.distance > b.distance; });
+}
 
+void GlRenderer::Impl::drawCamera(const CameraDesc& cam, const SceneFrame& frame, GLuint fb, int w, int h) {
+  const LightDesc* sun = nullptr;
+  for (const LightDesc& l : frame.lights)
+    if (l.kind == LightDesc::Kind::Directional && l.intensity > 0) {
+      sun = &l;
+      break;
+    }
+  const float fov = glm::radians(std::clamp(cam.fieldOfView, 1.0f, 179.0f));
+  pixelsPerMetre = std::clamp(settings.detail, 0.1f, 4.0f) * std::max(1.0f, cam.viewport.height * static_cast<float>(h)) /
+                   (2.0f * std::tan(fov * 0.5f));
+  float texelWorld = 0;
+  Mat4 shadowMatrix(1.0f);
+  const bool shadows = settings.shadows && sun && sun->shadows && ensureShadowMap(settings.shadowMapSize);
+  if (shadows) shadowMatrix = renderShadowMap(cam, *sun, frame, texelWorld);
+
+  beginCamera(cam, fb, w, h);
+  const bool viewFlip = glm::determinant(glm::mat3(cam.view)) < 0;
+  std::vector<Visible> ordered, transparent;
+  cullAndOrder(cam, frame, ordered, transparent);
   instanceData.clear();
   for (const Visible& v : ordered) pushInstance(*v.draw);
   for (const Visible& v : transparent) pushInstance(*v.draw);

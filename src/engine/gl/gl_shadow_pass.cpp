@@ -75,9 +75,9 @@ void GlRenderer::Impl::drawCasters(const std::vector<Visible>& list) {
   }
 }
 
-// The sun's view of the part of the camera's frustum that shows shadows; returns the
-// matrix from world to shadow-map coordinates (0..1), and the world size of a texel.
-Mat4 GlRenderer::Impl::renderShadowMap(const CameraDesc& cam, const LightDesc& sun, const SceneFrame& frame, float& texelWorld) {
+// Where the sun's view of the camera's shadowed part of its frustum looks from: its
+// world-to-clip matrix, and the world size of a map texel in `texelWorld`.
+Mat4 GlRenderer::Impl::fitShadowFrustum(const CameraDesc& cam, const LightDesc& sun, float& texelWorld) {
   const Mat4 inv = glm::inverse(cam.projection * cam.view);
   Vec3 corners[8];
   int k = 0;
@@ -120,8 +120,13 @@ Mat4 GlRenderer::Impl::renderShadowMap(const CameraDesc& cam, const LightDesc& s
   const Vec3 c = shadowCentre;
   const Mat4 lightView = glm::translate(Mat4(1.0f), Vec3(-c.x, -c.y, -c.z - reach)) * lightRotation;
   const Mat4 lightProj = glm::ortho(-radius, radius, -radius, radius, 0.0f, reach + radius);
-  const Mat4 lightVP = lightProj * lightView;
+  return lightProj * lightView;
+}
 
+// Sorts the casters the sun sees into the still ones (`visible`, with their tracks), the moving
+// ones, and the still ones the kept map lacks (`joiningCasters`, their triangles counted in
+// `joiningTriangles`); returns how many still casters the kept map holds already.
+size_t GlRenderer::Impl::sortCasters(const SceneFrame& frame, const Mat4& lightVP, float texelWorld, size_t& joiningTriangles) {
   const auto planes = frustumPlanes(lightVP);
   const float texelsPerMetre = std::clamp(settings.detail, 0.1f, 4.0f) / texelWorld;
   visible.clear();
@@ -129,7 +134,8 @@ Mat4 GlRenderer::Impl::renderShadowMap(const CameraDesc& cam, const LightDesc& s
   joiningCasters.clear();
   stillTracks.clear();
   ++shadowFrame;
-  size_t keptSeen = 0, joiningTriangles = 0;
+  size_t keptSeen = 0;
+  joiningTriangles = 0;
   for (const MeshDraw& d : frame.draws) {
     if (!d.castShadows || d.look.transparent) continue;
     Vec3 bc, h;
@@ -163,6 +169,15 @@ Mat4 GlRenderer::Impl::renderShadowMap(const CameraDesc& cam, const LightDesc& s
       joiningTriangles += m->indexCount / 3;
     }
   }
+  return keptSeen;
+}
+
+// The sun's view of the part of the camera's frustum that shows shadows; returns the
+// matrix from world to shadow-map coordinates (0..1), and the world size of a texel.
+Mat4 GlRenderer::Impl::renderShadowMap(const CameraDesc& cam, const LightDesc& sun, const SceneFrame& frame, float& texelWorld) {
+  const Mat4 lightVP = fitShadowFrustum(cam, sun, texelWorld);
+  size_t joiningTriangles = 0;
+  const size_t keptSeen = sortCasters(frame, lightVP, texelWorld, joiningTriangles);
   auto byMesh = [](const Visible& a, const Visible& b) { return a.mesh->owner < b.mesh->owner; };
 
   glEnable(GL_DEPTH_TEST);
