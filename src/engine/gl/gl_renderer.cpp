@@ -22,6 +22,7 @@ std::string variantDefines(uint32_t key) {
   if (key & kSoftShadows) d += "#define SOFT_SHADOWS\n";
   if (key & kMovingShadows) d += "#define MOVING_SHADOWS\n";
   if (const uint32_t fog = (key >> kFogShift) & 3u) d += "#define FOG " + std::to_string(fog) + "\n";
+  if (key & kMerged) d += "#define MERGED " + std::to_string(kMaxCopies) + "\n";
   return d;
 }
 
@@ -44,6 +45,7 @@ SceneProgram* GlRenderer::Impl::sceneProgram(uint32_t key) {
   glUniform1i(p.loc("uTexture"), 0);
   glUniform1i(p.loc("uShadowMap"), 1);
   glUniform1i(p.loc("uMovingShadowMap"), 2);
+  if (key & kMerged) glUniformBlockBinding(p.id, glGetUniformBlockIndex(p.id, "Instances"), 0);
   return &p;
 }
 
@@ -84,6 +86,7 @@ void GlRenderer::Impl::release() {
   for (GLuint p : programs)
     if (p) glDeleteProgram(p);
   glDeleteBuffers(1, &instanceBuffer);
+  glDeleteBuffers(1, &mergedBuffer);
   glDeleteBuffers(1, &vbo2D);
   glDeleteVertexArrays(1, &vao2D);
   glDeleteVertexArrays(1, &skyVao);
@@ -101,6 +104,11 @@ void GlRenderer::Impl::freeMesh(GpuMesh& m) {
   glDeleteVertexArrays(1, &m.vao);
   glDeleteBuffers(1, &m.vbo);
   glDeleteBuffers(1, &m.ibo);
+  glDeleteVertexArrays(1, &m.copiesVao);
+  glDeleteBuffers(1, &m.copiesVbo);
+  glDeleteBuffers(1, &m.copiesIbo);
+  m.copiesVao = m.copiesVbo = m.copiesIbo = 0;
+  m.copies = 0;
 }
 
 // Drops GL copies of meshes and textures nothing holds any more.
@@ -198,6 +206,9 @@ bool GlRenderer::Impl::init(std::string& error) {
   if (!upscaleProgram) return false;
 
   glGenBuffers(1, &instanceBuffer);
+  glGenBuffers(1, &mergedBuffer);
+  glGetIntegerv(GL_UNIFORM_BUFFER_OFFSET_ALIGNMENT, &blockAlignment);
+  blockAlignment = std::max(blockAlignment, 16);
   glGenVertexArrays(1, &skyVao);
   glGenVertexArrays(1, &vao2D);
   glGenBuffers(1, &vbo2D);
@@ -270,6 +281,52 @@ void GlRenderer::Impl::bindInstances(GpuMesh& m, size_t first) {
   for (GLuint i = 0; i < 3; ++i) glVertexAttribPointer(7 + i, 3, GL_FLOAT, GL_FALSE, stride, ptr(16 + i * 3));
   glVertexAttribPointer(10, 4, GL_FLOAT, GL_FALSE, stride, ptr(25));
   glVertexAttribPointer(11, 4, GL_FLOAT, GL_FALSE, stride, ptr(29));
+}
+
+// The mesh's GL copy with its `copies` copies (and nullptr where it has none).
+GpuMesh* GlRenderer::Impl::copiesOf(const MeshData& data, int copies) {
+  GpuMesh* m = mesh(data);
+  if (!m || m->copies == copies) return m;
+  if (m->copies) {
+    glDeleteVertexArrays(1, &m->copiesVao);
+    glDeleteBuffers(1, &m->copiesVbo);
+    glDeleteBuffers(1, &m->copiesIbo);
+  }
+  const size_t n = data.vertexCount;
+  std::vector<float> vertices;
+  vertices.reserve(n * 9 * static_cast<size_t>(copies));
+  std::vector<uint32_t> indices;
+  indices.reserve(data.indexCount * static_cast<size_t>(copies));
+  for (int c = 0; c < copies; ++c) {
+    for (size_t v = 0; v < n; ++v) {
+      vertices.insert(vertices.end(), data.vertices + v * 8, data.vertices + v * 8 + 8);
+      vertices.push_back(static_cast<float>(c));
+    }
+    const auto offset = static_cast<uint32_t>(n * static_cast<size_t>(c));
+    for (size_t i = 0; i < data.indexCount; ++i) indices.push_back(data.indices[i] + offset);
+  }
+  m->copies = copies;
+  glGenVertexArrays(1, &m->copiesVao);
+  glBindVertexArray(m->copiesVao);
+  glGenBuffers(1, &m->copiesVbo);
+  glBindBuffer(GL_ARRAY_BUFFER, m->copiesVbo);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(float)), vertices.data(), GL_STATIC_DRAW);
+  glGenBuffers(1, &m->copiesIbo);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m->copiesIbo);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)), indices.data(),
+               GL_STATIC_DRAW);
+  const GLsizei stride = 9 * sizeof(float);
+  const auto at = [](size_t floats) { return reinterpret_cast<void*>(floats * sizeof(float)); };
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, at(0));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, at(3));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, at(6));
+  glEnableVertexAttribArray(12);
+  glVertexAttribPointer(12, 1, GL_FLOAT, GL_FALSE, stride, at(8));
+  glBindVertexArray(0);
+  return m;
 }
 
 void GlRenderer::Impl::uploadInstances() {

@@ -15,10 +15,19 @@ namespace farm::gl {
 
 constexpr int kInstanceFloats = 16 + 9 + 4 + 4;
 
+// Copies a merged draw holds at most (its Instances block is sized for them), and the
+// vertices a mesh's copies may add up to: copies of small meshes only.
+constexpr int kMaxCopies = 64;
+constexpr size_t kCopiesVertexBudget = 4096;
+constexpr size_t kMergedBlockBytes = kMaxCopies * shaders::kMergedFloats * sizeof(float);
+
 struct GpuMesh {
   std::weak_ptr<const void> owner;
   GLuint vao = 0, vbo = 0, ibo = 0;
   GLsizei indexCount = 0;
+  // The mesh repeated `copies` times with each vertex's copy number, made on first merged use.
+  GLuint copiesVao = 0, copiesVbo = 0, copiesIbo = 0;
+  int copies = 0;
 };
 
 struct GpuTexture {
@@ -36,6 +45,7 @@ enum : uint32_t {
   kSoftShadows = 1u << 5,
   kMovingShadows = 1u << 6,  // a second map with this frame's moving casters
   kFogShift = 7,             // two bits: fog mode 0..3
+  kMerged = 1u << 9,         // copies of the mesh in one plain draw
 };
 
 struct SceneProgram {
@@ -163,7 +173,12 @@ struct GlRenderer::Impl {
   std::unordered_map<const ui::Texture*, GpuTexture> textures;
   long long frameCounter = 0;
   std::vector<float> instanceData;
-  size_t pendingTriangles = 0;  // drawn since the last flush
+  // The merged runs' instances of this camera pass, one block each at an aligned offset.
+  GLuint mergedBuffer = 0;
+  GLint blockAlignment = 256;
+  std::vector<float> mergedData;
+  std::vector<size_t> mergedOffsets;  // bytes, a block per merged draw in drawing order
+  size_t pendingTriangles = 0;        // drawn since the last flush
   std::vector<Visible> visible;
   LodCache lods;
   float pixelsPerMetre = 1000;  // of the camera being drawn: pixels a metre spans one metre away
@@ -192,6 +207,7 @@ struct GlRenderer::Impl {
   void submitted(size_t triangles);
   void bindInstances(GpuMesh& m, size_t first);
   void uploadInstances();
+  GpuMesh* copiesOf(const MeshData& data, int copies);
 
   // The sun's shadow maps (gl_shadow_pass.cpp).
   static bool makeDepthTarget(int size, GLuint& texture, GLuint& fbo);
@@ -205,6 +221,10 @@ struct GlRenderer::Impl {
   // The cameras' passes (gl_scene_pass.cpp).
   void setSceneUniforms(const CameraDesc& cam, const SceneFrame& frame, const LightDesc* sun, bool shadows,
                         const Mat4& shadowMatrix, float texelWorld);
+  int copiesFor(const std::vector<Visible>& list, size_t first, size_t end, bool oneByOne) const;
+  void pushMerged(const std::vector<Visible>& list);
+  void bindLook(SceneProgram& program, const MeshDraw& d, bool clockwise, GLuint tex);
+  void drawCopies(GpuMesh& m, size_t count, int copies, size_t block);
   void drawBatches(const std::vector<Visible>& list, bool oneByOne, size_t base, bool viewFlip);
   void drawSky(const CameraDesc& cam, const EnvironmentDesc& env);
   void beginCamera(const CameraDesc& cam, GLuint fb, int w, int h);

@@ -73,29 +73,75 @@ void GlRenderer::Impl::setSceneUniforms(const CameraDesc& cam, const SceneFrame&
   if (env.fog) c.features |= static_cast<uint32_t>(1 + static_cast<int>(env.fogMode)) << kFogShift;
 }
 
+// The copies of a merged draw of the run list[first..end), or 0 when the run goes out
+// instanced. The software renderer in the browser sets up every instance of an instanced
+// draw as a draw of its own, so runs of a small mesh go out as plain draws of copies of it.
+int GlRenderer::Impl::copiesFor(const std::vector<Visible>& list, size_t first, size_t end, bool oneByOne) const {
+  if (!settings.mergeInstances || oneByOne || end - first < 2) return 0;
+  const size_t vertices = std::max<size_t>(1, list[first].mesh->vertexCount);
+  const int copies = static_cast<int>(std::min<size_t>(kMaxCopies, kCopiesVertexBudget / vertices));
+  return copies >= 4 ? copies : 0;
+}
+
+// Fills and uploads the Instances blocks of the merged runs of `list` (opaque, in drawing
+// order), a block for every `copies` of a run.
+void GlRenderer::Impl::pushMerged(const std::vector<Visible>& list) {
+  mergedData.clear();
+  mergedOffsets.clear();
+  const size_t align = static_cast<size_t>(blockAlignment) / sizeof(float);
+  for (size_t i = 0; i < list.size();) {
+    size_t j = i + 1;
+    while (j < list.size() && sameBatch(list[i], list[j])) ++j;
+    const int copies = copiesFor(list, i, j, false);
+    for (size_t k = i; copies && k < j; ++k) {
+      if ((k - i) % static_cast<size_t>(copies) == 0) {
+        mergedData.resize((mergedData.size() + align - 1) / align * align);
+        mergedOffsets.push_back(mergedData.size() * sizeof(float));
+      }
+      const MeshDraw& d = *list[k].draw;
+      const float* m = glm::value_ptr(d.model);
+      mergedData.insert(mergedData.end(), m, m + 16);
+      const glm::mat3 n = glm::transpose(glm::inverse(glm::mat3(d.model)));
+      for (int c = 0; c < 3; ++c) mergedData.insert(mergedData.end(), {n[c].x, n[c].y, n[c].z, 0.0f});
+      const Color& col = d.look.color;
+      const Color& e = d.look.emission;
+      mergedData.insert(mergedData.end(), {col.r, col.g, col.b, col.a, e.r, e.g, e.b, d.receiveShadows ? 1.0f : 0.0f});
+    }
+    i = j;
+  }
+  if (mergedOffsets.empty()) return;
+  // Every block is bound whole, the last one too.
+  const size_t bytes = mergedOffsets.back() + kMergedBlockBytes;
+  mergedData.resize(std::max(mergedData.size(), bytes / sizeof(float)));
+  glBindBuffer(GL_UNIFORM_BUFFER, mergedBuffer);
+  glBufferData(GL_UNIFORM_BUFFER, static_cast<GLsizeiptr>(bytes), mergedData.data(), GL_STREAM_DRAW);
+}
+
 // `base`: where the list's instances start in the instance buffer.
 // `viewFlip`: the camera's view mirrors (ours do: they look along +z), so front faces
 // turn clockwise on screen.
 void GlRenderer::Impl::drawBatches(const std::vector<Visible>& list, bool oneByOne, size_t base, bool viewFlip) {
   SceneProgram* current = nullptr;
+  size_t block = 0;  // the next merged run's first block in mergedOffsets
   for (size_t i = 0; i < list.size();) {
     size_t j = i + 1;
     if (!oneByOne)
       while (j < list.size() && sameBatch(list[i], list[j])) ++j;
     const MeshDraw& d = *list[i].draw;
-    GpuMesh* m = mesh(*list[i].mesh);
+    const int copies = copiesFor(list, i, j, oneByOne);
+    GpuMesh* m = copies ? copiesOf(*list[i].mesh, copies) : mesh(*list[i].mesh);
     const GLuint tex = texture(d.look.texture);
-    SceneProgram* program = m ? sceneProgram(programKey(d, tex)) : nullptr;
+    SceneProgram* program = m ? sceneProgram(programKey(d, tex) | (copies ? kMerged : 0u)) : nullptr;
     if (program) {
       if (program != current) {
         useSceneProgram(*program);
         current = program;
       }
-      glActiveTexture(GL_TEXTURE0);
-      glBindTexture(GL_TEXTURE_2D, tex);
-      glBindSampler(0, repeatSampler);
-      glUniform2f(program->loc("uTiling"), d.look.tiling.x, d.look.tiling.y);
-      glFrontFace(list[i].mirrored != viewFlip ? GL_CW : GL_CCW);
+      bindLook(*program, d, list[i].mirrored != viewFlip, tex);
+    }
+    if (program && copies) {
+      drawCopies(*m, j - i, copies, block);
+    } else if (program) {
       bindInstances(*m, base + i);
       glDrawElementsInstanced(GL_TRIANGLES, m->indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(j - i));
       ++stats.drawCalls;
@@ -104,9 +150,34 @@ void GlRenderer::Impl::drawBatches(const std::vector<Visible>& list, bool oneByO
       stats.triangles += static_cast<int>(triangles);
       submitted(triangles);
     }
+    if (copies) block += (j - i + static_cast<size_t>(copies) - 1) / static_cast<size_t>(copies);
     i = j;
   }
   glFrontFace(GL_CCW);
+}
+
+void GlRenderer::Impl::bindLook(SceneProgram& program, const MeshDraw& d, bool clockwise, GLuint tex) {
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, tex);
+  glBindSampler(0, repeatSampler);
+  glUniform2f(program.loc("uTiling"), d.look.tiling.x, d.look.tiling.y);
+  glFrontFace(clockwise ? GL_CW : GL_CCW);
+}
+
+// `count` instances of a run out of its merged blocks, from `block` on.
+void GlRenderer::Impl::drawCopies(GpuMesh& m, size_t count, int copies, size_t block) {
+  glBindVertexArray(m.copiesVao);
+  for (size_t done = 0; done < count; done += static_cast<size_t>(copies), ++block) {
+    const size_t n = std::min(count - done, static_cast<size_t>(copies));
+    glBindBufferRange(GL_UNIFORM_BUFFER, 0, mergedBuffer, static_cast<GLintptr>(mergedOffsets[block]),
+                      static_cast<GLsizeiptr>(kMergedBlockBytes));
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(n) * m.indexCount, GL_UNSIGNED_INT, nullptr);
+    ++stats.drawCalls;
+    const size_t triangles = n * static_cast<size_t>(m.indexCount) / 3;
+    stats.triangles += static_cast<int>(triangles);
+    submitted(triangles);
+  }
+  stats.meshesDrawn += static_cast<int>(count);
 }
 
 void GlRenderer::Impl::drawSky(const CameraDesc& cam, const EnvironmentDesc& env) {
@@ -212,6 +283,7 @@ void GlRenderer::Impl::drawCamera(const CameraDesc& cam, const SceneFrame& frame
   for (const Visible& v : ordered) pushInstance(*v.draw);
   for (const Visible& v : transparent) pushInstance(*v.draw);
   uploadInstances();
+  pushMerged(ordered);
 
   setSceneUniforms(cam, frame, sun, shadows, shadowMatrix, texelWorld);
   glActiveTexture(GL_TEXTURE1);
