@@ -261,10 +261,14 @@ void GlRenderer::Impl::pushInstance(const MeshDraw& d) {
 
 // The software renderer bins a frame's triangles on this thread and rasterises them on its
 // others only once the frame is flushed; handing over every few thousand triangles lets
-// the raster threads work while the rest are binned.
+// the raster threads work while the rest are binned. A scene drawn at a lower resolution
+// is handed over sooner: its triangles cover fewer pixels each, and otherwise a whole small
+// scene was binned before the raster threads had anything to do.
 void GlRenderer::Impl::submitted(size_t triangles) {
   pendingTriangles += triangles;
-  if (settings.flushTriangles > 0 && pendingTriangles >= static_cast<size_t>(settings.flushTriangles)) {
+  const float scale = std::clamp(settings.sceneScale, 0.25f, 1.0f);
+  const auto every = static_cast<size_t>(static_cast<float>(settings.flushTriangles) * scale * scale);
+  if (settings.flushTriangles > 0 && pendingTriangles >= std::max<size_t>(every, 1)) {
     glFlush();
     pendingTriangles = 0;
   }

@@ -50,9 +50,9 @@ struct RenderSettings {
 #else
   bool mergeInstances = false;
 #endif
-  // Triangles drawn between flushes of the GL queue (0: only at the end of the frame). In the
-  // browser a flush ends the frame's render pass and the next draw loads the whole target
-  // again, so there the frame goes out in one piece.
+  // Triangles drawn between flushes of the GL queue at full scene scale, fewer at a lower one
+  // (0: only at the end of the frame). In the browser a flush ends the frame's render pass
+  // and the next draw loads the whole target again, so there the frame goes out in one piece.
 #ifdef __EMSCRIPTEN__
   int flushTriangles = 0;
 #else
