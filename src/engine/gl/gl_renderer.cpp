@@ -77,7 +77,8 @@ void GlRenderer::Impl::release() {
   if (!ready) return;
   for (auto& [k, m] : meshes) freeMesh(m);
   meshes.clear();
-  for (auto& [k, t] : textures) glDeleteTextures(1, &t.id);
+  for (auto& [k, t] : textures)
+    if (t.id != white) glDeleteTextures(1, &t.id);
   textures.clear();
   for (auto& [k, p] : scenePrograms)
     if (p.id) glDeleteProgram(p.id);
@@ -123,7 +124,7 @@ void GlRenderer::Impl::sweep() {
   }
   for (auto it = textures.begin(); it != textures.end();) {
     if (it->second.owner.expired()) {
-      glDeleteTextures(1, &it->second.id);
+      if (it->second.id != white) glDeleteTextures(1, &it->second.id);
       it = textures.erase(it);
     } else {
       ++it;
@@ -171,13 +172,20 @@ GLuint GlRenderer::Impl::texture(const std::shared_ptr<const ui::Texture>& t) {
   auto it = textures.find(t.get());
   if (it != textures.end() && !it->second.owner.expired()) return it->second.id;
   if (it != textures.end()) {
-    glDeleteTextures(1, &it->second.id);
+    if (it->second.id != white) glDeleteTextures(1, &it->second.id);
     textures.erase(it);
   }
   // Headless placeholders carry a size but no pixels: they draw as plain colour.
   if (t->width <= 0 || t->height <= 0 || t->pixels.size() != static_cast<size_t>(t->width) * t->height * 4) return white;
   GpuTexture g;
   g.owner = t;
+  // A plain white texture (the sprite of flat-coloured panels and fades) multiplies by one:
+  // drawn as no texture it gives the same picture without a texture read for every pixel.
+  if (std::all_of(t->pixels.begin(), t->pixels.end(), [](uint8_t v) { return v == 255; })) {
+    g.id = white;
+    textures.emplace(t.get(), g);
+    return white;
+  }
   glGenTextures(1, &g.id);
   glBindTexture(GL_TEXTURE_2D, g.id);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
