@@ -316,6 +316,59 @@ TEST_F(GlRenderTest, HalfResolutionAndMidFrameFlushesShowTheSamePicture) {
   }
 }
 
+// Runs of one small mesh drawn as merged copies (the browser's way) must give the picture
+// the instanced draws give: each copy its own matrix, normal, colour, emission and shadow
+// flag, runs longer than one block, mirrored copies, at each lighting model.
+TEST_F(GlRenderTest, MergedCopiesDrawTheSamePictureAsInstancedDraws) {
+  gl::SceneFrame f;
+  f.cameras.push_back(camera({0, 9, -16}, {0, 0, 2}));
+  f.lights.push_back(sun({0.3f, -1, 0.4f}, true));
+  gl::LightDesc lamp;
+  lamp.kind = gl::LightDesc::Kind::Point;
+  lamp.position = {2, 2, 0};
+  lamp.range = 6;
+  lamp.intensity = 2;
+  f.lights.push_back(lamp);
+  f.draws.push_back(box({0, -0.5f, 0}, {40, 1, 40}, {0.3f, 0.6f, 0.2f, 1}));
+  for (int i = 0; i < 150; ++i) {  // three blocks' worth of one run
+    const float x = static_cast<float>(i % 15) - 7.0f, z = static_cast<float>(i / 15) - 3.0f;
+    gl::MeshDraw d = box({x, 0.4f + 0.05f * static_cast<float>(i % 7), z}, {0.6f, 0.8f + 0.1f * static_cast<float>(i % 5), 0.6f},
+                         {0.2f + 0.005f * static_cast<float>(i), 0.1f, 0.9f - 0.005f * static_cast<float>(i), 1});
+    d.model = glm::rotate(d.model, 0.1f * static_cast<float>(i), Vec3(0, 1, 0));
+    if (i % 9 == 0) d.look.emission = {0.4f, 0.3f, 0, 1};
+    d.receiveShadows = i % 4 != 0;
+    d.id = static_cast<uintptr_t>(i + 1);
+    f.draws.push_back(d);
+  }
+  for (int i = 0; i < 6; ++i) {  // a mirrored run of the same mesh
+    gl::MeshDraw d = box({static_cast<float>(i) * 1.5f - 4, 1.5f, 6}, {-0.8f, 0.8f, 0.8f}, {0.9f, 0.9f, 0.2f, 1});
+    f.draws.push_back(d);
+  }
+  for (const bool vertexLit : {false, true}) {
+    gl::RenderSettings s = renderer_->settings();
+    s.vertexLighting = vertexLit;
+    s.mergeInstances = false;
+    renderer_->setSettings(s);
+    // The figures add up over drawScene calls: each draw's share is the difference.
+    gl::FrameStats before = renderer_->stats();
+    draw(f);
+    const std::vector<uint8_t> instanced = pixels_;
+    const int meshes = renderer_->stats().meshesDrawn - before.meshesDrawn;
+    const int triangles = renderer_->stats().triangles - before.triangles;
+    s.mergeInstances = true;
+    renderer_->setSettings(s);
+    before = renderer_->stats();
+    draw(f);
+    EXPECT_EQ(renderer_->stats().meshesDrawn - before.meshesDrawn, meshes) << "vertex lit " << vertexLit;
+    EXPECT_EQ(renderer_->stats().triangles - before.triangles, triangles) << "vertex lit " << vertexLit;
+    size_t differing = 0;
+    for (size_t i = 0; i < pixels_.size(); ++i) differing += pixels_[i] != instanced[i];
+    EXPECT_EQ(differing, 0u) << "vertex lit " << vertexLit;
+    const Rgba boxTop = pixel(kWidth / 2, kHeight / 2);
+    EXPECT_GT(boxTop.b + boxTop.r, boxTop.g + 40) << "the boxes are drawn, not only the ground (vertex lit " << vertexLit << ")";
+  }
+}
+
 TEST_F(GlRenderTest, LayerQuadsDrawInPixelsWithTexturesAndAlpha) {
   auto tex = std::make_shared<ui::Texture>(2, 2);
   // Rows bottom up: bottom row red, green; top row blue, white.

@@ -31,19 +31,22 @@ async function loadToMenu(browser, url) {
 }
 
 // The bench's own figure counts the frames' time in the game's thread; the browser draws
-// after it returns, so the frames a second between the animation frames are given too.
+// after it returns, so the frames a second between the animation frames are given too. Once
+// at default quality, once at low: what the page picks on a first visit to a slow machine.
 async function drive(browser, url) {
-  const page = await open(browser, url + `?bench=render&level=0&autoplay&frames=${frames}`);
-  let first;
-  while (!first) {
-    const p = await probe(page);
-    if (p.scene === 3 && p.frame > 30) first = { frame: p.frame, at: Date.now() };
-    await sleep(100);
+  for (const quality of ['default', 'low']) {
+    const page = await open(browser, url + `?bench=render&level=0&autoplay&frames=${frames}&quality=${quality}`);
+    let first;
+    while (!first) {
+      const p = await probe(page);
+      if (p.scene === 3 && p.frame > 30) first = { frame: p.frame, at: Date.now() };
+      await sleep(100);
+    }
+    const [, fps] = await page.farm.waitFor(/^ {2}([0-9.]+) frames per second/, 1800000);
+    const wall = (frames + 30 - first.frame) / ((Date.now() - first.at) / 1000);
+    console.log(`web level 0 scripted drive, 1280 x 720, ${quality} quality: ${(+fps).toFixed(1)} frames per second in the game's thread, ${wall.toFixed(1)} between animation frames`);
+    await page.close();
   }
-  const [, fps] = await page.farm.waitFor(/^ {2}([0-9.]+) frames per second/, 1800000);
-  const wall = (frames + 30 - first.frame) / ((Date.now() - first.at) / 1000);
-  console.log(`web level 1 scripted drive, 1280 x 720: ${(+fps).toFixed(1)} frames per second in the game's thread, ${wall.toFixed(1)} between animation frames`);
-  await page.close();
 }
 
 // A page each run, so that each starts from the browser's first compile of the wasm as the

@@ -244,11 +244,10 @@ void collectParticles(World& world, SceneFrame& out) {
   }
 }
 
-void collectScene(World& world, SceneFrame& out, float detail) {
-  RenderWorld* rw = world.get<RenderWorld>();
-  if (!rw) return;
-  const Screen& screen = world.screen();
-  for (Camera* cam : rw->camerasInDrawOrder()) {
+namespace {
+
+void collectCameras(const RenderWorld& rw, const Screen& screen, SceneFrame& out) {
+  for (Camera* cam : rw.camerasInDrawOrder()) {
     CameraDesc d;
     d.view = cam->viewMatrix();
     d.projection = cam->projectionMatrix(screen);
@@ -261,7 +260,10 @@ void collectScene(World& world, SceneFrame& out, float detail) {
     d.background = cam->backgroundColor;
     out.cameras.push_back(d);
   }
-  for (Light* l : rw->lights()) {
+}
+
+void collectLights(const RenderWorld& rw, SceneFrame& out) {
+  for (Light* l : rw.lights()) {
     LightDesc d;
     d.kind = static_cast<LightDesc::Kind>(l->kind);
     d.color = l->color;
@@ -273,12 +275,16 @@ void collectScene(World& world, SceneFrame& out, float detail) {
     d.shadows = l->shadows != Light::Shadows::None;
     out.lights.push_back(d);
   }
+}
+
+// Every mesh renderer that draws, after the cameras are in `out`.
+void collectDraws(const RenderWorld& rw, SceneFrame& out, float detail) {
   // Which side of each LOD group draws: the nearest camera decides, so a group near any
   // view keeps its detail. Lower detail brings the stand-ins nearer, as it does coarser meshes.
   const float reach = std::clamp(detail, 0.1f, 4.0f);
   static std::unordered_map<const LodGroup*, bool> groupFar;
   groupFar.clear();
-  for (const LodGroup* g : rw->lodGroups()) {
+  for (const LodGroup* g : rw.lodGroups()) {
     const Vec3 at = g->transform().position();
     float nearest = std::numeric_limits<float>::infinity();
     for (const CameraDesc& c : out.cameras) nearest = std::min(nearest, glm::length(c.position - at));
@@ -286,8 +292,8 @@ void collectScene(World& world, SceneFrame& out, float detail) {
   }
   static WorldMatrices matrices;
   matrices.clear();
-  const uint64_t generation = rw->lodGeneration();
-  for (MeshRenderer* r : rw->renderers()) {
+  const uint64_t generation = rw.lodGeneration();
+  for (MeshRenderer* r : rw.renderers()) {
     if (!r->mesh || r->mesh->indices.empty()) continue;
     MeshRenderer::DrawCache& cache = r->drawCache;
     const Transform& t = r->transform();
@@ -328,8 +334,10 @@ void collectScene(World& world, SceneFrame& out, float detail) {
     d.receiveShadows = r->receiveShadows;
     out.draws.push_back(std::move(d));
   }
-  collectParticles(world, out);
-  const EnvironmentSettings& e = rw->environmentSettings();
+}
+
+void collectEnvironment(const RenderWorld& rw, SceneFrame& out) {
+  const EnvironmentSettings& e = rw.environmentSettings();
   EnvironmentDesc& env = out.environment;
   env.fog = e.fog;
   env.fogMode = static_cast<EnvironmentDesc::FogMode>(e.fogMode);
@@ -343,7 +351,7 @@ void collectScene(World& world, SceneFrame& out, float detail) {
   env.ambient = e.ambient;
   env.ambientIntensity = e.ambientIntensity;
   // Without a sun the sky and the haze it lights go dark with the land.
-  if (!rw->sunOn()) {
+  if (!rw.sunOn()) {
     const auto tint = [&](Color& c) {
       c.r *= e.nightTint.r;
       c.g *= e.nightTint.g;
@@ -351,6 +359,18 @@ void collectScene(World& world, SceneFrame& out, float detail) {
     };
     for (Color* c : {&env.fogColor, &env.skyTop, &env.skyHorizon, &env.skyGround}) tint(*c);
   }
+}
+
+}  // namespace
+
+void collectScene(World& world, SceneFrame& out, float detail) {
+  RenderWorld* rw = world.get<RenderWorld>();
+  if (!rw) return;
+  collectCameras(*rw, world.screen(), out);
+  collectLights(*rw, out);
+  collectDraws(*rw, out, detail);
+  collectParticles(world, out);
+  collectEnvironment(*rw, out);
 }
 
 void collectCanvases(World& world, Layer2D& out, TextBaker* text) {

@@ -11,6 +11,9 @@ namespace farm::gl {
 // Compiles and links; 0 with the stage's log in `error` (prefixed by `name`) on failure.
 GLuint compileProgram(const char* name, const char* vertexSource, const char* fragmentSource, std::string& error);
 
+// A texture to render into and sample from: one level, linear, clamped at the edges.
+GLuint makeTargetTexture(GLenum internalFormat, GLenum format, GLenum type, int width, int height);
+
 // Logs GL errors raised since the last check, naming `where`. Free in release builds.
 #ifndef NDEBUG
 void checkGl(const char* where);

@@ -42,8 +42,22 @@ struct RenderSettings {
   // Blends between mipmap levels on scene textures; without it each pixel reads the nearest
   // level (on the software renderer half the texture cost of the ground and fields).
   bool trilinear = true;
-  // Triangles drawn between flushes of the GL queue (0: only at the end of the frame).
+  // Runs of one small mesh go out as plain draws of copies of it, each copy reading its
+  // instance from a uniform block, instead of as instanced draws: the browser's software
+  // renderer sets up each instance of an instanced draw as a draw of its own.
+#ifdef __EMSCRIPTEN__
+  bool mergeInstances = true;
+#else
+  bool mergeInstances = false;
+#endif
+  // Triangles drawn between flushes of the GL queue at full scene scale, fewer at a lower one
+  // (0: only at the end of the frame). In the browser a flush ends the frame's render pass
+  // and the next draw loads the whole target again, so there the frame goes out in one piece.
+#ifdef __EMSCRIPTEN__
+  int flushTriangles = 0;
+#else
   int flushTriangles = 4000;
+#endif
 };
 
 struct FrameStats {

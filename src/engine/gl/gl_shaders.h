@@ -16,6 +16,8 @@ inline constexpr int kMaxLights = 8;
 //   LIGHTS       point and spot lights (uLightCount of them)
 //   FOG 1|2|3    linear, exponential, exponential squared
 //   VERTEX_LIT   light worked out per vertex (the low quality): no shadows
+//   MERGED n     up to n copies of the mesh in one plain draw, each reading its instance from
+//                the Instances block (see kMergedFloats) by its copy number
 
 // In front of every stage: GLSL 330 core on the desktop, GLSL ES 300 in the browser, where
 // nothing has a default precision but ints and floats of the vertex stage.
@@ -28,12 +30,23 @@ inline constexpr const char* kVersion =
 inline constexpr const char* kVersion = "#version 330 core\n";
 #endif
 
+// A merged copy's instance in the Instances block: model matrix, normal matrix (three
+// columns, each padded to a vec4), colour, emission rgb + receives-shadows flag.
+inline constexpr int kMergedFloats = 9 * 4;
+
 // Per-instance attributes follow the mesh's: model matrix (3..6), normal matrix (7..9),
-// colour (10), emission rgb + receives-shadows flag (11).
+// colour (10), emission rgb + receives-shadows flag (11). Merged copies carry their copy
+// number (12) instead.
 inline constexpr const char* kSceneVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
+#ifdef MERGED
+layout(location = 12) in float aCopy;
+layout(std140) uniform Instances {
+  vec4 uInstances[MERGED * 9];
+};
+#else
 layout(location = 3) in vec4 iModel0;
 layout(location = 4) in vec4 iModel1;
 layout(location = 5) in vec4 iModel2;
@@ -43,6 +56,7 @@ layout(location = 8) in vec3 iNormal1;
 layout(location = 9) in vec3 iNormal2;
 layout(location = 10) in vec4 iColor;
 layout(location = 11) in vec4 iEmission;
+#endif
 uniform mat4 uViewProj;
 uniform vec2 uTiling;
 // Colour and emission are the instance's: flat, so the rasteriser sets up no gradients for
@@ -75,7 +89,16 @@ out vec3 vShadow;             // the map is an orthographic view: no divide
 flat out float vReceives;
 #endif
 void main() {
+#ifdef MERGED
+  int at = int(aCopy) * 9;
+  mat4 model = mat4(uInstances[at], uInstances[at + 1], uInstances[at + 2], uInstances[at + 3]);
+  mat3 normalMatrix = mat3(uInstances[at + 4].xyz, uInstances[at + 5].xyz, uInstances[at + 6].xyz);
+  vec4 iColor = uInstances[at + 7];
+  vec4 iEmission = uInstances[at + 8];
+#else
   mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
+  mat3 normalMatrix = mat3(iNormal0, iNormal1, iNormal2);
+#endif
   vec4 world = model * vec4(aPosition, 1.0);
   vWorld = world.xyz;
 #ifdef TEXTURE
@@ -84,7 +107,7 @@ void main() {
   vColor = iColor;
   vEmission = iEmission.rgb;
 #if !defined(UNLIT)
-  vec3 n = normalize(mat3(iNormal0, iNormal1, iNormal2) * aNormal);
+  vec3 n = normalize(normalMatrix * aNormal);
 #if defined(VERTEX_LIT)
   // Both faces lit alike: thin parts (leaves, signs) show from either side.
   vec3 light = uAmbient * mix(0.7, 1.1, n.y * 0.5 + 0.5);
