@@ -19,7 +19,7 @@ for _ in $(seq "$runs"); do
 done
 if [ "$only" != physics ]; then
   xvfb-run -a -s "-screen 0 1280x720x24" "$farm" --bench render --level 0 --autoplay --size 1280x720 --frames "$frames" |
-    sed -n 's/^ *\([0-9.]* frames per second\).*/native level 1 scripted drive, 1280 x 720: \1/p'
+    sed -n 's/^ *\([0-9.]* frames per second\).*/native level 0 scripted drive, 1280 x 720: \1/p'
 fi
 (cd web/test && { [ -d node_modules ] || npm ci --no-audit --no-fund --loglevel=error; } &&
   FARM_BENCH_FRAMES=$frames FARM_BENCH_STEPS=$steps FARM_BENCH_RUNS=$runs FARM_BENCH_ONLY=$only node bench.mjs)
