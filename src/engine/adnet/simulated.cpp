@@ -354,7 +354,7 @@ class SimVideo final : public VideoAds {
   void show(const std::string& placement, ShowOptions options) override {
     const std::string name = placement.empty() ? "default" : placement;
     record(Network::VideoAds, "show", Log::escape(name));
-    auto answer = [this, name, cb = options.resultCallback](ShowResult r) {
+    auto answer = [name, cb = options.resultCallback](ShowResult r) {
       static const char* names[] = {"failed", "skipped", "finished"};
       record(Network::VideoAds, "result", Log::escape(name) + " " + names[static_cast<int>(r)]);
       if (cb) cb(r);

@@ -15,7 +15,6 @@
 namespace farm {
 
 namespace {
-constexpr float kTwoPi = 6.28318530718f;
 VehicleStandardInput::KeySource& keySource() {
   static VehicleStandardInput::KeySource source;
   return source;
