@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <ctime>
 #include <thread>
@@ -245,8 +246,10 @@ class PageDuties {
   ~PageDuties() { web::onHide(nullptr); }
   void syncIfWritten() {
     bool changed = false;
-    if (const PrefStore* store = world_.get<PrefStore>()) changed |= written(store->file(), storeStamp_);
-    if (const SettingsService* settings = world_.get<SettingsService>()) changed |= written(settings->file(), settingsStamp_);
+    if (const PrefStore* store = world_.get<PrefStore>(); store && !store->file().empty())
+      changed |= moved(store->flushes(), storeSeen_);
+    if (const SettingsService* settings = world_.get<SettingsService>(); settings && !settings->file().empty())
+      changed |= moved(settings->revision(), settingsSeen_);
     if (changed) web::syncStorage();
   }
   void afterFrame() {
@@ -263,12 +266,11 @@ class PageDuties {
  private:
   // The file's modification time moved since the last look (a look in memory: the browser's
   // file system is a heap).
-  static bool written(const std::filesystem::path& file, std::filesystem::file_time_type& stamp) {
-    if (file.empty()) return false;
-    std::error_code ec;
-    const auto now = std::filesystem::last_write_time(file, ec);
-    if (ec || now == stamp) return false;
-    stamp = now;
+  // By the writers' own counts: a file's time in the browser's file system has whole
+  // seconds, so two writes in one second would look like one.
+  static bool moved(std::uint64_t now, std::uint64_t& seen) {
+    if (now == seen) return false;
+    seen = now;
     return true;
   }
   // The first visit, before the player has chosen anything: a touch screen goes without the
@@ -296,7 +298,7 @@ class PageDuties {
   }
 
   World& world_;
-  std::filesystem::file_time_type storeStamp_{}, settingsStamp_{};
+  std::uint64_t storeSeen_ = 0, settingsSeen_ = 0;
   size_t urls_ = 0;
   bool toldNoStorage_ = false;
   bool firstVisit_ = false;

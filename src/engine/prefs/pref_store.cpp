@@ -511,6 +511,7 @@ void PrefStore::flush() {
   if (writeDirty(why)) {
     for (auto& [key, v] : values_) v.dirty = false;
     dirtyCount_ = 0;
+    ++flushes_;
     if (flushFailing_) {
       Log::info("progress store " + file_.string() + ": writing again");
       status_.why.clear();

@@ -113,6 +113,9 @@ class PrefStore : public Subsystem {
   bool inMemory() const { return db_ == nullptr; }
   // Keys written since the last successful flush.
   size_t dirtyCount() const { return dirtyCount_; }
+  // Successful flushes so far: whoever copies the file elsewhere (the browser's storage)
+  // compares it, since a file's time may not change between two writes in one second.
+  std::uint64_t flushes() const { return flushes_; }
 
   // Tests step time by hand; the default is the steady clock.
   void setClock(Clock clock);
@@ -147,6 +150,7 @@ class PrefStore : public Subsystem {
   size_t dirtyCount_ = 0;
   TimePoint oldestDirty_{};
   bool flushFailing_ = false;
+  std::uint64_t flushes_ = 0;
   Clock clock_;
   int lockFd_ = -1;
   Status status_;
