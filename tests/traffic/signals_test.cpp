@@ -46,6 +46,21 @@ struct Crossing {
     EXPECT_EQ(int(check->isRedNow()) + check->isYellowNow() + check->isGreenNow(), 1);
     return check->isRedNow() ? Phase::Red : check->isYellowNow() ? Phase::Yellow : Phase::Green;
   }
+  // The post's three lamps following the light, each with its own on and off material.
+  struct Lamps {
+    game::SignalLamps* lamps;
+    MeshRenderer* r[3];
+  };
+  Lamps addLamps() {
+    Lamps l{&zone->addComponent<game::SignalLamps>(), {}};
+    l.lamps->light = Ref<SignalController>(light);
+    for (int i = 0; i < 3; ++i) l.r[i] = &r.m.world.createObject("Lamp " + std::to_string(i)).addComponent<MeshRenderer>();
+    l.lamps->redLamp = l.r[0], l.lamps->yellowLamp = l.r[1], l.lamps->greenLamp = l.r[2];
+    for (auto* m :
+         {&l.lamps->redOn, &l.lamps->redOff, &l.lamps->yellowOn, &l.lamps->yellowOff, &l.lamps->greenOn, &l.lamps->greenOff})
+      *m = std::make_shared<Material>();
+    return l;
+  }
   // A move lands in the next physics step; a few frames carry it and its trigger events.
   void move(GameObject& o, Vec3 to) {
     o.transform().setPosition(to);
@@ -159,14 +174,9 @@ TEST(Signals, ARedPictureThatIsNotTheSharedSpriteIsWarnedAboutAtStart) {
 
 TEST(Signals, ThePostsLampsFollowThePhaseWhetherOrNotThePictureShows) {
   Crossing c;
-  auto& lamps = c.zone->addComponent<game::SignalLamps>();
-  lamps.light = Ref<SignalController>(c.light);
-  MeshRenderer* r[3];
-  for (int i = 0; i < 3; ++i) r[i] = &c.r.m.world.createObject("Lamp " + std::to_string(i)).addComponent<MeshRenderer>();
-  lamps.redLamp = r[0], lamps.yellowLamp = r[1], lamps.greenLamp = r[2];
-  auto mat = [] { return std::make_shared<Material>(); };
-  lamps.redOn = mat(), lamps.redOff = mat(), lamps.yellowOn = mat(), lamps.yellowOff = mat(), lamps.greenOn = mat(),
-  lamps.greenOff = mat();
+  Crossing::Lamps post = c.addLamps();
+  game::SignalLamps& lamps = *post.lamps;
+  MeshRenderer* const* r = post.r;
   const std::pair<double, int> marks[] = {{1, 0}, {8.5, 1}, {12, 2}, {23, 0}};
   for (const auto& [at, lit] : marks) {
     c.r.m.runTo(at);
@@ -182,14 +192,9 @@ TEST(Signals, ThePostsLampsFollowThePhaseWhetherOrNotThePictureShows) {
 // phase, the sprite traffic reads and the check stay green throughout.
 TEST(Signals, AnEndingGreenBlinksWithoutLeavingGreen) {
   Crossing c;
-  auto& lamps = c.zone->addComponent<game::SignalLamps>();
-  lamps.light = Ref<SignalController>(c.light);
-  MeshRenderer* r[3];
-  for (int i = 0; i < 3; ++i) r[i] = &c.r.m.world.createObject("Lamp " + std::to_string(i)).addComponent<MeshRenderer>();
-  lamps.redLamp = r[0], lamps.yellowLamp = r[1], lamps.greenLamp = r[2];
-  auto mat = [] { return std::make_shared<Material>(); };
-  lamps.redOn = mat(), lamps.redOff = mat(), lamps.yellowOn = mat(), lamps.yellowOff = mat(), lamps.greenOn = mat(),
-  lamps.greenOff = mat();
+  Crossing::Lamps post = c.addLamps();
+  game::SignalLamps& lamps = *post.lamps;
+  MeshRenderer* const* r = post.r;
   const float lit = c.r.signal->color.a;
   // Seconds into the cycle (green from 9.5 to 22.5, blinking from 19.5 at two a second).
   const std::pair<double, bool> marks[] = {{12, false},   {19.6, false}, {19.87, true},
