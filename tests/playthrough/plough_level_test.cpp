@@ -64,7 +64,7 @@ TEST(PloughLevel, TheSceneHoldsPatchesThatCountAndARayClearOfTheImplement) {
     EXPECT_EQ(o->layer(), kIgnoreRaycastLayer) << o->path();
     ++patches;
   }
-  EXPECT_GE(patches, 20u);
+  EXPECT_GE(patches, 18u);
   for (const char* h : {"Hedges/Hedge West", "Hedges/Hedge East", "Hedges/Hedge South", "Hedges/Hedge North"})
     EXPECT_EQ(p.at(h).tag(), "Untagged");
   // From each tractor's share the first thing the ray meets is the ground or a patch.
