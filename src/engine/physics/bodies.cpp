@@ -214,6 +214,98 @@ void Physics::Impl::updateGhosts(BodyRec& b) {
     }
 }
 
+// ------------------------------------------------------------------------ riders
+
+void Physics::Impl::moveWithin(BodyRec& b, ColRec& c) {
+  const btTransform was = c.inBody;
+  const btTransform toMass(btQuaternion::getIdentity(), -bt(b.com));
+  c.inBody = toMass * poseOf(b.rb->transform()).inverse() * poseOf(c.collider->transform()) * c.shapeOffset;
+  c.stamp = pathStamp(c);
+  b.compound->updateChildTransform(c.child, c.inBody);
+  dyn.updateSingleAabb(b.body.get());
+  if (!c.rider) {
+    btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, c.shape.get());
+    info.m_friction = c.collider->friction();
+    info.m_restitution = c.collider->bounciness();
+    c.rider = std::make_unique<btRigidBody>(info);
+    c.rider->setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT);
+    c.rider->setUserPointer(&c);
+    c.rider->setUserIndex(kUserRider);
+    c.rider->setActivationState(DISABLE_DEACTIVATION);
+    c.rider->setIgnoreCollisionCheck(b.body.get(), true);
+    b.body->setIgnoreCollisionCheck(c.rider.get(), true);
+    const btTransform at = b.body->getWorldTransform() * c.inBody;
+    c.rider->setWorldTransform(at);
+    c.rider->setInterpolationWorldTransform(at);
+    c.riderInBody = was;  // this first move counts as motion
+    dyn.addRigidBody(c.rider.get(), kGroupKinematic, kGroupDynamic);
+    riding.push_back(&c);
+  }
+  updateGhosts(b);
+}
+
+void Physics::Impl::dropRider(ColRec& c) {
+  if (!c.rider) return;
+  if (c.body) c.body->body->setIgnoreCollisionCheck(c.rider.get(), false);
+  dyn.removeRigidBody(c.rider.get());
+  c.rider.reset();
+  std::erase(riding, &c);
+}
+
+void Physics::Impl::poseRiders(float dt) {
+  // Game code moves parts by the frame and the world steps at its own rate, so a part comes
+  // in uneven jumps (none in one step, two frames' worth in the next): followed jump by jump
+  // its rider would throw a load about. The rider closes a share of the gap each step
+  // instead, a few centimetres behind a rising carriage, there once it stops, and never
+  // jerked to a halt.
+  constexpr btScalar kFollow = 0.5f;
+  for (ColRec* c : riding) {
+    const btRigidBody& body = *c->body->body;
+    btVector3 gap = c->inBody.getOrigin() - c->riderInBody.getOrigin();
+    if (gap.length2() < btScalar(1e-8)) {
+      c->riderInBody.setOrigin(c->inBody.getOrigin());
+      gap.setZero();
+    }
+    c->riderInBody.setBasis(c->inBody.getBasis());
+    const btTransform at = body.getWorldTransform() * c->riderInBody;
+    // Where the rider goes in this step, as a velocity: the body's own at the rider and the
+    // share of the gap.
+    const btVector3 v = body.getVelocityInLocalPoint(at.getOrigin() - body.getCenterOfMassPosition()) +
+                        body.getWorldTransform().getBasis() * (gap * (kFollow / dt));
+    c->riderInBody.setOrigin(c->riderInBody.getOrigin() + gap * kFollow);
+    // Bullet gives a kinematic body the velocity from its last pose to this one: a last
+    // pose one step back along v makes it v.
+    btTransform back;
+    btTransformUtil::integrateTransform(at, -v, -body.getAngularVelocity(), dt, back);
+    c->rider->setWorldTransform(at);
+    c->rider->setInterpolationWorldTransform(back);
+    dyn.updateSingleAabb(c->rider.get());
+  }
+}
+
+void Physics::Impl::handOverRiderLoads() {
+  if (riding.empty()) return;
+  const int n = dispatcher.getNumManifolds();
+  for (int i = 0; i < n; ++i) {
+    const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+    const bool first = m->getBody0()->getUserIndex() == kUserRider;
+    if (!first && m->getBody1()->getUserIndex() != kUserRider) continue;
+    const auto* c = static_cast<const ColRec*>((first ? m->getBody0() : m->getBody1())->getUserPointer());
+    if (c->body->kinematicInWorld) continue;
+    btRigidBody& body = *c->body->body;
+    for (int p = 0; p < m->getNumContacts(); ++p) {
+      const btManifoldPoint& pt = m->getContactPoint(p);
+      // What the solver gave the manifold's first object; the rider took it for its body.
+      btVector3 push = pt.m_normalWorldOnB * pt.getAppliedImpulse() + pt.m_lateralFrictionDir1 * pt.m_appliedImpulseLateral1 +
+                       pt.m_lateralFrictionDir2 * pt.m_appliedImpulseLateral2;
+      if (!first) push = -push;
+      if (push.isZero()) continue;
+      const btVector3& at = first ? pt.getPositionWorldOnA() : pt.getPositionWorldOnB();
+      body.applyImpulse(push, at - body.getCenterOfMassPosition());
+    }
+  }
+}
+
 // ------------------------------------------------------------------------ Rigidbody
 
 Rigidbody::Rigidbody() = default;
