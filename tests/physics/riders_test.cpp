@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "physics/builders.h"
 #include "support/fixtures.h"
@@ -96,6 +97,29 @@ TEST(Riders, WhatTheCarriageCarriesPushesBackOnTheBody) {
   const float shared = 3000.0f * 2 / 3350;
   EXPECT_NEAR(load.velocity().x, shared, 0.1f);
   EXPECT_NEAR(sled.velocity().x, shared, 0.1f);
+}
+
+// A machine that speeds up and slows down again and again, or swings to and fro, well within
+// the grip, brings its load back where it was on the forks. A rider posed on its part each step
+// moved by the body's new velocity while its load went by the old: the load crept 15 cm along
+// the forks in ten such swings and slid off them in the yard.
+TEST(Riders, ALoadDoesNotCreepAlongTheCarriageAsTheBodyMovesToAndFro) {
+  for (int turning = 0; turning < 2; ++turning) {
+    SCOPED_TRACE(turning ? "turning" : "driving");
+    Sled s;
+    s.carriage->transform().setLocalPosition({0, Sled::kCarriageY + 0.001f, 0.5f});
+    test::runFrames(s.w, 5);
+    auto& sled = *s.body->getComponent<Rigidbody>();
+    const Vec3 was = s.carriage->transform().inverseTransformPoint(s.load->transform().position());
+    for (int f = 0; f < 600; ++f) {
+      const float wave = std::sin(static_cast<float>(f) / 30 * 3.14159f);  // 3 m/s² at most
+      if (turning) sled.setAngularVelocity({0, 0.8f * wave, 0});
+      else sled.setVelocity({0, sled.velocity().y, wave});
+      test::runFrames(s.w, 1, 1.0 / 30);
+    }
+    const Vec3 now = s.carriage->transform().inverseTransformPoint(s.load->transform().position());
+    EXPECT_LT(glm::length(now - was), 0.05f);
+  }
 }
 
 // The carriage still meets the scenery as a part of its body: driven into a beam that

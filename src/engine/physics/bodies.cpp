@@ -234,10 +234,10 @@ void Physics::Impl::moveWithin(BodyRec& b, ColRec& c) {
     c.rider->setActivationState(DISABLE_DEACTIVATION);
     c.rider->setIgnoreCollisionCheck(b.body.get(), true);
     b.body->setIgnoreCollisionCheck(c.rider.get(), true);
-    const btTransform at = b.body->getWorldTransform() * c.inBody;
+    // From where the part was: this first move counts as motion.
+    const btTransform at = b.body->getWorldTransform() * was;
     c.rider->setWorldTransform(at);
     c.rider->setInterpolationWorldTransform(at);
-    c.riderInBody = was;  // this first move counts as motion
     dyn.addRigidBody(c.rider.get(), kGroupKinematic, kGroupDynamic);
     riding.push_back(&c);
   }
@@ -253,30 +253,31 @@ void Physics::Impl::dropRider(ColRec& c) {
 }
 
 void Physics::Impl::poseRiders(float dt) {
-  // Game code moves parts by the frame and the world steps at its own rate, so a part comes
-  // in uneven jumps (none in one step, two frames' worth in the next): followed jump by jump
-  // its rider would throw a load about. The rider closes a share of the gap each step
-  // instead, a few centimetres behind a rising carriage, there once it stops, and never
-  // jerked to a halt.
+  // Bullet takes a kinematic body's velocity from the pose it is given, and the solver moves
+  // what the rider carries by that velocity. So the rider goes on by the velocity it was
+  // given (what it carries went the same way) and steers a share of the way to its part
+  // each step: posed on the part instead, it moved by the body's new velocity while its
+  // load moved by the old one, and a load crept along the forks whenever the machine sped
+  // up or slowed. The share also smooths the part's own moves, which come by the frame in
+  // uneven jumps between steps (none in one, two frames' worth in the next).
   constexpr btScalar kFollow = 0.5f;
+  constexpr btScalar kSnap = 0.5f;  // metres off: the body was put somewhere, the rider goes with it
   for (ColRec* c : riding) {
     const btRigidBody& body = *c->body->body;
-    btVector3 gap = c->inBody.getOrigin() - c->riderInBody.getOrigin();
-    if (gap.length2() < btScalar(1e-8)) {
-      c->riderInBody.setOrigin(c->inBody.getOrigin());
-      gap.setZero();
-    }
-    c->riderInBody.setBasis(c->inBody.getBasis());
-    const btTransform at = body.getWorldTransform() * c->riderInBody;
-    // Where the rider goes in this step, as a velocity: the body's own at the rider and the
-    // share of the gap.
+    const btTransform part = body.getWorldTransform() * c->inBody;
+    btTransform at;
+    btTransformUtil::integrateTransform(c->rider->getWorldTransform(), c->rider->getLinearVelocity(),
+                                        c->rider->getAngularVelocity(), dt, at);
+    if ((part.getOrigin() - at.getOrigin()).length2() > kSnap * kSnap) at = part;
+    btVector3 axis;
+    btScalar angle;
+    btTransformUtil::calculateDiffAxisAngle(at, part, axis, angle);
     const btVector3 v = body.getVelocityInLocalPoint(at.getOrigin() - body.getCenterOfMassPosition()) +
-                        body.getWorldTransform().getBasis() * (gap * (kFollow / dt));
-    c->riderInBody.setOrigin(c->riderInBody.getOrigin() + gap * kFollow);
-    // Bullet gives a kinematic body the velocity from its last pose to this one: a last
-    // pose one step back along v makes it v.
+                        (part.getOrigin() - at.getOrigin()) * (kFollow / dt);
+    const btVector3 w = body.getAngularVelocity() + axis * (angle * kFollow / dt);
+    // A last pose one step back along v and w makes Bullet's velocity v and w.
     btTransform back;
-    btTransformUtil::integrateTransform(at, -v, -body.getAngularVelocity(), dt, back);
+    btTransformUtil::integrateTransform(at, -v, -w, dt, back);
     c->rider->setWorldTransform(at);
     c->rider->setInterpolationWorldTransform(back);
     dyn.updateSingleAabb(c->rider.get());

@@ -60,7 +60,6 @@ struct ColRec {
   // The part stays in the compound for the scenery (its copy there skips other bodies), and
   // what its rider carries weighs on the body.
   std::unique_ptr<btRigidBody> rider;
-  btTransform riderInBody = btTransform::getIdentity();  // where the rider is in the body: following inBody
   uint64_t stamp = 0;
   int layer = 0;
   Transform* watched = nullptr;  // a static's transform, watched for moves
