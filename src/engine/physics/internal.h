@@ -55,7 +55,7 @@ struct ColRec {
   btTransform inBody = btTransform::getIdentity();       // shape frame in the body's mass frame
   int child = -1;                                        // index in the body's compound
   // A part moved within its body (a lift's carriage) meets the other bodies as a kinematic
-  // body of its own, posed each step where the part is, so Bullet gives its contacts the
+  // body of its own that follows the part (poseRiders), so Bullet gives its contacts the
   // part's velocity: moved by pose alone, it only pushed a load back out of itself, behind.
   // The part stays in the compound for the scenery (its copy there skips other bodies), and
   // what its rider carries weighs on the body.
