@@ -19,6 +19,7 @@ constexpr float kPi = 3.14159265f;
 constexpr float kWheelbase = 1.6f;
 constexpr float kTurnRadius = 2.4f;  // the tightest swing between pallet and trolley
 constexpr float kOvershoot = 0.7f;
+constexpr float kNoviceOvershoot = 1.4f;
 // Frames a lifted bale takes to come to rest on the forks (they rise a step a frame and it
 // follows a little behind).
 constexpr int kSettle = 10;
@@ -30,10 +31,10 @@ using game::GameController;
 // On from `from` (heading along `dir`), a quarter turn as tight as it goes onto the line
 // along `to` through `target`, then straight along it to `target`: the run-in to a pallet
 // or a place. Turning early leaves the longest straight to settle on the line.
-std::vector<Vec3> quarterTurn(Vec3 from, Vec3 dir, Vec3 to, Vec3 target) {
+std::vector<Vec3> quarterTurn(Vec3 from, Vec3 dir, Vec3 to, Vec3 target, float overshoot = kOvershoot) {
   const float r = kTurnRadius;
   // Pursuit swings a little past the line out of a turn: the arc lands that much short.
-  const float on = std::max((target.x - from.x) * dir.x + (target.z - from.z) * dir.z - r - kOvershoot, 0.0f);
+  const float on = std::max((target.x - from.x) * dir.x + (target.z - from.z) * dir.z - r - overshoot, 0.0f);
   const Vec3 start = from + dir * on;
   std::vector<Vec3> pts;
   if (on > 0.5f) pts.push_back(start);
@@ -97,7 +98,7 @@ void ForkliftDriver::liftTo(World& w, game::Lift& lift, float height) {
   // Late hands overshoot: a load carried a little high or low is as good, so a new player
   // lets go once past the mark and does not chase it back.
   if (reflexes_ && !held_.empty() && want != held_) want = "";
-  if (reflexes_ && held_.empty() && error < 0 && error > -kNoviceLiftSlack) want = "";
+  if (reflexes_ && held_.empty() && error < 0 && error > -kNoviceLiftSlack && height > game::Lift::kBottom) want = "";
   if (want == held_) return;
   held_ = want;
   if (!hand_.hold(w, want)) fail(hand_.error());
@@ -144,32 +145,12 @@ bool ForkliftDriver::follow(World& w, GameObject& vehicle, bool creepAtEnd, floa
   // The engine holds the forklift back hard once the pedal is up, so the pedal stays down
   // until the speed is nearly there.
   Hand::Pedal p = Hand::Pedal::None;
+  const float brakeAbove = reflexes_ ? 1.2f : creepAtEnd ? 0.25f : 0.6f;
   if (v < wanted - 0.1f) p = Hand::Pedal::Race;
-  if (p == Hand::Pedal::Race) p = tap(w, p, wanted - v, v);
-  else if (v > wanted + (reflexes_    ? 1.2f
-                         : creepAtEnd ? 0.25f
-                                      : 0.6f) &&
-           v > (reflexes_ ? kNoviceBrakeFloor : 0.3f) && !(reflexes_ && top <= loadedCruise))
+  else if (v > wanted + brakeAbove && v > (reflexes_ ? kNoviceBrakeFloor : 0.3f) && !(reflexes_ && top <= loadedCruise))
     p = Hand::Pedal::Reverse;  // brakes while rolling forwards
   if (!hand_.pedal(w, p)) fail(hand_.error());
   return false;
-}
-
-Hand::Pedal ForkliftDriver::tap(World& w, Hand::Pedal p, float lack, float v) {
-  if (!reflexes_) return p;
-  // This forklift leaps: a new player taps the pedal for about as long as the speed it
-  // lacks should take, and looks again once that has shown.
-  const double now = Reflexes::now(w);
-  if (now >= pulseEnd_ && now < lookAgain_) return Hand::Pedal::None;
-  if (now >= lookAgain_) {
-    // A tap that moved nothing (a standstill, a load against a stop) is held longer the
-    // next time, until the forklift is seen to go.
-    stalledTaps_ = std::abs(v) < 0.1f ? std::min(stalledTaps_ + 1, 4) : 0;
-    const float shortest = 0.05f * static_cast<float>(1 << stalledTaps_);
-    pulseEnd_ = now + std::clamp(std::abs(lack) / std::max(eye_.fastest(), 1.0f), shortest, std::max(0.5f, shortest));
-    lookAgain_ = pulseEnd_ + reflexes_->lateness() + 0.1;
-  }
-  return p;
 }
 
 bool ForkliftDriver::backUp(World& w, GameObject& vehicle, float top, float distance, float turn) {
@@ -178,6 +159,12 @@ bool ForkliftDriver::backUp(World& w, GameObject& vehicle, float top, float dist
   hand_.steer(w, *vehicle.getComponent<game::Rotation>(), turn);
   const float gone = flatDistance(vehicle.transform().position(), backFrom_);
   if (gone >= distance) {
+    if (reflexes_) {
+      // A late foot on the other pedal would drive it back in: foot off, handbrake on.
+      hand_.pedal(w, Hand::Pedal::None);
+      hand_.handbrake(w, true);
+      return std::abs(vc.speed()) < 0.3f;
+    }
     // Forward on the pedal brakes a backing vehicle.
     if (eye_.speed(w, vc.speed()) < -(reflexes_ ? kNoviceBrakeFloor : 0.3f)) hand_.pedal(w, Hand::Pedal::Race);
     else return true;
@@ -185,7 +172,7 @@ bool ForkliftDriver::backUp(World& w, GameObject& vehicle, float top, float dist
   }
   const float wanted = -std::min(top, 0.8f + (distance - gone));
   const float v = eye_.speed(w, vc.speed());
-  hand_.pedal(w, v > wanted ? tap(w, Hand::Pedal::Reverse, wanted - v, v) : Hand::Pedal::None);
+  hand_.pedal(w, v > wanted ? Hand::Pedal::Reverse : Hand::Pedal::None);
   return false;
 }
 
@@ -283,7 +270,7 @@ void ForkliftDriver::toPallet(World& w, GameObject& vehicle, game::Lift& lift) {
   const Vec3 f = vehicle.transform().forward();
   const float skew = std::abs(std::atan2(f.x * d.z - f.z * d.x, f.x * d.x + f.z * d.z)) * kRadToDeg;
   stuck_ = 0;
-  if (!there || off > slack || skew > 12) {
+  if (!there || off > (reflexes_ ? kNovicePalletSlack : slack) || skew > (reflexes_ ? kNovicePalletSkew : skewSlack)) {
     backFrom_ = vehicle.transform().position();
     phase_ = Phase::Realign;
   } else {
@@ -292,10 +279,11 @@ void ForkliftDriver::toPallet(World& w, GameObject& vehicle, game::Lift& lift) {
 }
 
 void ForkliftDriver::realign(World& w, GameObject& vehicle) {
-  if (!backUp(w, vehicle, cruise, 3)) return;
+  // A late hand needs a longer straight to settle on the line.
+  if (!backUp(w, vehicle, cruise, reflexes_ ? 5.0f : 3.0f)) return;
   const Bale& b = bales_[bale_];
   const float runIn = b.pallet.z + reach;
-  startLeg(vehicle, {{b.pallet.x, 0, runIn + 2}, {b.pallet.x, 0, runIn}});
+  startLeg(vehicle, {{b.pallet.x, 0, runIn + (reflexes_ ? 3.5f : 2.0f)}, {b.pallet.x, 0, runIn}});
   phase_ = Phase::ToPallet;
 }
 
@@ -324,7 +312,7 @@ void ForkliftDriver::swingFromPallet(World& w, GameObject& vehicle) {
   const Vec3 at = vehicle.transform().position();
   if (!swing(w, vehicle, loadedBack)) return;
   const Bale& b = bales_[bale_];
-  startLeg(vehicle, quarterTurn(at, swingTo_, {0, 0, 1}, {b.slot.x, 0, b.slot.z - reach}));
+  startLeg(vehicle, quarterTurn(at, swingTo_, {0, 0, 1}, {b.slot.x, 0, b.slot.z - loadReach(vehicle)}));
   phase_ = Phase::ToTrolley;
 }
 
@@ -332,9 +320,11 @@ void ForkliftDriver::toTrolley(World& w, GameObject& vehicle, game::Lift& lift) 
   if (!follow(w, vehicle, true, loadedCruise)) return;
   auto& vc = *vehicle.getComponent<VehicleController>();
   stopHere(w, vc);
-  // Wide of the place the load would miss its bolsters: back off and come in again.
+  // Wide of the place the load would miss its bolsters: back off and come in again. The
+  // load is placed as soon as it touches one, so a new player lowers it once it is over
+  // the trolley's end of its place.
   const Vec3 carriage = lift.forks->transform().position();
-  if (std::abs(carriage.x - bales_[bale_].slot.x) > 0.4f) {
+  if (std::abs(carriage.x - bales_[bale_].slot.x) > (reflexes_ ? kNoviceTrolleySlack : 0.4f)) {
     backFrom_ = vehicle.transform().position();
     phase_ = Phase::RealignTrolley;
   } else if (std::abs(vc.speed()) < 0.15f) {
@@ -342,18 +332,30 @@ void ForkliftDriver::toTrolley(World& w, GameObject& vehicle, game::Lift& lift) 
   }
 }
 
+float ForkliftDriver::loadReach(GameObject& vehicle) const {
+  if (!reflexes_) return reach;
+  // A new player puts the load over its place where it is seen on the forks.
+  const Transform& t = vehicle.transform();
+  const Vec3 d = bales_[bale_].object->transform().position() - t.position();
+  const Vec3 f = t.forward();
+  return std::clamp(d.x * f.x + d.z * f.z, reach - 0.3f, reach + 0.8f);
+}
+
 void ForkliftDriver::realignTrolley(World& w, GameObject& vehicle) {
   if (!backUp(w, vehicle, loadedBack, 3.5f)) return;
   const Bale& b = bales_[bale_];
-  const float runIn = b.slot.z - reach;
+  const float runIn = b.slot.z - loadReach(vehicle);
   startLeg(vehicle, {{b.slot.x, 0, runIn - 2}, {b.slot.x, 0, runIn}});
   phase_ = Phase::ToTrolley;
 }
 
 void ForkliftDriver::lowering(World& w, GameObject& vehicle, game::Lift& lift) {
   stopHere(w, *vehicle.getComponent<VehicleController>());
-  if (!bales_[bale_].object->compareTag("loaded") && lift.height() > game::Lift::kBottom + game::Lift::kStep) {
-    liftTo(w, lift, game::Lift::kBottom);
+  // A late let-go lowers the forks a good way on: a new player stops short of the deck,
+  // where forks let down on a bolster would lever the machine up.
+  const float lowest = reflexes_ ? kNoviceLowest : game::Lift::kBottom;
+  if (!bales_[bale_].object->compareTag("loaded") && lift.height() > lowest + game::Lift::kStep) {
+    liftTo(w, lift, lowest);
     return;
   }
   liftTo(w, lift, lift.height());
@@ -370,7 +372,10 @@ void ForkliftDriver::backFromTrolley(World& w, GameObject& vehicle, game::Lift& 
   // let-go lowers them into the deck: stuck there, it raises them clear (the placed load
   // stays put).
   const Vec3 at = vehicle.transform().position();
-  if (reflexes_ && stalledTaps_ >= 2) freeing_ = true;
+  // Pushing back without going: the forks sit on the trolley.
+  const bool standing = std::abs(vehicle.getComponent<VehicleController>()->speed()) < 0.05f;
+  forksStuck_ = standing && flatDistance(at, backFrom_) < trolleyBackOff ? forksStuck_ + 1 : 0;
+  if (reflexes_ && forksStuck_ > 20) freeing_ = true;
   if (freeing_ && flatDistance(at, backFrom_) > 0.6f) freeing_ = false;
   if (freeing_) liftTo(w, lift, over);
   else if (!reflexes_ || flatDistance(at, backFrom_) > 1.5f) liftTo(w, lift, game::Lift::kBottom);
@@ -388,7 +393,9 @@ void ForkliftDriver::swingFromTrolley(World& w, GameObject& vehicle) {
   const Vec3 at = vehicle.transform().position();
   if (!swing(w, vehicle, cruise * 0.7f)) return;
   const Bale& next = bales_[bale_];
-  startLeg(vehicle, quarterTurn(at, swingTo_, {0, 0, -1}, {next.pallet.x, 0, next.pallet.z + reach}));
+  // A late hand swings on past the line out of the turn: it turns in earlier.
+  startLeg(vehicle, quarterTurn(at, swingTo_, {0, 0, -1}, {next.pallet.x, 0, next.pallet.z + reach},
+                                reflexes_ ? kNoviceOvershoot : kOvershoot));
   phase_ = Phase::ToPallet;
 }
 

@@ -6,8 +6,10 @@
 // forward leg; where it has to be in line (a pallet, a slot) the leg ends in a straight
 // run-in.
 //
-// As a novice it drives slower, taps the pedals, steers for where the forklift will be when
-// its late hand acts, and lets the lift overshoot rather than chase it.
+// As a novice it drives slower, steers for where the forklift will be when its late hand
+// acts, stops with the handbrake rather than the other pedal (which a late foot would hold
+// on into the other way), puts the load over its place where it sees it on the forks, and
+// lets the lift overshoot rather than chase it.
 //
 // Units: metres, m/s. Must not touch: the game's state.
 #pragma once
@@ -40,7 +42,9 @@ class ForkliftDriver final : public LevelDriver {
   float loadedCruise = 4.5f;  // m/s at most with a bale on the forks
   float swingLead = 24;       // degrees short of square the wheel is let go on a swing
   float noviceSwingLead = 20;
-  float slack = 0.25f;  // metres the forks may be off the pallet's middle at the end of a run-in
+  // How far off the pallet's middle and turned from its line the forks may end a run-in.
+  float slack = 0.25f;   // metres
+  float skewSlack = 12;  // degrees
 
   void playAsNovice(Reflexes& r) override;
 
@@ -75,14 +79,14 @@ class ForkliftDriver final : public LevelDriver {
   void swingFromPallet(World& w, GameObject& vehicle);
   void toTrolley(World& w, GameObject& vehicle, game::Lift& lift);
   void realignTrolley(World& w, GameObject& vehicle);
+  // From the forklift's origin forward to where the load is to go down.
+  float loadReach(GameObject& vehicle) const;
   void lowering(World& w, GameObject& vehicle, game::Lift& lift);
   void backFromTrolley(World& w, GameObject& vehicle, game::Lift& lift);
   void swingFromTrolley(World& w, GameObject& vehicle);
   void startLeg(GameObject& vehicle, std::vector<Vec3> points);
   // Follows the leg; true once past its end.
   bool follow(World& w, GameObject& vehicle, bool creepAtEnd, float top);
-  // The pedal `p` as a new player works it; `lack` the speed still wanted, `v` the speed seen.
-  Hand::Pedal tap(World& w, Hand::Pedal p, float lack, float v);
   bool backUp(World& w, GameObject& vehicle, float top, float distance, float turn = 0);
   // A quarter turn backwards at full lock, the nose towards `target`'s side.
   void startSwing(GameObject& vehicle, Vec3 target);
@@ -95,8 +99,6 @@ class ForkliftDriver final : public LevelDriver {
   Foresight eye_, turnEye_;
   Reflexes* reflexes_ = nullptr;
   float heading_ = 0, lastYaw_ = 0;  // degrees, unwrapped
-  double pulseEnd_ = 0, lookAgain_ = 0;
-  int stalledTaps_ = 0;  // taps in a row that left it standing
   std::vector<Bale> bales_;
   size_t bale_ = 0;
   Phase phase_ = Phase::ToPallet;
@@ -107,11 +109,18 @@ class ForkliftDriver final : public LevelDriver {
   float swingTurn_ = 0;
   std::string held_;  // the lift button the hand holds, or empty
   bool planned_ = false;
-  bool freeing_ = false;                            // raising forks caught in the trolley's deck
-  int settle_ = 0;                                  // frames the lifted load has had to settle on the forks
-  static constexpr float kNoviceLiftSlack = 0.6f;   // metres off the wanted height it accepts
-  static constexpr float kNoviceBrakeFloor = 1.0f;  // m/s: slower, it brakes no more
-  int stuck_ = 0;                                   // frames pushing at a standstill on a run-in
+  bool freeing_ = false;                              // raising forks caught in the trolley's deck
+  int settle_ = 0;                                    // frames the lifted load has had to settle on the forks
+  static constexpr float kNoviceLiftSlack = 0.6f;     // metres off the wanted height it accepts
+  static constexpr float kNoviceBrakeFloor = 1.0f;    // m/s: slower, it brakes no more
+  static constexpr float kNoviceTrolleySlack = 0.8f;  // metres off the place it still lowers the load
+  static constexpr float kNoviceLowest = -0.2f;       // lift height it lowers an unplaced load to
+  // A new player goes in once the tines are seen inside the pallet's opening, with room
+  // to spare either side.
+  static constexpr float kNovicePalletSlack = 0.4f;  // metres
+  static constexpr float kNovicePalletSkew = 15;     // degrees
+  int stuck_ = 0;                                    // frames pushing at a standstill on a run-in
+  int forksStuck_ = 0;                               // frames pushing back from the trolley at a standstill
 };
 
 }  // namespace farm::drivers

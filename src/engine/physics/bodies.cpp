@@ -214,6 +214,99 @@ void Physics::Impl::updateGhosts(BodyRec& b) {
     }
 }
 
+// ------------------------------------------------------------------------ riders
+
+void Physics::Impl::moveWithin(BodyRec& b, ColRec& c) {
+  const btTransform was = c.inBody;
+  const btTransform toMass(btQuaternion::getIdentity(), -bt(b.com));
+  c.inBody = toMass * poseOf(b.rb->transform()).inverse() * poseOf(c.collider->transform()) * c.shapeOffset;
+  c.stamp = pathStamp(c);
+  b.compound->updateChildTransform(c.child, c.inBody);
+  dyn.updateSingleAabb(b.body.get());
+  if (!c.rider) {
+    btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, c.shape.get());
+    info.m_friction = c.collider->friction();
+    info.m_restitution = c.collider->bounciness();
+    c.rider = std::make_unique<btRigidBody>(info);
+    c.rider->setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT);
+    c.rider->setUserPointer(&c);
+    c.rider->setUserIndex(kUserRider);
+    c.rider->setActivationState(DISABLE_DEACTIVATION);
+    c.rider->setIgnoreCollisionCheck(b.body.get(), true);
+    b.body->setIgnoreCollisionCheck(c.rider.get(), true);
+    // From where the part was: this first move counts as motion.
+    const btTransform at = b.body->getWorldTransform() * was;
+    c.rider->setWorldTransform(at);
+    c.rider->setInterpolationWorldTransform(at);
+    dyn.addRigidBody(c.rider.get(), kGroupKinematic, kGroupDynamic);
+    riding.push_back(&c);
+  }
+  updateGhosts(b);
+}
+
+void Physics::Impl::dropRider(ColRec& c) {
+  if (!c.rider) return;
+  if (c.body) c.body->body->setIgnoreCollisionCheck(c.rider.get(), false);
+  dyn.removeRigidBody(c.rider.get());
+  c.rider.reset();
+  std::erase(riding, &c);
+}
+
+void Physics::Impl::poseRiders(float dt) {
+  // Bullet takes a kinematic body's velocity from the pose it is given, and the solver moves
+  // what the rider carries by that velocity. So the rider goes on by the velocity it was
+  // given (what it carries went the same way) and steers a share of the way to its part
+  // each step: posed on the part instead, it moved by the body's new velocity while its
+  // load moved by the old one, and a load crept along the forks whenever the machine sped
+  // up or slowed. The share also smooths the part's own moves, which come by the frame in
+  // uneven jumps between steps (none in one, two frames' worth in the next).
+  constexpr btScalar kFollow = 0.5f;
+  constexpr btScalar kSnap = 0.5f;  // metres off: the body was put somewhere, the rider goes with it
+  for (ColRec* c : riding) {
+    const btRigidBody& body = *c->body->body;
+    const btTransform part = body.getWorldTransform() * c->inBody;
+    btTransform at;
+    btTransformUtil::integrateTransform(c->rider->getWorldTransform(), c->rider->getLinearVelocity(),
+                                        c->rider->getAngularVelocity(), dt, at);
+    if ((part.getOrigin() - at.getOrigin()).length2() > kSnap * kSnap) at = part;
+    btVector3 axis;
+    btScalar angle;
+    btTransformUtil::calculateDiffAxisAngle(at, part, axis, angle);
+    const btVector3 v = body.getVelocityInLocalPoint(at.getOrigin() - body.getCenterOfMassPosition()) +
+                        (part.getOrigin() - at.getOrigin()) * (kFollow / dt);
+    const btVector3 w = body.getAngularVelocity() + axis * (angle * kFollow / dt);
+    // A last pose one step back along v and w makes Bullet's velocity v and w.
+    btTransform back;
+    btTransformUtil::integrateTransform(at, -v, -w, dt, back);
+    c->rider->setWorldTransform(at);
+    c->rider->setInterpolationWorldTransform(back);
+    dyn.updateSingleAabb(c->rider.get());
+  }
+}
+
+void Physics::Impl::handOverRiderLoads() {
+  if (riding.empty()) return;
+  const int n = dispatcher.getNumManifolds();
+  for (int i = 0; i < n; ++i) {
+    const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+    const bool first = m->getBody0()->getUserIndex() == kUserRider;
+    if (!first && m->getBody1()->getUserIndex() != kUserRider) continue;
+    const auto* c = static_cast<const ColRec*>((first ? m->getBody0() : m->getBody1())->getUserPointer());
+    if (c->body->kinematicInWorld) continue;
+    btRigidBody& body = *c->body->body;
+    for (int p = 0; p < m->getNumContacts(); ++p) {
+      const btManifoldPoint& pt = m->getContactPoint(p);
+      // What the solver gave the manifold's first object; the rider took it for its body.
+      btVector3 push = pt.m_normalWorldOnB * pt.getAppliedImpulse() + pt.m_lateralFrictionDir1 * pt.m_appliedImpulseLateral1 +
+                       pt.m_lateralFrictionDir2 * pt.m_appliedImpulseLateral2;
+      if (!first) push = -push;
+      if (push.isZero()) continue;
+      const btVector3& at = first ? pt.getPositionWorldOnA() : pt.getPositionWorldOnB();
+      body.applyImpulse(push, at - body.getCenterOfMassPosition());
+    }
+  }
+}
+
 // ------------------------------------------------------------------------ Rigidbody
 
 Rigidbody::Rigidbody() = default;

@@ -58,6 +58,7 @@ void Physics::Impl::unplace(ColRec& r, bool alive) {
     r.ghost.reset();
   }
   r.placed = false;
+  dropRider(r);
   if (r.solid) {
     dyn.removeCollisionObject(r.solid.get());
     r.solid.reset();
@@ -115,6 +116,7 @@ void Physics::Impl::place(ColRec& r) {
       return;
     }
     r.built = true;
+    r.shape->setUserPointer(&r);  // for the compound pair filters (riderCopyMeets)
   }
   r.stamp = c.transform().worldStamp();
   r.placed = true;

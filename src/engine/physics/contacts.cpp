@@ -55,7 +55,7 @@ std::pair<uint32_t, uint32_t> Physics::Impl::pointsOf(const ContactPair& p, std:
 }
 
 ColRec* Physics::Impl::wholeRecOf(const btCollisionObject* o) {
-  if (o->getUserIndex() == kUserCollider) return static_cast<ColRec*>(o->getUserPointer());
+  if (o->getUserIndex() == kUserCollider || o->getUserIndex() == kUserRider) return static_cast<ColRec*>(o->getUserPointer());
   if (o->getUserIndex() == kUserBody) {
     auto* b = static_cast<BodyRec*>(o->getUserPointer());
     if (b->single && !b->placeholder) return b->solids[0];
@@ -64,7 +64,7 @@ ColRec* Physics::Impl::wholeRecOf(const btCollisionObject* o) {
 }
 
 ColRec* Physics::Impl::recOf(const btCollisionObject* o, int index) const {
-  if (o->getUserIndex() == kUserCollider) return static_cast<ColRec*>(o->getUserPointer());
+  if (o->getUserIndex() == kUserCollider || o->getUserIndex() == kUserRider) return static_cast<ColRec*>(o->getUserPointer());
   if (o->getUserIndex() == kUserBody) {
     auto* b = static_cast<BodyRec*>(o->getUserPointer());
     if (b->placeholder) return nullptr;

@@ -35,7 +35,8 @@ enum : int { kGroupDynamic = 1, kGroupStatic = 2, kGroupKinematic = 4 };
 // static solid.
 enum : int { kTrigStatic = 1, kTrigBody = 2, kMirrorBody = 4, kMirrorStatic = 8 };
 
-enum : int { kUserBody = 1, kUserCollider = 2 };
+// A rider is a body's part that has moved within it: see ColRec::rider.
+enum : int { kUserBody = 1, kUserCollider = 2, kUserRider = 3 };
 
 struct BodyRec;
 
@@ -53,6 +54,12 @@ struct ColRec {
   btTransform shapeOffset = btTransform::getIdentity();  // shape frame in the collider's frame
   btTransform inBody = btTransform::getIdentity();       // shape frame in the body's mass frame
   int child = -1;                                        // index in the body's compound
+  // A part moved within its body (a lift's carriage) meets the other bodies as a kinematic
+  // body of its own that follows the part (poseRiders), so Bullet gives its contacts the
+  // part's velocity: moved by pose alone, it only pushed a load back out of itself, behind.
+  // The part stays in the compound for the scenery (its copy there skips other bodies), and
+  // what its rider carries weighs on the body.
+  std::unique_ptr<btRigidBody> rider;
   uint64_t stamp = 0;
   int layer = 0;
   Transform* watched = nullptr;  // a static's transform, watched for moves
@@ -83,6 +90,10 @@ struct BodyRec {
 
 // Pose of a transform as a Bullet transform (scale dropped).
 btTransform poseOf(const Transform& t);
+
+// Bullet's compound pair filters (child of a compound against a whole object; two children).
+bool riderCopyMeets(const btCollisionShape* other, const btCollisionShape* child);
+bool riderCopiesMeet(const btCollisionShape* a, const btCollisionShape* b);
 
 // What a ray saw, before it is turned into a RaycastHit.
 struct RawHit {
@@ -141,6 +152,7 @@ struct Physics::Impl {
   bool topologyDirty = false;
   long long steps = 0;
   float maxPenetration = 0;
+  std::vector<ColRec*> riding;  // parts with a ColRec::rider
 
   // Pairs seen touching in the last step, sorted by serials.
   struct TriggerPair {
@@ -231,6 +243,14 @@ struct Physics::Impl {
   void rebuild(BodyRec& b);
 
   void applyGravity(BodyRec& b);
+
+  // The part `c` of `b` moved within it: it rides from now on (ColRec::rider).
+  void moveWithin(BodyRec& b, ColRec& c);
+  void dropRider(ColRec& c);
+  // Each step before the solver: riders where their parts are now.
+  void poseRiders(float dt);
+  // After the solver: the pushes riders took from their loads, handed to their bodies.
+  void handOverRiderLoads();
 
   // Highest stamp between a part's object and its body's object (the body excluded).
   static uint64_t pathStamp(const ColRec& c);

@@ -2,6 +2,9 @@
 // then the poses written back.
 #include "engine/physics/physics.h"
 
+#include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
+#include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
+
 #include <algorithm>
 #include <cmath>
 #include <unordered_map>
@@ -14,17 +17,38 @@ namespace farm {
 
 btTransform poseOf(const Transform& t) { return btTransform(bt(t.rotation()), bt(t.position())); }
 
+namespace {
+
+// A riding part's copy in its body's compound meets only what is not another body: those
+// meet its rider (ColRec::rider). Shapes of the world's colliders carry their ColRec.
+bool onlyRiderMeets(const btCollisionShape* part, const btCollisionShape* other) {
+  const auto* p = static_cast<const ColRec*>(part->getUserPointer());
+  if (!p || !p->rider) return false;
+  const auto* o = static_cast<const ColRec*>(other->getUserPointer());
+  return o && o->body && !o->body->kinematicInWorld;
+}
+
+}  // namespace
+
+bool riderCopyMeets(const btCollisionShape* other, const btCollisionShape* child) { return !onlyRiderMeets(child, other); }
+bool riderCopiesMeet(const btCollisionShape* a, const btCollisionShape* b) {
+  return !onlyRiderMeets(a, b) && !onlyRiderMeets(b, a);
+}
+
 // ------------------------------------------------------------------------ the world
 
 Physics::Impl::Impl() {
   dyn.setGravity(btVector3(0, -9.81f, 0));
   dyn.setForceUpdateAllAabbs(false);
+  gCompoundChildShapePairCallback = &riderCopyMeets;
+  gCompoundCompoundChildShapePairCallback = &riderCopiesMeet;
   trig.setForceUpdateAllAabbs(false);
   trigBroadphase.getOverlappingPairCache()->setOverlapFilterCallback(&trigFilter);
 }
 
 Physics::Impl::~Impl() {
   for (auto& c : cols) {
+    if (c->rider) dyn.removeRigidBody(c->rider.get());
     if (c->ghost) trig.removeCollisionObject(c->ghost.get());
     if (c->solid) dyn.removeCollisionObject(c->solid.get());
     c->collider->rec_ = nullptr;
@@ -71,8 +95,14 @@ void Physics::Impl::syncPass() {
         if (owningBody(*c->collider) != &rec) topologyDirty = true;
         return true;
       };
+      // A part moved within a moving body rides; anything else rebuilds the body.
+      const bool canRide = !rec.single && !rec.rb->kinematic_;
       for (ColRec* c : rec.solids)
         if (moved(c)) {
+          if (canRide && !topologyDirty && c->child >= 0 && c->child < rec.compound->getNumChildShapes()) {
+            moveWithin(rec, *c);
+            continue;
+          }
           rec.dirty = true;
           break;
         }
@@ -164,7 +194,9 @@ void Physics::Impl::step(float dt) {
   for (auto& b : bodies) list.push_back(b.get());
   stepWheels(*this, list, dt);
   for (BodyRec* b : list) b->activeInStep = b->body->isActive();  // as the narrow phase sees it
+  poseRiders(dt);
   dyn.stepSimulation(dt, 0, dt);
+  handOverRiderLoads();
   ++steps;
   writeBack();
 

@@ -51,6 +51,8 @@ struct RayCb : btCollisionWorld::RayResultCallback {
   btVector3 from, to;
   bool needsCollision(btBroadphaseProxy* proxy) const override {
     if (proxy->m_clientObject == exclude) return false;
+    // A riding part answers as its copy in its body.
+    if (static_cast<const btCollisionObject*>(proxy->m_clientObject)->getUserIndex() == kUserRider) return false;
     if (!RayResultCallback::needsCollision(proxy)) return false;
     // Boxes (and bodies made of boxes) are answered here; Bullet casts the rest.
     return !const_cast<RayCb*>(this)->castBoxes(*static_cast<const btCollisionObject*>(proxy->m_clientObject));
@@ -105,6 +107,10 @@ struct OverlapCb : btCollisionWorld::ContactResultCallback {
   const btCollisionObject* probe;
   uint32_t layers;
   std::vector<ColRec*>* out;
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    return static_cast<const btCollisionObject*>(proxy->m_clientObject)->getUserIndex() != kUserRider &&
+           ContactResultCallback::needsCollision(proxy);
+  }
   btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int i0,
                            const btCollisionObjectWrapper* w1, int, int i1) override {
     if (cp.getDistance() >= 0) return 0;
