@@ -18,12 +18,6 @@ float bearing(const Transform& t, Vec3 target) {
   return std::atan2(d.x * r.x + d.z * r.z, d.x * f.x + d.z * f.z) * kRadToDeg;
 }
 
-float steerSense(const VehicleController& vc) {
-  for (const VehicleWheel& wh : vc.wheels)
-    if (wh.steer && wh.collider) return wh.collider->gameObject().transform().localPosition().z < 0 ? -1.0f : 1.0f;
-  return 1;
-}
-
 float along(Vec3 a, Vec3 b, Vec3 p) {
   const float dx = b.x - a.x, dz = b.z - a.z, len2 = dx * dx + dz * dz;
   return len2 < 1e-6f ? 1.0f : ((p.x - a.x) * dx + (p.z - a.z) * dz) / len2;
@@ -56,7 +50,7 @@ float pursuitTurn(const Transform& t, const VehicleController& vc, Vec3 carrot, 
   const float alpha = bearing(t, carrot);
   const float look = std::max(flatDistance(t.position(), carrot), minLook);
   const float steerAngle = std::atan(2 * wheelbase * std::sin(alpha / kRadToDeg) / look) * kRadToDeg;
-  return steerSense(vc) * steerAngle / vc.maxSteerAngle * game::SteeringWheel::kMaxTurn;
+  return steerAngle / vc.maxSteerAngle * game::SteeringWheel::kMaxTurn;
 }
 
 }  // namespace farm::drivers

@@ -22,9 +22,6 @@ inline constexpr float kRadToDeg = 57.295776f;
 float flatDistance(Vec3 a, Vec3 b);
 // The target's bearing from the heading of `t`, positive to the right.
 float bearing(const Transform& t, Vec3 target);
-// +1 when the steered wheels are in front, -1 when they are at the back (the loader): there
-// the same turn of the wheel swings the vehicle the other way.
-float steerSense(const VehicleController& vc);
 // Where on segment a-b the point projects, 0..1 unclamped (1 for a segment of no length).
 float along(Vec3 a, Vec3 b, Vec3 p);
 

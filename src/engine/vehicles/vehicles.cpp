@@ -129,7 +129,12 @@ void VehicleController::physicsStep() {
     if (w.handbrake) b = std::max(b, hand * handbrakeTorque);
     if (w.drive) b = std::max(b, engineBrake);
     c->brakeTorque = b;
-    if (w.steer) c->steerAngle = steer * maxSteerAngle;
+    // A wheel behind the middle turns the other way, so the machine still turns the way it
+    // is steered, as a forklift or a combine does.
+    if (w.steer) {
+      const bool behind = transform().inverseTransformPoint(c->transform().position()).z < 0;
+      c->steerAngle = (behind ? -steer : steer) * maxSteerAngle;
+    }
   }
 }
 
