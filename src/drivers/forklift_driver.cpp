@@ -92,14 +92,14 @@ void ForkliftDriver::playAsNovice(Reflexes& r) {
   creep = 1.2f;
 }
 
-void ForkliftDriver::liftTo(World& w, game::Lift& lift, float height) {
+void ForkliftDriver::liftTo(World& w, game::Lift& lift, float height, bool down) {
   const float error = height - lift.height();
   const bool up = error > 0;
   std::string want = std::abs(error) < game::Lift::kStep ? "" : (up ? kUp : kDown);
   // Late hands overshoot: a load carried a little high or low is as good, so a new player
   // lets go once past the mark and does not chase it back.
   if (reflexes_ && !held_.empty() && want != held_) want = "";
-  if (reflexes_ && held_.empty() && error < 0 && error > -kNoviceLiftSlack && height > game::Lift::kBottom) want = "";
+  if (reflexes_ && !down && held_.empty() && error < 0 && error > -kNoviceLiftSlack && height > game::Lift::kBottom) want = "";
   if (want == held_) return;
   held_ = want;
   if (!hand_.hold(w, want)) fail(hand_.error());
@@ -387,7 +387,7 @@ void ForkliftDriver::lowering(World& w, GameObject& vehicle, game::Lift& lift) {
   // where forks let down on a bolster would lever the machine up.
   const float lowest = reflexes_ ? kNoviceLowest : game::Lift::kBottom;
   if (!bales_[bale_].object->compareTag("loaded") && lift.height() > lowest + game::Lift::kStep) {
-    liftTo(w, lift, lowest);
+    liftTo(w, lift, lowest, true);
     return;
   }
   liftTo(w, lift, lift.height());

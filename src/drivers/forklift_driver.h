@@ -102,7 +102,9 @@ class ForkliftDriver final : public LevelDriver {
   // True once square to the way to the target and standing.
   bool swing(World& w, GameObject& vehicle, float top);
   void stopHere(World& w, const VehicleController& vc);
-  void liftTo(World& w, game::Lift& lift, float height);
+  // `down`: all the way, where a load is to be let down (else a new player leaves a
+  // load carried a little high where it is).
+  void liftTo(World& w, game::Lift& lift, float height, bool down = false);
 
   Hand hand_;
   Foresight eye_, turnEye_;
