@@ -75,6 +75,14 @@ void CarsDriver::play(World& w) {
   const float limit = at.z > rampFoot - 3 ? onRamp : cruise;
   const float wanted = std::min(limit, 0.7f * remaining + 0.4f);
   hand_.handbrake(w, false);
+  // A pedal held from the moment a car is handed over can be the last car's: held half a
+  // second without the car moving, it is lifted and pressed again.
+  stalled_ = hand_.heldPedal() == Hand::Pedal::Race && std::abs(v) < 0.05f ? stalled_ + 1 : 0;
+  if (stalled_ > 30) {
+    stalled_ = 0;
+    if (!hand_.pedal(w, Hand::Pedal::None)) fail(hand_.error());
+    return;
+  }
   Hand::Pedal p = Hand::Pedal::None;
   if (v < wanted - 0.3f) p = Hand::Pedal::Race;
   else if (v > wanted + 0.6f) p = Hand::Pedal::Reverse;  // the brake while rolling forwards

@@ -34,6 +34,7 @@ class CarsDriver final : public LevelDriver {
   const GameObject* holding_ = nullptr;  // the car braked in its slot
   const GameObject* current_ = nullptr;  // the car last driven
   int parked_ = 0;
+  int stalled_ = 0;  // frames the pedal has been down with the car standing
 };
 
 }  // namespace farm::drivers

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "drivers/steering.h"
 #include "engine/physics/wheel.h"
@@ -91,14 +92,14 @@ void ForkliftDriver::playAsNovice(Reflexes& r) {
   creep = 1.2f;
 }
 
-void ForkliftDriver::liftTo(World& w, game::Lift& lift, float height) {
+void ForkliftDriver::liftTo(World& w, game::Lift& lift, float height, bool down) {
   const float error = height - lift.height();
   const bool up = error > 0;
   std::string want = std::abs(error) < game::Lift::kStep ? "" : (up ? kUp : kDown);
   // Late hands overshoot: a load carried a little high or low is as good, so a new player
   // lets go once past the mark and does not chase it back.
   if (reflexes_ && !held_.empty() && want != held_) want = "";
-  if (reflexes_ && held_.empty() && error < 0 && error > -kNoviceLiftSlack && height > game::Lift::kBottom) want = "";
+  if (reflexes_ && !down && held_.empty() && error < 0 && error > -kNoviceLiftSlack && height > game::Lift::kBottom) want = "";
   if (want == held_) return;
   held_ = want;
   if (!hand_.hold(w, want)) fail(hand_.error());
@@ -243,7 +244,7 @@ void ForkliftDriver::play(World& w) {
     case Phase::Realign: return realign(w, *vehicle);
     case Phase::Lifting: return lifting(w, *vehicle, *lift);
     case Phase::BackFromPallet: return backFromPallet(w, *vehicle, *lift);
-    case Phase::SwingFromPallet: return swingFromPallet(w, *vehicle);
+    case Phase::SwingFromPallet: return swingFromPallet(w, *vehicle, *lift);
     case Phase::ToTrolley: return toTrolley(w, *vehicle, *lift);
     case Phase::RealignTrolley: return realignTrolley(w, *vehicle);
     case Phase::Lowering: return lowering(w, *vehicle, *lift);
@@ -292,9 +293,38 @@ void ForkliftDriver::lifting(World& w, GameObject& vehicle, game::Lift& lift) {
   liftTo(w, lift, carry);
   if (held_.empty() && ++settle_ > kSettle) {
     settle_ = 0;
+    seated_ = seat(vehicle, lift);
     backFrom_ = vehicle.transform().position();
+    gentle_ = 0;
     phase_ = Phase::BackFromPallet;
   }
+}
+
+float ForkliftDriver::gently(GameObject& vehicle, game::Lift& lift, float top) {
+  const float dv = kLoadedAccel * static_cast<float>(frameSeconds());
+  // A load seen sliding out towards the tips lags behind: the foot eases off (a slower
+  // backing pushes it back against the backrest) until it sits still again.
+  if (seat(vehicle, lift) > seated_ + kSlide) gentle_ = std::max(gentle_ - 2 * dv, 0.5f);
+  else gentle_ += dv;
+  return std::min(top, gentle_);
+}
+
+float ForkliftDriver::seat(GameObject& vehicle, game::Lift& lift) const {
+  const Transform& t = vehicle.transform();
+  const Vec3 d = bales_[bale_].object->transform().position() - lift.forks->transform().position();
+  const Vec3 f = t.forward();
+  return d.x * f.x + d.z * f.z;
+}
+
+bool ForkliftDriver::loadLost(World& w, GameObject& vehicle, game::Lift& lift) {
+  const Vec3 at = bales_[bale_].object->transform().position();
+  const Vec3 forks = lift.forks->transform().position();
+  if (at.y > forks.y && flatDistance(at, forks) < 2.5f) return false;
+  char where[64];
+  std::snprintf(where, sizeof where, " is off the forks, at %.1f, %.1f", at.x, at.z);
+  fail(bales_[bale_].object->path() + where);
+  stopHere(w, *vehicle.getComponent<VehicleController>());
+  return true;
 }
 
 void ForkliftDriver::backFromPallet(World& w, GameObject& vehicle, game::Lift& lift) {
@@ -302,15 +332,17 @@ void ForkliftDriver::backFromPallet(World& w, GameObject& vehicle, game::Lift& l
   // clear of the next bale, then round.
   // The load goes up to clear the trolley on the way back, while the wheel is straight.
   liftTo(w, lift, over);
-  if (backUp(w, vehicle, loadedBack, backOff) && held_.empty()) {
-    startSwing(vehicle, bales_[bale_].slot);
-    phase_ = Phase::SwingFromPallet;
-  }
+  if (loadLost(w, vehicle, lift)) return;
+  if (!backUp(w, vehicle, gently(vehicle, lift, loadedBack), backOff) || !held_.empty()) return;
+  gentle_ = 0;
+  startSwing(vehicle, bales_[bale_].slot);
+  phase_ = Phase::SwingFromPallet;
 }
 
-void ForkliftDriver::swingFromPallet(World& w, GameObject& vehicle) {
+void ForkliftDriver::swingFromPallet(World& w, GameObject& vehicle, game::Lift& lift) {
   const Vec3 at = vehicle.transform().position();
-  if (!swing(w, vehicle, loadedBack)) return;
+  if (loadLost(w, vehicle, lift)) return;
+  if (!swing(w, vehicle, gently(vehicle, lift, loadedBack))) return;
   const Bale& b = bales_[bale_];
   startLeg(vehicle, quarterTurn(at, swingTo_, {0, 0, 1}, {b.slot.x, 0, b.slot.z - loadReach(vehicle)}));
   phase_ = Phase::ToTrolley;
@@ -355,7 +387,7 @@ void ForkliftDriver::lowering(World& w, GameObject& vehicle, game::Lift& lift) {
   // where forks let down on a bolster would lever the machine up.
   const float lowest = reflexes_ ? kNoviceLowest : game::Lift::kBottom;
   if (!bales_[bale_].object->compareTag("loaded") && lift.height() > lowest + game::Lift::kStep) {
-    liftTo(w, lift, lowest);
+    liftTo(w, lift, lowest, true);
     return;
   }
   liftTo(w, lift, lift.height());

@@ -4,7 +4,9 @@
 // quarter turn up to the bale's place on the trolley with the load raised, lowers it onto
 // the bolsters, and the same way back to the next pallet. It steers by pursuit along each
 // forward leg; where it has to be in line (a pallet, a slot) the leg ends in a straight
-// run-in.
+// run-in. With a load on the forks it gathers speed gently and eases off when it sees the
+// load slide out along the tines (it lags behind a forklift that backs away hard); a load
+// that falls off all the same ends its play, saying where.
 //
 // As a novice it drives slower, steers for where the forklift will be when its late hand
 // acts, stops with the handbrake rather than the other pedal (which a late foot would hold
@@ -76,7 +78,14 @@ class ForkliftDriver final : public LevelDriver {
   void realign(World& w, GameObject& vehicle);
   void lifting(World& w, GameObject& vehicle, game::Lift& lift);
   void backFromPallet(World& w, GameObject& vehicle, game::Lift& lift);
-  void swingFromPallet(World& w, GameObject& vehicle);
+  void swingFromPallet(World& w, GameObject& vehicle, game::Lift& lift);
+  // `top` while the load lets it go that fast yet: from a standstill its speed grows
+  // kLoadedAccel a second at most, and drops while the load slides.
+  float gently(GameObject& vehicle, game::Lift& lift, float top);
+  // How far ahead of the carriage the load sits along the forks.
+  float seat(GameObject& vehicle, game::Lift& lift) const;
+  // True (and the driver failed, saying where the load is) once it is off the forks.
+  bool loadLost(World& w, GameObject& vehicle, game::Lift& lift);
   void toTrolley(World& w, GameObject& vehicle, game::Lift& lift);
   void realignTrolley(World& w, GameObject& vehicle);
   // From the forklift's origin forward to where the load is to go down.
@@ -93,7 +102,9 @@ class ForkliftDriver final : public LevelDriver {
   // True once square to the way to the target and standing.
   bool swing(World& w, GameObject& vehicle, float top);
   void stopHere(World& w, const VehicleController& vc);
-  void liftTo(World& w, game::Lift& lift, float height);
+  // `down`: all the way, where a load is to be let down (else a new player leaves a
+  // load carried a little high where it is).
+  void liftTo(World& w, game::Lift& lift, float height, bool down = false);
 
   Hand hand_;
   Foresight eye_, turnEye_;
@@ -110,6 +121,10 @@ class ForkliftDriver final : public LevelDriver {
   std::string held_;  // the lift button the hand holds, or empty
   bool planned_ = false;
   bool freeing_ = false;                              // raising forks caught in the trolley's deck
+  float gentle_ = 0;                                  // m/s the load allows so far
+  static constexpr float kLoadedAccel = 2.5f;         // m/s a second
+  static constexpr float kSlide = 0.3f;               // metres a load may slide out from where it was lifted
+  float seated_ = 0;                                  // where the load sat once lifted
   int settle_ = 0;                                    // frames the lifted load has had to settle on the forks
   static constexpr float kNoviceLiftSlack = 0.6f;     // metres off the wanted height it accepts
   static constexpr float kNoviceBrakeFloor = 1.0f;    // m/s: slower, it brakes no more

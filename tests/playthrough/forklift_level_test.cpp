@@ -188,5 +188,46 @@ TEST(ForkliftLevel, TheForkSpreadButtonsCloseAndOpenTheTinesWhileHeld) {
   EXPECT_NEAR(right.localPosition().x, game::Lift::kSpreadClosed, 0.06f) << "E closes the forks";
 }
 
+// The scripted driver goes by where it finds the forklift, the bales and their places, not
+// by where they were laid out: with the machine or the trolley a little off, and a bale
+// thrown out along the tines by the back-out put down and taken again, it still wins with
+// time to spare.
+TEST(ForkliftLevel, TheScriptedDriverWinsWithTheMachineOrTheTrolleyALittleOff) {
+  struct Case {
+    const char* name;
+    Vec3 start;
+    float turn;  // degrees, clockwise seen from above
+    Vec3 trolley;
+  };
+  const Case cases[] = {
+      {"as laid out", {}, 0, {}},
+      {"start 0.3 m west", {-0.3f, 0, 0}, 0, {}},
+      {"start 0.3 m east", {0.3f, 0, 0}, 0, {}},
+      {"start 0.3 m north", {0, 0, 0.3f}, 0, {}},
+      {"start 0.3 m south", {0, 0, -0.3f}, 0, {}},
+      {"start turned 5 degrees left", {}, -5, {}},
+      {"start turned 5 degrees right", {}, 5, {}},
+      {"trolley 0.2 m west", {}, 0, {-0.2f, 0, 0}},
+      {"trolley 0.2 m east", {}, 0, {0.2f, 0, 0}},
+      {"trolley 0.2 m north", {}, 0, {0, 0, 0.2f}},
+      {"trolley 0.2 m south", {}, 0, {0, 0, -0.2f}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PlayWorld p(0);
+    ASSERT_TRUE(p.world.loadSceneNow(kLevel + 3));
+    p.world.runFrame(test::kFrame);
+    Transform& machine = p.at("Vehicles/Forklift").transform();
+    machine.setPositionAndRotation(machine.position() + c.start, eulerDegrees(0, c.turn, 0) * machine.rotation());
+    Transform& trolley = p.at("body_trolley").transform();
+    trolley.setPosition(trolley.position() + c.trolley);
+    for (GameObject* b : p.world.findAllWithTag("silage")) b->getComponent<game::Loaded>()->pos += c.trolley;
+    drivers::ForkliftDriver driver;
+    const LevelOutcome o = drivers::runLevel(p.world, &driver);
+    EXPECT_TRUE(o.completed()) << drivers::describe(o);
+    EXPECT_LT(o.seconds, 60) << "of the 100 the level gives";
+  }
+}
+
 }  // namespace
 }  // namespace farm
