@@ -225,7 +225,9 @@ TEST(ForkliftLevel, TheScriptedDriverWinsWithTheMachineOrTheTrolleyALittleOff) {
     drivers::ForkliftDriver driver;
     const LevelOutcome o = drivers::runLevel(p.world, &driver);
     EXPECT_TRUE(o.completed()) << drivers::describe(o);
-    EXPECT_LT(o.seconds, 60) << "of the 100 the level gives";
+    // Within 60 % of the 100 s the level gives as shipped; a yard a little off may cost a
+    // correction or two, not the level.
+    EXPECT_LT(o.seconds, c.start == Vec3{} && c.turn == 0 && c.trolley == Vec3{} ? 60 : 70) << "of the 100 the level gives";
   }
 }
 
