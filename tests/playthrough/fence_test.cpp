@@ -8,6 +8,7 @@
 #include "app/cli/setup.h"
 #include "engine/physics/physics.h"
 #include "engine/vehicles/vehicles.h"
+#include "level/game_controller.h"
 #include "missions/harvest.h"
 #include "playthrough/play_world.h"
 
@@ -100,6 +101,31 @@ TEST(SolidFencesGate, TheOpenYardGateIsDrivenThrough) {
     for (int f = 0; f < 60 * 6 && vc->transform().position().z < -80; ++f) p.world.runFrame(test::kFrame);
     EXPECT_GT(vc->transform().position().z, -80.0f) << "held at the gateway";
   }
+}
+
+// A cab leaning on a fence is held by the fence, and the level goes on: only the rails one
+// sees are scenery a cab guard crashes into; the barrier above them that holds a high body
+// is not (a tractor's side guard, 1.6 m up, met it taking the road's bend).
+TEST(SolidFencesTop, ATractorLeaningOnTheRoadsideFenceIsHeldWithoutACrash) {
+  PlayWorld p;
+  ASSERT_TRUE(p.world.loadSceneNow(3));
+  p.world.runFrame(test::kFrame);
+  // Along the fence at z = -15, its right side a hand's width off it, steering into it.
+  VehicleController* vc = place(p, "tractor_red", {-64, 0, -14.0f});
+  ASSERT_NE(vc, nullptr);
+  vc->transform().setRotation(glm::angleAxis(glm::radians(90.0f), Vec3(0, 1, 0)));
+  for (int f = 0; f < 30; ++f) p.world.runFrame(test::kFrame);
+  vc->gameObject().getComponent<VehicleStandardInput>()->Racepressed();
+  float nearest = 1e9f;
+  for (int f = 0; f < 60 * 5; ++f) {
+    vc->steerInput = 0.4f;
+    p.world.runFrame(test::kFrame);
+    nearest = std::min(nearest, vc->transform().position().z);
+  }
+  EXPECT_LT(nearest, -14.05f) << "never leant on the fence";
+  EXPECT_GT(nearest, -15.0f) << "through the fence";
+  EXPECT_FALSE(game::GameController::IsGameOver) << "a crash";
+  EXPECT_EQ(p.plays("Sounds/crash"), 0);
 }
 
 }  // namespace

@@ -237,7 +237,19 @@ TEST(FarmProps, SolidPropsStopAVehicleFromEverySideAndDecorationHasNoColliders) 
       EXPECT_TRUE(colliders.empty()) << colliders.size() << " colliders, the first on " << colliders.front()->gameObject().path();
       continue;
     }
-    for (const Collider* c : colliders) EXPECT_EQ(c->gameObject().tag(), "Untagged") << c->gameObject().path();
+    // The crash rule sees untagged colliders as the world. A fence's barrier above its rails
+    // holds a vehicle but is no scenery a cab guard should crash into: it reaches no lower
+    // than the fence's top.
+    for (const Collider* c : colliders) {
+      if (c->gameObject().name() == "Barrier") {
+        EXPECT_EQ(c->gameObject().tag(), "Barrier") << c->gameObject().path();
+        const auto* box = dynamic_cast<const BoxCollider*>(c);
+        ASSERT_NE(box, nullptr) << c->gameObject().path();
+        EXPECT_GE(box->center().y - box->size().y / 2, 1.19f) << c->gameObject().path();
+        continue;
+      }
+      EXPECT_EQ(c->gameObject().tag(), "Untagged") << c->gameObject().path();
+    }
     // A vehicle 2 m wide at bumper height, driving at the prop's origin from 30 m out on
     // each side, meets at least one collider somewhere across its width.
     for (Vec3 dir : {Vec3(-1, 0, 0), Vec3(1, 0, 0), Vec3(0, 0, -1), Vec3(0, 0, 1)}) {
