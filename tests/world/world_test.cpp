@@ -161,7 +161,8 @@ TEST_F(FarmValley, EveryColliderIsStaticUntaggedWorld) {
   EXPECT_TRUE(valley()->getComponentsInChildren<Rigidbody>(true).empty());
   for (const Collider* c : colliders) {
     const GameObject& o = c->gameObject();
-    EXPECT_EQ(o.tag(), "Untagged") << o.path();
+    // A fence's barrier above its rails is the one tagged part (see the props test).
+    EXPECT_EQ(o.tag(), o.name() == "Barrier" ? "Barrier" : "Untagged") << o.path();
     EXPECT_EQ(o.layer(), 0) << o.path();
     EXPECT_FALSE(c->isTrigger()) << o.path();
     EXPECT_TRUE(c->inWorld()) << o.path() << " takes no part in physics";
