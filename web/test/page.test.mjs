@@ -178,16 +178,25 @@ test('what the last second wrote is kept when a hidden tab is ended without anot
   try {
     const page = await open(browser, server.url + '?level=0');
     await until(page, 'level 1 running', (q) => q.scene === 3 && q.frame > 30);
-    await page.keyboard.press('x');  // the whole objective at once
+    // The whole objective at once (held for a few frames, as a finger would be, so a frame
+    // sees it).
+    await page.keyboard.down('x');
+    await sleep(60);
+    await page.keyboard.up('x');
     await until(page, 'level 1 past its objective', (q) => q.time > 9);
     // The pause writes the store (the ad it alternates), a second before the store's own
-    // flush would: the tab goes to the background as soon as the dialog shows.
-    await page.keyboard.down('p');
-    await sleep(60);
-    await page.keyboard.up('p');
-    const end = Date.now() + 5000;
+    // flush would: the tab goes to the background as soon as the dialog shows. Pause does
+    // nothing until the controls are on, so a press that came too soon is made again.
+    const end = Date.now() + 20000;
+    let pressed = 0;
     while (!((await probe(page)).texts || []).includes('Paused')) {
       assert.ok(Date.now() < end, 'the pause dialog did not show');
+      if (Date.now() >= pressed + 1500) {
+        await page.keyboard.down('p');
+        await sleep(60);
+        await page.keyboard.up('p');
+        pressed = Date.now();
+      }
       await sleep(20);
     }
     const other = await browser.newPage();
